@@ -1,0 +1,49 @@
+# make run   - install what is missing, build, start the application with the sample model
+# make test  - install, build, run every test (unit, GUI, sanitizer tree, fuzz smoke)
+# make bench - build and run the benchmarks
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench clean
+
+all: build
+
+deps:
+	./scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build -j$(JOBS)
+
+run: build
+	./build/bin/varnholt $(wildcard samples/robot.mqo)
+
+unit-test: build
+	ctest --test-dir build --output-on-failure -j$(JOBS)
+
+# Non-GUI tests again, built with AddressSanitizer and UBSan.
+asan-test: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_GUI=OFF -DVARNHOLT_SANITIZE=ON
+	cmake --build build-asan -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF
+	cmake --build build-fuzz -j$(JOBS)
+
+# Each fuzz target runs for a bounded time with the shared corpus as seeds.
+fuzz-smoke: fuzz-build
+	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS)
+
+test: unit-test asan-test fuzz-smoke
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=OFF
+	cmake --build build-bench -j$(JOBS)
+	./scripts/run-benchmarks.sh build-bench
+
+clean:
+	rm -rf build build-asan build-fuzz build-bench

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, only those missing.
+# Safe to run any number of times.
+set -eu
+
+PACKAGES="cmake g++ make clang libclang-rt-14-dev python3 pkg-config \
+libgtest-dev libgmock-dev libbenchmark-dev \
+libsdl2-dev libsdl2-image-dev libimgui-dev libepoxy-dev libgtk-3-dev \
+nlohmann-json3-dev libstb-dev libzip-dev \
+fonts-mplus xvfb xauth xdotool libgl1-mesa-dri libegl-mesa0 libgles2 \
+imagemagick"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+echo "install-deps: installing$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,109 @@
+// The in-memory form of one Metasequoia text document. Plain values: every record owns its
+// strings and lists, and refers to others by 0-based index only. Strings are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mqo {
+
+struct Vec2d {
+    double x = 0.0, y = 0.0;
+};
+
+struct Vec3d {
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+
+struct ColorRgba {
+    double r = 0.0, g = 0.0, b = 0.0, a = 0.0;
+};
+
+struct MqoThumbnail {
+    int32_t width = 128;
+    int32_t height = 128;
+    int32_t bits = 24;
+    std::string format = "rgb";
+    std::string encoding = "raw";
+    std::vector<std::string> lines; // data lines exactly as read
+};
+
+struct MqoLight {
+    Vec3d dir{0.408, 0.408, 0.816};
+    ColorRgba color{1.0, 1.0, 1.0, 1.0};
+};
+
+struct MqoScene {
+    double head = -0.5236;
+    int32_t ortho = 0;
+    double zoom2 = 5.0;
+    ColorRgba amb{0.25, 0.25, 0.25, 1.0};
+    std::vector<MqoLight> dirlights;
+};
+
+struct MqoMaterialEx2 {
+    int32_t material = 0;
+    std::string shadertype = "hlsl";
+    std::string shadername = "pmd";
+    int32_t Toon = 1;
+    int32_t Edge = 1;
+};
+
+struct MqoMaterial {
+    std::string name = "mat";
+    int32_t shader = -1;
+    int32_t dbls = 0;
+    ColorRgba col{1.0, 1.0, 1.0, 1.0};
+    double dif = 0.8;
+    double amb = 0.6;
+    double emi = 0.0;
+    double spc = 0.0;
+    double power = 5.0;
+    double reflect = 0.0;
+    double refract = 0.0;
+    std::optional<std::string> tex;
+    std::optional<std::string> aplane;
+    std::optional<std::string> bump;
+    ColorRgba spc_col{1.0, 1.0, 1.0, 1.0};
+    ColorRgba amb_col{1.0, 1.0, 1.0, 1.0};
+    std::optional<MqoMaterialEx2> ex2;
+};
+
+struct MqoFace {
+    std::vector<int32_t> indices;  // into the object's vertices, in the order written
+    int32_t material = 0;          // into the document's materials
+    std::vector<Vec2d> uv;         // one per pair of numbers in the UV clause
+    std::vector<double> crs;
+    std::vector<std::vector<int32_t>> triangles; // corner numbers; filled by face splitting only
+};
+
+struct MqoObject {
+    std::string name;
+    int32_t uid = -1;
+    int32_t depth = 0;
+    int32_t folding = 0;
+    Vec3d scale{1.0, 1.0, 1.0};
+    Vec3d rotation{0.0, 0.0, 0.0};    // degrees, as written
+    Vec3d translation{0.0, 0.0, 0.0};
+    int32_t visible = 15;
+    int32_t locking = 0;
+    int32_t shading = 1; // 0 = flat, otherwise smooth
+    double facet = 59.5;
+    ColorRgba color{0.898, 0.498, 0.698, 1.0};
+    int32_t color_type = 0;
+    std::vector<Vec3d> vertices;
+    std::vector<MqoFace> faces;
+};
+
+struct MqoDocument {
+    std::string path; // set by the caller before reading
+    std::optional<MqoThumbnail> thumbnail;
+    MqoScene scene;
+    std::vector<MqoMaterial> materials;
+    std::vector<MqoMaterialEx2> materialEx2;
+    std::vector<MqoObject> objects;
+};
+
+} // namespace mqo
