@@ -1,0 +1,133 @@
+// The result of converting one Metasequoia document: materials with one texture each, and one part
+// per document object with its own triangle mesh (grouped by material) and a transform node.
+// Plain values; nothing points into the document. GPU-free: textures and meshes are shared CPU
+// resources with a slot the renderer fills on first draw.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mqo/document.h"
+
+namespace convert {
+
+using mqo::ColorRgba;
+using mqo::Vec2d;
+using mqo::Vec3d;
+
+struct Vec2f {
+    float x = 0.0f, y = 0.0f;
+};
+
+struct Vec3f {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// Unit rotation quaternion, vector part first.
+struct Quatf {
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+
+// 32 bytes: the layout the renderer uploads as is.
+struct PartVertex {
+    Vec3f position;
+    Vec3f normal;
+    Vec2f texcoord;
+};
+static_assert(sizeof(PartVertex) == 32);
+
+struct PartMesh {
+    std::vector<PartVertex> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+};
+
+// The triangles of one part that use one material; they occupy mesh.indices[start, start + size).
+struct MaterialGroup {
+    int32_t start = 0;
+    std::vector<uint32_t> indices;
+};
+
+// Transform node of a part; also a node of a PreviewModel.
+// Left-handed space: a document position (x, y, z) becomes (x, y, -z) times the scale.
+struct PartNode {
+    std::string name;
+    int32_t parent = -1;   // index into parts, or -1 (then the model's root is the parent)
+    Vec3d translation;     // pivot relative to the parent, converted like a vertex position
+    Quatf rotation;        // relative to the parent
+    Vec3d bindTranslation; // pivot in model space at rest
+    Quatf bindRotation;    // rotation in model space at rest
+    Quatf animRotation;    // extra rotation applied when posing
+    Vec3d poseTranslation; // pivot in model space in the current pose
+    Quatf poseRotation;    // rotation in model space in the current pose
+    std::vector<MaterialGroup> materialGroups; // one per model material after conversion
+};
+
+// A node followed by the part's mesh (positions in model space).
+struct ConvertedPart : PartNode {
+    PartMesh mesh;
+};
+
+struct ConvertedMaterial {
+    ColorRgba ambient;  // amb_col.rgb * amb, amb_col.a
+    ColorRgba diffuse;  // col.rgb * dif, col.a
+    ColorRgba emissive; // col.rgb * emi, col.a
+    float power = 0.0f;
+    std::string name;
+    std::string textureName; // tex exactly as written in the document, "" when none
+};
+
+// Decoded RGBA8 image, or the 32x32 opaque white fallback.
+struct TextureImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;         // width*height*4, rows top to bottom
+    std::string path;                  // file it was loaded from ("" for the fallback)
+    mutable std::shared_ptr<void> gpu; // set by the renderer on first draw; its deleter frees the GL object
+};
+
+// The part's CPU mesh as the renderer uploads it.
+struct MeshData {
+    std::vector<PartVertex> vertices;
+    std::vector<uint32_t> indices;
+    mutable std::shared_ptr<void> gpu; // same idea as TextureImage::gpu
+};
+
+using TextureHandle = std::shared_ptr<const TextureImage>;
+using MeshHandle = std::shared_ptr<const MeshData>;
+
+struct ConvertedModel {
+    std::vector<ConvertedMaterial> materials;
+    std::vector<TextureHandle> textures; // exactly one per material, never null after conversion
+    std::vector<MeshHandle> meshes;      // exactly one per part, never null after conversion
+    std::vector<ConvertedPart> parts;
+    ConvertedPart root; // defaults only; the parent of every part whose parent is -1
+    std::string sourcePath;
+
+    // Empties everything (releasing this model's share of the handles) and resets root.
+    void clear();
+};
+
+// Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim".
+using ConvertOptions = std::vector<std::string>;
+
+// Given the resolved path of an image file, decode it, or return nullptr (the white fallback is
+// used then; so is an image with no pixels).
+using TextureLoader = std::function<TextureHandle(const std::string& resolvedPath)>;
+
+// A fresh 32x32 opaque white image with an empty path.
+TextureHandle makeWhiteTexture();
+
+// Loader for the command line and tests: decodes nothing. For an existing regular file it returns
+// a 32x32 white image whose path is the resolved path; otherwise nullptr.
+TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
+
+// Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
+// ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0).
+// loadTexture is called once per material with a tex name, with the resolved path.
+// Never fails; always returns true.
+bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
+                     const ConvertOptions& options, const TextureLoader& loadTexture);
+
+} // namespace convert

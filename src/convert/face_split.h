@@ -1,0 +1,34 @@
+// Splitting Metasequoia polygons into triangles. Each triangle is three corner numbers (positions in
+// the face's index list) listed in polygon order. Mode 0: fan from corner 0; mode 1: fan from the
+// best-scoring corner; any other mode: ear clipping in the face's plane for six or more corners,
+// compared with the best fan.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "mqo/document.h"
+
+namespace convert {
+
+using Triangle = std::array<int32_t, 3>;
+
+// Reused buffers, so splitting many faces allocates once.
+struct SplitScratch {
+    std::vector<double> buffer;
+    std::vector<int32_t> work;
+};
+
+// Splits the polygon whose corner k lies at corners[k] (document coordinates, float64).
+// Appends its triangles to out (out is not cleared).
+void splitPolygon(const mqo::Vec3d* corners, int32_t n, int32_t mode, std::vector<Triangle>& out,
+                  SplitScratch& scratch);
+
+// Replaces face.triangles. A face naming a vertex outside object.vertices gets no triangles.
+void splitFace(const mqo::MqoObject& object, mqo::MqoFace& face, int32_t mode);
+
+// Replaces face.triangles by the fan from corner apex: (a, a+j+1, a+j+2) mod n for j = 0..n-3.
+void fanSplit(mqo::MqoFace& face, int32_t apex);
+
+} // namespace convert
