@@ -17,9 +17,9 @@ using mqo::Vec3d;
 
 MqoFace face(std::vector<int32_t> indices, int32_t material, std::vector<Vec2d> uv = {}) {
     MqoFace f;
-    f.indices = std::move(indices);
+    f.indices.assign(indices.begin(), indices.end());
     f.material = material;
-    f.uv = std::move(uv);
+    f.uv.assign(uv.begin(), uv.end());
     return f;
 }
 
