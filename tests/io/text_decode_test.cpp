@@ -1,0 +1,116 @@
+#include "io/line_source.h"
+#include "io/text_decode.h"
+#include "io/utf.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> out;
+    io::LineSource src(text);
+    std::string_view line;
+    while (src.next(line)) out.emplace_back(line);
+    return out;
+}
+
+std::string decoded(std::string bytes, io::TextEncoding* encoding = nullptr) {
+    io::DecodedText d = io::decodeText(std::move(bytes));
+    if (encoding) *encoding = d.encoding;
+    return std::string(d.text());
+}
+
+TEST(TextDecode, ByteOrderMarksSelectTheEncodingAndAreDropped) {
+    struct Case {
+        std::string bytes;
+        io::TextEncoding encoding;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFMeta\xE6\x9C\xA8", io::TextEncoding::utf8Bom, "Meta\xE6\x9C\xA8"},
+        {std::string("\xFF\xFEM\0e\0\x28\x67", 8), io::TextEncoding::utf16le, "Me\xE6\x9C\xA8"},
+        {std::string("\xFE\xFF\0M\0e\x67\x28", 8), io::TextEncoding::utf16be, "Me\xE6\x9C\xA8"},
+        // U+1F600 as a surrogate pair, little and big endian.
+        {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), io::TextEncoding::utf16le, "\xF0\x9F\x98\x80"},
+        {std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), io::TextEncoding::utf16be, "\xF0\x9F\x98\x80"},
+        // A lone high surrogate, and a lone low one, become U+FFFD; an odd final byte too.
+        {std::string("\xFF\xFE\x3D\xD8\x41\x00", 6), io::TextEncoding::utf16le,
+         "\xEF\xBF\xBD"
+         "A"},
+        {std::string("\xFF\xFE\x00\xDE\x41\x00\x42", 7), io::TextEncoding::utf16le,
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD"},
+        {"", io::TextEncoding::utf8, ""},
+        {"plain ascii", io::TextEncoding::utf8, "plain ascii"},
+        // Well-formed by the detection test but not valid UTF-8 (overlong, 5-byte form): U+FFFD.
+        {"a\xC0\x80", io::TextEncoding::cp932, ""}, // C0 is no lead byte: not UTF-8 at all
+        {"a\xE0\x80\x80z", io::TextEncoding::utf8, "a\xEF\xBF\xBDz"},
+        {"a\xF8\x88\x80\x80\x80z", io::TextEncoding::utf8, "a\xEF\xBF\xBDz"},
+        {"a\xED\xA0\x80z", io::TextEncoding::utf8, "a\xEF\xBF\xBDz"},
+    };
+    for (const Case& c : cases) {
+        io::TextEncoding enc;
+        std::string text = decoded(c.bytes, &enc);
+        EXPECT_EQ(enc, c.encoding) << c.text;
+        if (!c.text.empty() || c.encoding != io::TextEncoding::cp932) {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_TRUE(io::isValidUtf8(text));
+    }
+}
+
+TEST(TextDecode, Cp932KeepsTrailByte5CInsideQuotedNames) {
+    // "▼ソリ" in CP932: the trail byte of ソ is 0x5C, a backslash if the bytes were scanned raw.
+    io::TextEncoding enc;
+    std::string text = decoded("Object \"\x81\xA5\x83\x5C\x83\x8A\" {\r\n", &enc);
+    EXPECT_EQ(enc, io::TextEncoding::cp932);
+    EXPECT_EQ(text, "Object \"\xE2\x96\xBC\xE3\x82\xBD\xE3\x83\xAA\" {\n");
+    // 0x7D ("}") as a trail byte: 0x83 0x7D is マ.
+    EXPECT_EQ(decoded("\"\x83\x7D\""), "\"\xE3\x83\x9E\"");
+}
+
+TEST(TextDecode, UnmappableCp932BytesBecomeReplacementCharacters) {
+    // 0x81 at the end is a lead byte without its trail byte; 0xA0 is unassigned.
+    std::string text = decoded("\x83\x5C \xA0 x\x81");
+    EXPECT_TRUE(io::isValidUtf8(text));
+    EXPECT_EQ(text.substr(0, 4), "\xE3\x82\xBD ");
+    EXPECT_NE(text.find("x\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(TextDecode, DetectionTestFollowsTheDescribedLeadBytes) {
+    EXPECT_TRUE(io::isWellFormedUtf8(""));
+    EXPECT_TRUE(io::isWellFormedUtf8("\xC2\x80\xDF\xBF"));
+    EXPECT_TRUE(io::isWellFormedUtf8("\xFC\x80\x80\x80\x80\x80"));
+    EXPECT_FALSE(io::isWellFormedUtf8("\xFE"));
+    EXPECT_FALSE(io::isWellFormedUtf8("\xC1\x80"));
+    EXPECT_FALSE(io::isWellFormedUtf8("\xE3\x82")); // cut off at the end
+    EXPECT_FALSE(io::isWellFormedUtf8("abcdefghijklmnop\x80"));
+}
+
+TEST(LineSource, SplitsAtLineFeedAndDropsCarriageReturns) {
+    EXPECT_EQ(linesOf(decoded("a\r\nb\nc")), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(linesOf(decoded("a\n\n")), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(linesOf(decoded("")), std::vector<std::string>{});
+    // A CR that ends no line is no part of any line either.
+    EXPECT_EQ(linesOf(decoded("a\rb\r\r\nc\r")), (std::vector<std::string>{"ab", "c"}));
+    EXPECT_EQ(linesOf(decoded("\xEF\xBB\xBFx\ry\r\n")), (std::vector<std::string>{"xy"}));
+    EXPECT_EQ(linesOf(decoded(std::string("\xFF\xFEx\0\r\0\n\0y\0", 10))),
+              (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(Utf, RoundTripsAndReplacesBrokenSequences) {
+    std::string s = "a\xE6\x9C\xA8\xF0\x9F\x98\x80";
+    EXPECT_EQ(io::utf8ToUtf16(s), u"a\u6728\U0001F600");
+    EXPECT_EQ(io::utf16ToUtf8(io::utf8ToUtf16(s)), s);
+    EXPECT_EQ(io::utf8ToUtf16("a\xFF"
+                              "b\xE6\x9C"),
+              u"a\uFFFDb\uFFFD\uFFFD");
+    std::u16string lone = u"x";
+    lone.push_back(char16_t(0xDC00));
+    EXPECT_EQ(io::utf16ToUtf8(lone), "x\xEF\xBF\xBD");
+}
+
+} // namespace
