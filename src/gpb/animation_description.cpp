@@ -50,13 +50,27 @@ int32_t whole(double v) {
 // Values per key the engine reads for each animation target attribute; 0 for an unknown one.
 int valuesPerKey(uint32_t attribute) {
     switch (attribute) {
-    case 16: case 19: return 7;
-    case 17: return 10;
-    case 1: case 9: return 3;
-    case 8: return 4;
-    case 18: return 6;
-    case 2: case 3: case 4: case 10: case 11: case 12: return 1;
-    default: return 0;
+    case 16:
+    case 19:
+        return 7;
+    case 17:
+        return 10;
+    case 1:
+    case 9:
+        return 3;
+    case 8:
+        return 4;
+    case 18:
+        return 6;
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -65,7 +79,8 @@ std::string channelProblem(const GpbChannel& channel, const std::unordered_set<s
     if (!ids.count(channel.targetId)) return "no node has this id";
     if (channel.keys.empty()) return "it has no keys";
     int count = valuesPerKey(channel.targetAttribute);
-    if (count == 0) return "attribute " + std::to_string(channel.targetAttribute) + " is not an animation target";
+    if (count == 0)
+        return "attribute " + std::to_string(channel.targetAttribute) + " is not an animation target";
     if (count != 7)
         return "attribute " + std::to_string(channel.targetAttribute) + " takes " + std::to_string(count) +
                " values per key, the description gives 7";
@@ -87,7 +102,8 @@ GpbChannel readChannel(const json& element) {
         channel.keys.push_back(key);
     }
     for (const json& ip : array(member(element, "ips")))
-        channel.interpolations.push_back(ip.is_number() ? static_cast<uint32_t>(whole(ip.get<double>())) : 1u);
+        channel.interpolations.push_back(ip.is_number() ? static_cast<uint32_t>(whole(ip.get<double>()))
+                                                        : 1u);
     return channel;
 }
 
@@ -98,8 +114,10 @@ int nestingDepth(std::string_view text, int limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -133,7 +151,8 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
                 if (problem.empty())
                     animation.channels.push_back(std::move(channel));
                 else
-                    skipped.push_back("Skipped channel " + channel.targetId + " of " + animation.id + ": " + problem);
+                    skipped.push_back("Skipped channel " + channel.targetId + " of " + animation.id + ": " +
+                                      problem);
             }
             // Lines only for animations that are kept; a dropped one leaves no trace.
             if (print)

@@ -15,7 +15,9 @@ const char* const kSceneId = "__SCENE__";
 const char* const kAnimationsId = "__Animations__";
 constexpr size_t kMaxShortIndexVertices = 65536;
 
-double length(const Vec3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+double length(const Vec3d& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // The first free id for a part, see the header.
 std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::string>& taken) {
@@ -34,8 +36,8 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     mesh.boundsMax = {-9999999.0, -9999999.0, -9999999.0};
     mesh.vertices.reserve(part.mesh.vertices.size());
     for (const convert::PartVertex& pv : part.mesh.vertices) {
-        GpbVertex v = {double(pv.position.x), double(pv.position.y), -double(pv.position.z),
-                       double(pv.normal.x),   double(pv.normal.y),   double(pv.normal.z),
+        GpbVertex v = {double(pv.position.x), double(pv.position.y),      -double(pv.position.z),
+                       double(pv.normal.x),   double(pv.normal.y),        double(pv.normal.z),
                        double(pv.texcoord.x), 1.0 - double(pv.texcoord.y)};
         mesh.vertices.push_back(v);
         double* lo[3] = {&mesh.boundsMin.x, &mesh.boundsMin.y, &mesh.boundsMin.z};
@@ -67,7 +69,8 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     }
     mesh.radiusSquared = 0.0;
     for (const GpbVertex& v : mesh.vertices) {
-        double dx = v[0] - mesh.boundsCenter.x, dy = v[1] - mesh.boundsCenter.y, dz = v[2] - mesh.boundsCenter.z;
+        double dx = v[0] - mesh.boundsCenter.x, dy = v[1] - mesh.boundsCenter.y,
+               dz = v[2] - mesh.boundsCenter.z;
         double d = dx * dx + dy * dy + dz * dz;
         if (d > mesh.radiusSquared) mesh.radiusSquared = d;
     }
@@ -76,8 +79,8 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
 
 } // namespace
 
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle, const convert::ConvertOptions& options,
-                 const PrintLine& print) {
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
+                 const convert::ConvertOptions& options, const PrintLine& print) {
     bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
 
     GpbNode root;

@@ -19,7 +19,7 @@ namespace gpb {
 //
 // A part without vertices becomes a node without a model (the engine cannot load an empty mesh).
 // A mesh with more than 65,536 vertices gets 32-bit indices.
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle, const convert::ConvertOptions& options,
-                 const PrintLine& print = {});
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
+                 const convert::ConvertOptions& options, const PrintLine& print = {});
 
 } // namespace gpb

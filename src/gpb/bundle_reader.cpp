@@ -51,7 +51,7 @@ std::string sanitizeUtf8(const uint8_t* p, size_t n) {
 }
 
 class Cursor {
-public:
+  public:
     explicit Cursor(std::span<const uint8_t> data) : data_(data) {}
 
     size_t position() const { return pos_; }
@@ -98,7 +98,7 @@ public:
         return sanitizeUtf8(p, len);
     }
 
-private:
+  private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
 };
@@ -108,12 +108,12 @@ std::string shortVec(float x, float y, float z) {
 }
 
 class Lister {
-public:
+  public:
     Lister(std::span<const uint8_t> data, const PrintLine& print) : in_(data), print_(print) {}
 
     void run();
 
-private:
+  private:
     void emit(const std::string& line) {
         if (print_) print_(line);
     }
@@ -184,8 +184,34 @@ void Lister::readNodeTree() {
             open();
             continue;
         }
-        in_.u8(); // camera
-        in_.u8(); // light
+        // Bundles from other tools carry camera and light data after a non-zero type byte;
+        // ours always hold 0 there and nothing follows.
+        switch (in_.u8()) { // camera: aspect, near, far, then field of view or zoom x, y
+        case 0:
+            break;
+        case 1:
+            in_.skip(4 * 4);
+            break;
+        case 2:
+            in_.skip(5 * 4);
+            break;
+        default:
+            in_.skip(3 * 4);
+            break;
+        }
+        switch (in_.u8()) { // light: colour, then range or range and two angles
+        case 0:
+            break;
+        case 2:
+            in_.skip(4 * 4);
+            break;
+        case 3:
+            in_.skip(6 * 4);
+            break;
+        default:
+            in_.skip(3 * 4);
+            break;
+        }
         std::string meshRef = in_.str();
         if (!meshRef.empty()) {
             if (in_.u8() != 0) {
@@ -210,8 +236,8 @@ void Lister::readAnimationSet() {
         std::string id = in_.str();
         uint32_t channels = in_.count();
         for (uint32_t c = 0; c < channels; ++c) {
-            in_.str(); // target
-            in_.u32(); // attribute
+            in_.str();                           // target
+            in_.u32();                           // attribute
             in_.skip(uint64_t(in_.count()) * 4); // key times
             in_.skip(uint64_t(in_.count()) * 4); // values
             in_.skip(uint64_t(in_.count()) * 4); // tangents in

@@ -17,7 +17,7 @@ constexpr size_t kMaxStringBytes = 4092;
 constexpr unsigned char kIdentifier[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 
 class Encoder {
-public:
+  public:
     Encoder(GpbBundle& bundle, const PrintLine& print) : bundle_(bundle), print_(print) {
         for (size_t i = 0; i < bundle_.nodes.size(); ++i) nodeIndex_.emplace(bundle_.nodes[i].id, i);
         onPath_.assign(bundle_.nodes.size(), false);
@@ -25,7 +25,7 @@ public:
 
     std::string run();
 
-private:
+  private:
     uint32_t pos() const { return static_cast<uint32_t>(out_.size()); }
     void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
     void u32(uint32_t v) {

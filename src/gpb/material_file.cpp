@@ -100,7 +100,8 @@ io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& te
 std::string materialPathFor(const std::string& bundlePath) {
     size_t slash = bundlePath.rfind('/');
     size_t dot = bundlePath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return bundlePath + ".material";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return bundlePath + ".material";
     return bundlePath.substr(0, dot) + ".material";
 }
 

@@ -21,7 +21,7 @@ WriteResult writeFileAtomic(const std::string& path, std::string_view bytes);
 // Streaming form for callers that produce their output piece by piece. Nothing is visible at
 // path until commit() succeeds; destroying an uncommitted writer removes the temporary file.
 class AtomicFileWriter {
-public:
+  public:
     explicit AtomicFileWriter(std::string path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -40,7 +40,7 @@ public:
     // Flushes, syncs, closes and renames over the target.
     WriteResult commit();
 
-private:
+  private:
     bool flushBuffer();
     void fail(std::string reason);
     void discard();
