@@ -2,6 +2,8 @@
 // strings and lists, and refers to others by 0-based index only. Strings are UTF-8.
 #pragma once
 
+#include "mqo/small_vector.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@ namespace mqo {
 
 struct Vec2d {
     double x = 0.0, y = 0.0;
+    friend bool operator==(const Vec2d&, const Vec2d&) = default;
 };
 
 struct Vec3d {
@@ -71,11 +74,13 @@ struct MqoMaterial {
     std::optional<MqoMaterialEx2> ex2;
 };
 
+// indices, uv and crs are compact vectors (size, empty, [], begin/end, data, push_back, clear,
+// resize, reserve, ...) holding a quad's worth inline, so a typical face needs no heap block.
 struct MqoFace {
-    std::vector<int32_t> indices;  // into the object's vertices, in the order written
-    int32_t material = 0;          // into the document's materials
-    std::vector<Vec2d> uv;         // one per pair of numbers in the UV clause
-    std::vector<double> crs;
+    SmallVector<int32_t, 4> indices; // into the object's vertices, in the order written
+    int32_t material = 0;            // into the document's materials
+    SmallVector<Vec2d, 4> uv;        // one per pair of numbers in the UV clause
+    SmallVector<double, 1> crs;
     std::vector<std::vector<int32_t>> triangles; // corner numbers; filled by face splitting only
 };
 
@@ -85,7 +90,7 @@ struct MqoObject {
     int32_t depth = 0;
     int32_t folding = 0;
     Vec3d scale{1.0, 1.0, 1.0};
-    Vec3d rotation{0.0, 0.0, 0.0};    // degrees, as written
+    Vec3d rotation{0.0, 0.0, 0.0}; // degrees, as written
     Vec3d translation{0.0, 0.0, 0.0};
     int32_t visible = 15;
     int32_t locking = 0;

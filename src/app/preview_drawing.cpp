@@ -1,0 +1,133 @@
+#include "app/preview_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+platform::Vec3 toVec3(const CameraVec3& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+float clamp01(double v) {
+    return static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+} // namespace
+
+void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer) {
+    const OrbitView view = orbitView(camera);
+    renderer.setCamera(toVec3(view.eye), toVec3(view.target), toVec3(view.up),
+                       static_cast<float>(view.fovYRadians), static_cast<float>(view.nearClip),
+                       kPreviewFarClip);
+}
+
+std::vector<platform::Line3D> gridLines() {
+    const platform::ColorF silver{192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1.0f};
+    std::vector<platform::Line3D> lines;
+    lines.reserve(45);
+    for (int i = -10; i <= 10; ++i) {
+        const float x = 50.0f * i;
+        const float a = i == 0 ? 0.0f : 500.0f; // the centre lines stop at the origin
+        lines.push_back({{x, 0, 500}, {x, 0, -a}, silver});
+        lines.push_back({{-500, 0, x}, {a, 0, x}, silver});
+    }
+    lines.push_back({{0, 0, 0}, {500, 0, 0}, {1, 0, 0, 1}});
+    lines.push_back({{0, 0, 0}, {0, 500, 0}, {0, 128 / 255.0f, 0, 1}});
+    lines.push_back({{0, 0, 0}, {0, 0, -500}, {0, 0, 1, 1}});
+    return lines;
+}
+
+void drawGrid(platform::Renderer3D& renderer) {
+    renderer.setLineRasterizer(platform::Rasterizer::solidCullNone);
+    const std::vector<platform::Line3D> lines = gridLines();
+    renderer.drawLines(lines);
+}
+
+platform::ColorF materialDrawColor(const convert::ConvertedMaterial& m) {
+    return {clamp01(m.diffuse.r + m.ambient.r + m.emissive.r),
+            clamp01(m.diffuse.g + m.ambient.g + m.emissive.g),
+            clamp01(m.diffuse.b + m.ambient.b + m.emissive.b), 1.0f};
+}
+
+platform::Mat4 toRendererMatrix(const convert::Mat4f& m) {
+    platform::Mat4 r;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) r.m[row * 4 + col] = m.m[row][col];
+    return r;
+}
+
+void drawModels(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+                std::span<const convert::PreviewModel> previews) {
+    for (const convert::PreviewModel& preview : previews) {
+        if (!preview.model || *preview.model < 0 || static_cast<size_t>(*preview.model) >= models.size())
+            continue;
+        const convert::ConvertedModel& model = models[*preview.model];
+        for (size_t i = 0; i < preview.nodes.size(); ++i) {
+            if (i >= model.meshes.size() || !model.meshes[i]) continue;
+            const convert::MeshData& mesh = *model.meshes[i];
+            if (mesh.vertices.empty() || mesh.indices.empty()) continue;
+            const convert::PartNode& node = preview.nodes[i];
+            const platform::Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(node));
+            for (size_t j = 0; j < model.materials.size(); ++j) {
+                if (j >= node.materialGroups.size()) break;
+                const convert::MaterialGroup& group = node.materialGroups[j];
+                if (group.indices.empty() || group.start < 0) continue;
+                if (j >= model.textures.size() || !model.textures[j]) continue;
+                renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
+                                       static_cast<uint32_t>(group.indices.size()), world, *model.textures[j],
+                                       materialDrawColor(model.materials[j]));
+            }
+        }
+    }
+}
+
+void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+                 std::span<const convert::ConvertedModel> models,
+                 std::span<const convert::PreviewModel> previews) {
+    applyCamera(camera, renderer);
+    if (showGrid) drawGrid(renderer);
+    drawModels(renderer, models, previews);
+}
+
+std::string ambientText(double sliderValue) {
+    const long v = std::lround(sliderValue);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld.%02ld", v / 100, std::labs(v % 100));
+    return text;
+}
+
+std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& renderer) {
+    const float a = static_cast<float>(std::lround(sliderValue)) * 0.01f;
+    renderer.setAmbientLight({a, a, a, 1.0f});
+    return ambientText(sliderValue);
+}
+
+void applyWireframe(bool checked, platform::Renderer3D& renderer) {
+    renderer.setMeshRasterizer(checked ? platform::Rasterizer::wireframeCullNone
+                                       : platform::Rasterizer::solidCullBack);
+}
+
+void applyBackground(const platform::Color8& c, platform::Renderer3D& renderer) {
+    renderer.setBackground({c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
+}
+
+platform::Color8 backgroundColor8(const platform::Renderer3D& renderer) {
+    const platform::ColorF& c = renderer.background();
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+void applyDocumentLights(const mqo::MqoDocument& document, platform::Renderer3D& renderer) {
+    for (const mqo::MqoLight& light : document.scene.dirlights)
+        renderer.setLight0({static_cast<float>(light.dir.x), static_cast<float>(light.dir.y),
+                            static_cast<float>(-light.dir.z)},
+                           {static_cast<float>(light.color.r), static_cast<float>(light.color.g),
+                            static_cast<float>(light.color.b), static_cast<float>(light.color.a)});
+}
+
+} // namespace app

@@ -1,0 +1,75 @@
+#pragma once
+// Drawing the preview: orbit camera, ground grid with coloured axes, and every part of the shown
+// models with their material colours and textures; plus the view controls of panel 2 that change
+// the renderer (ambient slider, wireframe check box, background colour) and the document light.
+//
+// How the main scene uses it:
+//   update, step 1:  app::updateOrbitCamera(data.camera, {cursorX, cursorY, wheel, rightHeld});
+//   update, step 4:  when sl_amb changed: tx_amb text = app::applyAmbientSlider(value, renderer);
+//   update, step 8:  when cb_wire changed: app::applyWireframe(checked, renderer);
+//                    when bt_bgc pushed: if (auto c = dialogs.chooseColor(app::backgroundColor8(renderer)))
+//                                            app::applyBackground(*c, renderer);
+//   open, step 11:   app::applyDocumentLights(document, renderer);
+//   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
+//                    app::drawPreview(renderer, data.camera, cb_axis checked, data.models, data.previews);
+// The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
+#include "app/orbit_camera.h"
+#include "convert/preview_model.h"
+#include "mqo/document.h"
+#include "platform/dialogs.h"
+#include "platform/renderer3d.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Far clipping distance of the preview camera (the near one is the camera's 0.1).
+inline constexpr float kPreviewFarClip = 100000.0f;
+
+// Sets the renderer's camera from pitch, yaw and distance.
+void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer);
+
+// The grid in drawing order: for i = -10..10 the line along z then the line along x (the two
+// centre lines stop at the origin), then the red x, green y and blue z axes. 45 lines.
+std::vector<platform::Line3D> gridLines();
+
+// Sets the line rasterizer (solid, no culling) and draws gridLines().
+void drawGrid(platform::Renderer3D& renderer);
+
+// Colour a material is drawn with: diffuse + ambient + emissive per channel, clamped to [0, 1];
+// alpha 1 (the materials' own alpha is not used).
+platform::ColorF materialDrawColor(const convert::ConvertedMaterial& material);
+
+// Draws every preview that has a model index below models.size(): for each node with a non-empty
+// mesh, each material group with at least one index, with nodeDrawMatrix, texture j and the
+// material colour. Previews must have been posed (updatePose) before.
+void drawModels(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+                std::span<const convert::PreviewModel> previews);
+
+// onDraw: camera, grid when showGrid, models.
+void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+                 std::span<const convert::ConvertedModel> models,
+                 std::span<const convert::PreviewModel> previews);
+
+// Ambient slider (0..100): v = the value rounded half away from zero; ambient light (v/100, v/100,
+// v/100, 1). Returns the text for tx_amb: "0.00" .. "1.00".
+std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& renderer);
+std::string ambientText(double sliderValue);
+
+// Wireframe without culling when checked, solid with back-face culling otherwise.
+void applyWireframe(bool checked, platform::Renderer3D& renderer);
+
+// Background from a 0-255 colour (divided by 255), and the current one for the dialog's start.
+void applyBackground(const platform::Color8& color, platform::Renderer3D& renderer);
+platform::Color8 backgroundColor8(const platform::Renderer3D& renderer);
+
+// Every directional light of the document, in order, goes to light slot 0 with its direction
+// (x, y, -z) and colour; the last one stays in effect. No light leaves the slot unchanged.
+void applyDocumentLights(const mqo::MqoDocument& document, platform::Renderer3D& renderer);
+
+// A convert matrix (row vectors, row by row) as the renderer's matrix.
+platform::Mat4 toRendererMatrix(const convert::Mat4f& m);
+
+} // namespace app

@@ -1,0 +1,387 @@
+#include "mqo/document_reader.h"
+
+#include "mqo/line_grammar.h"
+#include "mqo/text_rules.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace mqo {
+
+namespace {
+
+bool contains(std::string_view s, char c) {
+    return s.find(c) != std::string_view::npos;
+}
+bool contains(std::string_view s, std::string_view t) {
+    return s.find(t) != std::string_view::npos;
+}
+bool startsWith(std::string_view s, std::string_view t) {
+    return s.substr(0, t.size()) == t;
+}
+
+// Every chunk reader returns true for "stop": the lines ran out inside the chunk, or an object
+// holds BVertex data. Nothing more is read after a stop.
+struct Reader {
+    io::LineSource& src;
+    bool binaryVertices = false;
+    size_t lastLineStart = 0;
+
+    bool next(std::string_view& line) {
+        lastLineStart = src.pos;
+        return src.next(line);
+    }
+};
+
+// skipChunk: counts braces from depth 1; a line with "{" only opens.
+bool skipChunk(Reader& r) {
+    int64_t depth = 1;
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        if (contains(line, '{')) {
+            ++depth;
+        } else if (contains(line, '}')) {
+            if (--depth <= 0) return false;
+        }
+    }
+}
+
+bool readThumbnailChunk(Reader& r, MqoDocument& doc) {
+    MqoThumbnail thumb;
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        if (contains(line, '}')) {
+            doc.thumbnail = std::move(thumb);
+            return false;
+        }
+        thumb.lines.emplace_back(line);
+    }
+}
+
+// The dirlights list: one light for the whole list, written by every light block, appended when
+// the list closes.
+bool readLightList(Reader& r, MqoScene& scene) {
+    MqoLight light;
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        line = trimLine(line);
+        if (contains(line, '}')) {
+            scene.dirlights.push_back(light);
+            return false;
+        }
+        if (!contains(line, '{')) continue;
+        for (;;) {
+            if (!r.next(line)) return true;
+            line = trimLine(line);
+            if (contains(line, '}')) break;
+            auto t = splitTokens(line, ' ');
+            if (t.size() < 4) continue;
+            if (t[0] == "dir") {
+                light.dir = Vec3d{parseFloat64(t[1]), parseFloat64(t[2]), parseFloat64(t[3])};
+            } else if (t[0] == "color") {
+                light.color = ColorRgba{parseFloat64(t[1]), parseFloat64(t[2]), parseFloat64(t[3]), 1.0};
+            }
+        }
+    }
+}
+
+bool readSceneChunk(Reader& r, MqoScene& scene) {
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        line = trimLine(line);
+        if (contains(line, '}')) return false;
+        auto t = splitTokens(line, ' ');
+        if (t.size() < 2) continue;
+        if (t[0] == "dirlights") {
+            if (readLightList(r, scene)) return true;
+        } else if (t[0] == "head") {
+            scene.head = parseFloat64(t[1]);
+        } else if (t[0] == "ortho") {
+            scene.ortho = parseInt32(t[1]);
+        } else if (t[0] == "zoom2") {
+            scene.zoom2 = parseFloat64(t[1]);
+        } else if (t[0] == "amb" && t.size() >= 4) {
+            scene.amb = ColorRgba{parseFloat64(t[1]), parseFloat64(t[2]), parseFloat64(t[3]), 1.0};
+        }
+    }
+}
+
+bool readMaterialChunk(Reader& r, MqoDocument& doc) {
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        line = trimLine(line);
+        if (contains(line, '}')) return false;
+        doc.materials.push_back(parseMaterialLine(line));
+    }
+}
+
+// Entry body of a MaterialEx2 entry; the entry is appended however it ends.
+bool readMaterialEx2Entry(Reader& r, MqoDocument& doc, MqoMaterialEx2& entry) {
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) {
+            doc.materialEx2.push_back(std::move(entry));
+            return true;
+        }
+        line = trimLine(line);
+        if (startsWith(line, "}")) {
+            doc.materialEx2.push_back(std::move(entry));
+            return false;
+        }
+        if (startsWith(line, "shadertype")) {
+            auto t = splitTokens(line, '"');
+            if (t.size() >= 3) entry.shadertype = std::string(t[1]);
+        } else if (startsWith(line, "shadername")) {
+            auto t = splitTokens(line, '"');
+            if (t.size() >= 3) entry.shadername = std::string(t[1]);
+        } else if (startsWith(line, "shaderparam")) {
+            for (;;) {
+                if (!r.next(line)) {
+                    doc.materialEx2.push_back(std::move(entry));
+                    return true;
+                }
+                line = trimLine(line);
+                if (startsWith(line, "}")) break;
+                bool toon = startsWith(line, "Toon");
+                if (toon || startsWith(line, "Edge")) {
+                    auto t = splitTokens(line, ' ');
+                    if (t.size() >= 3) (toon ? entry.Toon : entry.Edge) = parseInt32(t[2]);
+                }
+            }
+        } else if (startsWith(line, "shadermappingparam")) {
+            if (skipChunk(r)) {
+                doc.materialEx2.push_back(std::move(entry));
+                return true;
+            }
+        }
+    }
+}
+
+bool readMaterialEx2Chunk(Reader& r, MqoDocument& doc) {
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        line = trimLine(line);
+        if (startsWith(line, "}")) return false;
+        if (!startsWith(line, "material")) continue;
+        auto t = splitTokens(line, ' ');
+        if (t.size() < 2) continue;
+        MqoMaterialEx2 entry;
+        entry.material = parseInt32(t[1]);
+        if (readMaterialEx2Entry(r, doc, entry)) return true;
+    }
+}
+
+// A vertex or face list runs up to the first line containing "}". Its lines are found with one
+// search, counted, and parsed straight into a list of the right size (in parallel when large),
+// which keeps a big document's memory to what it holds. False (stop) when no line closes it.
+bool takeListBody(Reader& r, std::string_view& body) {
+    io::LineSource& src = r.src;
+    std::string_view rest = src.text.substr(src.pos);
+    size_t brace = rest.find('}');
+    if (brace == std::string_view::npos) {
+        src.pos = src.text.size();
+        return false;
+    }
+    size_t nl = rest.rfind('\n', brace);
+    size_t closingStart = nl == std::string_view::npos ? 0 : nl + 1;
+    body = rest.substr(0, closingStart);
+    src.pos += closingStart;
+    std::string_view closing;
+    r.next(closing);
+    return true;
+}
+
+size_t countLines(std::string_view body) {
+    return static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
+}
+
+template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {
+    io::LineSource s(body);
+    std::string_view line;
+    while (s.next(line)) parse(trimLine(line), *out++);
+}
+
+// Parses the lines of body (each ending in LF) into new elements at the end of list.
+template <class T, class Parse> void parseList(std::string_view body, std::vector<T>& list, Parse parse) {
+    constexpr size_t minPartBytes = size_t(1) << 20;
+    size_t parts = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
+    parts = std::max<size_t>(1, std::min(parts, body.size() / minPartBytes));
+
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 1; i <= parts && start < body.size(); ++i) {
+        size_t end = body.size();
+        if (i < parts) {
+            end = body.find('\n', std::max(start, body.size() * i / parts));
+            end = end == std::string_view::npos ? body.size() : end + 1;
+        }
+        pieces.push_back(body.substr(start, end - start));
+        start = end;
+    }
+    std::vector<size_t> offsets;
+    size_t total = list.size();
+    for (auto piece : pieces) {
+        offsets.push_back(total);
+        total += countLines(piece);
+    }
+    list.resize(total);
+
+    std::vector<std::thread> threads;
+    std::vector<size_t> leftOver;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        try {
+            threads.emplace_back([&, i] { parseLinesInto(pieces[i], list.data() + offsets[i], parse); });
+        } catch (const std::system_error&) {
+            leftOver.push_back(i);
+        }
+    }
+    if (!pieces.empty()) parseLinesInto(pieces[0], list.data() + offsets[0], parse);
+    for (size_t i : leftOver) parseLinesInto(pieces[i], list.data() + offsets[i], parse);
+    for (auto& t : threads) t.join();
+}
+
+void parseVertexLine(std::string_view line, Vec3d& v) {
+    double c[3] = {0.0, 0.0, 0.0}; // components missing from a short line are 0
+    size_t i = 0;
+    forEachToken(line, ' ', [&](std::string_view t) {
+        if (i < 3) c[i] = parseFloat64(t);
+        ++i;
+    });
+    v = Vec3d{c[0], c[1], c[2]};
+}
+
+bool readObjectChunk(Reader& r, MqoObject& obj) {
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        line = trimLine(line);
+        if (contains(line, '}')) return false;
+        if (contains(line, "BVertex ")) {
+            r.binaryVertices = true;
+            return true;
+        }
+        if (line.empty()) continue;
+        auto t = splitTokens(line, ' ');
+        const size_t n = t.size();
+        std::string_view key = t[0];
+        auto vec3 = [&] { return Vec3d{parseFloat64(t[1]), parseFloat64(t[2]), parseFloat64(t[3])}; };
+        if (key == "uid") {
+            if (n >= 2) obj.uid = parseInt32(t[1]);
+        } else if (key == "depth") {
+            if (n >= 2) obj.depth = parseInt32(t[1]);
+        } else if (key == "folding") {
+            if (n >= 2) obj.folding = parseInt32(t[1]);
+        } else if (key == "scale") {
+            if (n >= 4) obj.scale = vec3();
+        } else if (key == "rotation") {
+            if (n >= 4) obj.rotation = vec3();
+        } else if (key == "translation") {
+            if (n >= 4) obj.translation = vec3();
+        } else if (key == "visible") {
+            if (n >= 2) obj.visible = parseInt32(t[1]);
+        } else if (key == "locking") {
+            if (n >= 2) obj.locking = parseInt32(t[1]);
+        } else if (key == "shading") {
+            if (n >= 2) obj.shading = parseInt32(t[1]);
+        } else if (key == "facet") {
+            if (n >= 2) obj.facet = parseFloat64(t[1]);
+        } else if (key == "color") {
+            if (n >= 4) {
+                Vec3d c = vec3();
+                obj.color = ColorRgba{c.x, c.y, c.z, 1.0};
+            }
+        } else if (key == "color_type") {
+            if (n >= 2) obj.color_type = parseInt32(t[1]);
+        } else if (key == "vertex") {
+            std::string_view body;
+            if (!takeListBody(r, body)) return true;
+            parseList(body, obj.vertices, parseVertexLine);
+        } else if (key == "vertexattr") {
+            if (skipChunk(r)) return true;
+        } else if (key == "face") {
+            std::string_view body;
+            if (!takeListBody(r, body)) return true;
+            parseList(body, obj.faces, parseFaceLineInto);
+        } else if (contains(line, '{')) {
+            if (skipChunk(r)) return true;
+        }
+    }
+}
+
+size_t lineNumberAt(std::string_view text, size_t pos) {
+    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(pos), '\n')) +
+           1;
+}
+
+} // namespace
+
+bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes) {
+    Reader r{lines};
+    std::string_view line;
+    if (!r.next(line) || line != "Metasequoia Document") return false;
+    r.next(line); // the format line is never tested
+
+    bool stop = false;
+    std::string droppedObject;
+    while (!stop && r.next(line)) {
+        if (startsWith(line, "Eof")) break;
+        if (startsWith(line, "Thumbnail")) {
+            stop = readThumbnailChunk(r, doc);
+        } else if (startsWith(line, "Scene")) {
+            stop = readSceneChunk(r, doc.scene);
+        } else if (startsWith(line, "BackImage")) {
+            stop = skipChunk(r);
+        } else if (startsWith(line, "Material ")) {
+            stop = readMaterialChunk(r, doc);
+        } else if (startsWith(line, "MaterialEx")) { // MaterialEx2 or MaterialEx
+            stop = readMaterialEx2Chunk(r, doc);
+        } else if (startsWith(line, "Object")) {
+            MqoObject obj;
+            auto t = splitTokens(line, '"');
+            if (t.size() >= 3) obj.name = std::string(t[1]);
+            stop = readObjectChunk(r, obj);
+            if (stop)
+                droppedObject = std::move(obj.name);
+            else
+                doc.objects.push_back(std::move(obj));
+        } else if (startsWith(line, "Blob")) {
+            stop = skipChunk(r);
+        } else if (contains(line, '{')) {
+            stop = skipChunk(r);
+        }
+    }
+
+    // End pass: attach each MaterialEx2 entry to its material; the last entry for an index wins.
+    for (const MqoMaterialEx2& e : doc.materialEx2) {
+        if (e.material >= 0 && static_cast<size_t>(e.material) < doc.materials.size())
+            doc.materials[static_cast<size_t>(e.material)].ex2 = e;
+    }
+
+    if (notes && stop) {
+        notes->binaryVertices = r.binaryVertices;
+        notes->endedInsideChunk = !r.binaryVertices;
+        if (r.binaryVertices) {
+            notes->stopLine = lineNumberAt(lines.text, r.lastLineStart);
+        } else {
+            std::string_view t = lines.text;
+            notes->stopLine = lineNumberAt(t, t.size()) - (!t.empty() && t.back() == '\n' ? 1 : 0);
+        }
+        notes->objectName = droppedObject;
+    }
+    return true;
+}
+
+bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes) {
+    io::LineSource lines(text);
+    return readMqoDocument(doc, lines, notes);
+}
+
+} // namespace mqo

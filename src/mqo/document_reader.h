@@ -1,0 +1,28 @@
+// Reading a Metasequoia text document, chunk by chunk, from its decoded lines.
+#pragma once
+
+#include "io/line_source.h"
+#include "mqo/document.h"
+
+#include <string_view>
+
+namespace mqo {
+
+// Why reading ended early, for callers that want to tell the user. The reader itself is lenient
+// and reports nothing else.
+struct ReadNotes {
+    bool binaryVertices = false;   // stopped at an object whose vertices are in the BVertex form
+    bool endedInsideChunk = false; // the text ran out inside a chunk; its unfinished record was dropped
+    size_t stopLine = 0;           // 1-based line where reading stopped, for either of the above
+    std::string objectName;        // the dropped object, when an object was being read
+};
+
+// Fills doc (path set by the caller) from lines. False only when the first line is missing or is
+// not exactly "Metasequoia Document"; then doc is unchanged. Otherwise true, with everything read
+// before the text ended, an "Eof" line came, or an object with BVertex data stopped reading.
+bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes = nullptr);
+
+// The same over a whole decoded text.
+bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes = nullptr);
+
+} // namespace mqo

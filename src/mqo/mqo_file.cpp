@@ -1,0 +1,146 @@
+#include "mqo/mqo_file.h"
+
+#include "io/file_read.h"
+#include "io/text_decode.h"
+#include "io/utf.h"
+#include "mqo/document_reader.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace mqo {
+
+namespace {
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool endsWith(const std::string& s, std::string_view tail) {
+    return s.size() >= tail.size() && std::string_view(s).substr(s.size() - tail.size()) == tail;
+}
+
+bool looksLikeZip(const std::string& bytes) {
+    return bytes.compare(0, 4, "PK\x03\x04", 4) == 0;
+}
+
+// The first line of a text for a message: at most 60 characters, control characters shown as
+// spaces, never cut inside a UTF-8 sequence.
+std::string firstLineForMessage(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string out;
+    size_t chars = 0;
+    for (size_t i = 0; i < line.size() && chars < 60; ++chars) {
+        size_t n = std::max<size_t>(1, io::validUtf8SequenceLength(line, i));
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (n == 1 && (c < 0x20 || c == 0x7F))
+            out.push_back(' ');
+        else
+            out.append(line.substr(i, n));
+        i += n;
+    }
+    if (chars == 60 && out.size() < line.size()) out += "...";
+    return out;
+}
+
+// Extracts the first member whose name ends in ".mqo" (any letter case). False with a reason
+// when the archive cannot be read or holds no such member.
+bool extractFirstMqo(const std::string& archive, std::string& out, std::string& reason) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    if (!source) {
+        reason = std::string("cannot read the archive: ") + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return false;
+    }
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!zip) {
+        reason = std::string("not a readable .mqoz archive: ") + zip_error_strerror(&error);
+        zip_source_free(source);
+        zip_error_fini(&error);
+        return false;
+    }
+    zip_error_fini(&error);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> guard(zip, [](zip_t* z) { zip_discard(z); });
+
+    zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!name || !endsWith(lowerAscii(name), ".mqo")) continue;
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        if (!file) {
+            reason = std::string("cannot read member ") + name + ": " + zip_strerror(zip);
+            return false;
+        }
+        // The size in the directory is only a hint (it may be damaged): read until the end.
+        zip_stat_t st;
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 30)) + 1);
+        char buffer[1 << 16];
+        for (;;) {
+            zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+            if (n < 0) {
+                reason = std::string("cannot read member ") + name + ": " + zip_file_strerror(file);
+                zip_fclose(file);
+                return false;
+            }
+            if (n == 0) break;
+            out.append(buffer, static_cast<size_t>(n));
+        }
+        zip_fclose(file);
+        return true;
+    }
+    reason = "the archive holds no .mqo document";
+    return false;
+}
+
+} // namespace
+
+LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument& doc) {
+    LoadResult result;
+    if (endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes)) {
+        std::string member;
+        if (!extractFirstMqo(bytes, member, result.reason)) {
+            result.status = LoadStatus::badHeader;
+            return result;
+        }
+        bytes = std::move(member);
+    }
+    io::DecodedText text = io::decodeText(std::move(bytes));
+    ReadNotes notes;
+    if (!readMqoDocument(doc, text.text(), &notes)) {
+        result.status = LoadStatus::badHeader;
+        result.reason = "not a Metasequoia document (first line: " + firstLineForMessage(text.text()) + ")";
+        return result;
+    }
+    if (notes.binaryVertices) {
+        result.warnings.push_back("reading stopped at line " + std::to_string(notes.stopLine) +
+                                  ": object \"" + notes.objectName +
+                                  "\" holds binary vertex data (BVertex), which is not read; it and "
+                                  "everything after it were left out");
+    } else if (notes.endedInsideChunk) {
+        result.warnings.push_back("the file ends inside a chunk (line " + std::to_string(notes.stopLine) +
+                                  "); the unfinished part was left out");
+    }
+    return result;
+}
+
+LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
+    doc.path = path;
+    io::FileBytes file = io::readWholeFile(path);
+    if (!file.ok()) {
+        LoadResult result;
+        result.status = LoadStatus::cannotOpen;
+        result.reason = file.error;
+        return result;
+    }
+    return loadMqoBytes(std::move(file.bytes), path, doc);
+}
+
+} // namespace mqo

@@ -1,0 +1,164 @@
+#include "platform/dialogs.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+
+namespace platform {
+
+bool initGtk() {
+    // GTK would set every locale category from the environment itself; we keep numbers in "C".
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
+    gtk_disable_setlocale();
+    return gtk_init_check(nullptr, nullptr);
+}
+
+namespace {
+
+// Lets GTK finish unmapping a closed dialog; our own frame loop does not run GTK's.
+void flushGtkEvents() {
+    while (gtk_events_pending()) gtk_main_iteration();
+}
+
+bool hasWindowManager(GtkWidget* window) {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GDK_IS_X11_SCREEN(screen)) {
+        const char* name = gdk_x11_screen_get_window_manager_name(screen);
+        return name && g_strcmp0(name, "unknown") != 0;
+    }
+#else
+    (void)window;
+#endif
+    return true;
+}
+
+// Without a window manager nobody places the dialog: it would open at 0,0 and larger than the
+// screen. Give it a size that fits and centre it on the monitor.
+void placeWithoutWindowManager(GtkWidget* window, gpointer) {
+    if (hasWindowManager(window)) return;
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+    width = std::min({std::max(width, 640), 800, area.width - 40});
+    height = std::min({std::max(height, 420), 560, area.height - 40});
+    width = std::max(width, 200);
+    height = std::max(height, 150);
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+    gtk_window_move(GTK_WINDOW(window), area.x + (area.width - width) / 2,
+                    area.y + (area.height - height) / 2);
+}
+
+void prepareWindow(GtkWidget* dialog, const char* role) {
+    gtk_window_set_role(GTK_WINDOW(dialog), role);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_accept_focus(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    g_signal_connect(dialog, "map", G_CALLBACK(placeWithoutWindowManager), nullptr);
+}
+
+std::string asciiUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+    for (const FileFilter& f : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        for (const std::string& pattern : f.patterns) {
+            // "*.*" is the Windows way of saying every file; names without a dot count too here.
+            if (pattern == "*.*" || pattern == "*") {
+                gtk_file_filter_add_pattern(filter, "*");
+                continue;
+            }
+            gtk_file_filter_add_pattern(filter, pattern.c_str());
+            // Models made on Windows often carry upper-case extensions.
+            const std::string upper = asciiUpper(pattern);
+            if (upper != pattern) gtk_file_filter_add_pattern(filter, upper.c_str());
+        }
+        gtk_file_chooser_add_filter(chooser, filter); // the chooser takes ownership
+    }
+}
+
+std::optional<std::string> runFileChooser(const std::string& title, const std::vector<FileFilter>& filters,
+                                          GtkFileChooserAction action) {
+    if (!initGtk()) return std::nullopt;
+    const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    prepareWindow(dialog, save ? "varnholt-save" : "varnholt-open");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    addFilters(chooser, filters);
+
+    std::optional<std::string> result;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            result = std::string(name);
+            g_free(name);
+        }
+    }
+    gtk_widget_destroy(dialog);
+    flushGtkEvents();
+    return result;
+}
+
+uint8_t toByte(double channel) {
+    return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0));
+}
+
+} // namespace
+
+std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_OPEN);
+}
+
+std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_SAVE);
+}
+
+std::optional<Color8> gtkChooseColor(const Color8& initial) {
+    if (!initGtk()) return std::nullopt;
+    GtkWidget* dialog = gtk_color_chooser_dialog_new("背景色", nullptr);
+    prepareWindow(dialog, "varnholt-color");
+    GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
+    gtk_color_chooser_set_use_alpha(chooser, FALSE);
+    const GdkRGBA start{initial.r / 255.0, initial.g / 255.0, initial.b / 255.0, 1.0};
+    gtk_color_chooser_set_rgba(chooser, &start);
+
+    std::optional<Color8> result;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+        GdkRGBA picked{};
+        gtk_color_chooser_get_rgba(chooser, &picked);
+        result = Color8{toByte(picked.red), toByte(picked.green), toByte(picked.blue), 255};
+    }
+    gtk_widget_destroy(dialog);
+    flushGtkEvents();
+    return result;
+}
+
+Dialogs gtkDialogs() {
+    Dialogs d;
+    d.openFile = gtkOpenFile;
+    d.saveFile = gtkSaveFile;
+    d.chooseColor = gtkChooseColor;
+    return d;
+}
+
+} // namespace platform

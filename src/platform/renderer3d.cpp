@@ -1,0 +1,471 @@
+#include "platform/renderer3d.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace platform {
+
+// ---- matrices (row vectors) -------------------------------------------------------------
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
+            r.m[i * 4 + j] = s;
+        }
+    return r;
+}
+
+Vec3 transformPoint(const Vec3& v, const Mat4& m) {
+    float out[4];
+    for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[j] + v.y * m.m[4 + j] + v.z * m.m[8 + j] + m.m[12 + j];
+    const float w = out[3] != 0 ? out[3] : 1.0f;
+    return {out[0] / w, out[1] / w, out[2] / w};
+}
+
+namespace {
+
+Vec3 sub(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float length(const Vec3& a) {
+    return std::sqrt(dot(a, a));
+}
+Vec3 normalize(const Vec3& a) {
+    const float l = length(a);
+    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : Vec3{};
+}
+
+} // namespace
+
+Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up) {
+    Vec3 z = normalize(sub(target, eye));
+    if (length(z) == 0) z = {0, 0, 1};
+    Vec3 x = cross(up, z);
+    if (length(x) < 1e-6f * std::max(length(up), 1e-30f)) {
+        // Looking straight along the up direction: any horizontal right vector will do.
+        x = cross(std::fabs(z.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}, z);
+    }
+    x = normalize(x);
+    const Vec3 y = cross(z, x);
+    Mat4 v;
+    v.m = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -dot(x, eye), -dot(y, eye), -dot(z, eye), 1};
+    return v;
+}
+
+Mat4 perspectiveLH(float fovYRadians, float aspect, float nearZ, float farZ) {
+    const float ys = 1.0f / std::tan(fovYRadians * 0.5f);
+    const float xs = ys / (aspect > 0 ? aspect : 1.0f);
+    Mat4 p;
+    p.m = {xs,
+           0,
+           0,
+           0,
+           0,
+           ys,
+           0,
+           0,
+           0,
+           0,
+           (farZ + nearZ) / (farZ - nearZ),
+           1,
+           0,
+           0,
+           -2.0f * nearZ * farZ / (farZ - nearZ),
+           0};
+    return p;
+}
+
+// ---- GL objects --------------------------------------------------------------------------
+
+namespace {
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_texcoord;
+uniform mat4 u_worldViewProjection;
+uniform mat4 u_world;
+out vec3 v_normal;
+out vec2 v_texcoord;
+void main() {
+    gl_Position = u_worldViewProjection * vec4(a_position, 1.0);
+    v_normal = mat3(u_world) * a_normal;
+    v_texcoord = a_texcoord;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec2 v_texcoord;
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+uniform vec3 u_ambient;
+uniform vec3 u_lightDirection;
+uniform vec3 u_lightColor;
+out vec4 o_color;
+void main() {
+    vec4 base = texture(u_texture, v_texcoord) * u_color;
+    if (base.a <= 0.0) discard;
+    float len = length(v_normal);
+    float diffuse = len > 1e-6 ? max(dot(v_normal / len, u_lightDirection), 0.0) : 0.0;
+    vec3 light = min(u_ambient + u_lightColor * diffuse, vec3(1.0));
+    o_color = vec4(base.rgb * light, base.a);
+}
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_viewProjection;
+out vec4 v_color;
+void main() {
+    gl_Position = u_viewProjection * vec4(a_position, 1.0);
+    v_color = a_color;
+}
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
+GLuint compileShader(GLenum type, const char* source, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint linkProgram(const char* vs, const char* fs, std::string* error) {
+    GLuint v = compileShader(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// GL objects of one uploaded mesh; lives in MeshData::gpu.
+struct GpuMesh {
+    std::weak_ptr<int> context;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    uint32_t indexCount = 0;
+    ~GpuMesh() {
+        if (context.expired()) return; // the context and everything in it are gone already
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ebo);
+    }
+};
+
+// GL texture of one uploaded image; lives in TextureImage::gpu.
+struct GpuTexture {
+    std::weak_ptr<int> context;
+    GLuint texture = 0;
+    ~GpuTexture() {
+        if (!context.expired()) glDeleteTextures(1, &texture);
+    }
+};
+
+struct LineVertex {
+    float x, y, z;
+    float r, g, b, a;
+};
+
+} // namespace
+
+struct Renderer3D::Impl {
+    GLuint meshProgram = 0, lineProgram = 0;
+    GLint uWorldViewProjection = -1, uWorld = -1, uTexture = -1, uColor = -1, uAmbient = -1,
+          uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1;
+    GLuint lineVao = 0, lineVbo = 0;
+    std::vector<LineVertex> lineScratch;
+};
+
+Renderer3D::Renderer3D() : contextToken_(std::make_shared<int>(0)) {}
+
+Renderer3D::~Renderer3D() {
+    if (impl_ && ready_) {
+        glDeleteProgram(impl_->meshProgram);
+        glDeleteProgram(impl_->lineProgram);
+        glDeleteVertexArrays(1, &impl_->lineVao);
+        glDeleteBuffers(1, &impl_->lineVbo);
+    }
+}
+
+bool Renderer3D::init(std::string* error) {
+    if (ready_) return true;
+    if (epoxy_gl_version() < 33) {
+        if (error)
+            *error = "OpenGL 3.3 is not available (version " + std::to_string(epoxy_gl_version()) + ")";
+        return false;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->meshProgram = linkProgram(kMeshVertex, kMeshFragment, error);
+    if (!impl->meshProgram) return false;
+    impl->lineProgram = linkProgram(kLineVertex, kLineFragment, error);
+    if (!impl->lineProgram) {
+        glDeleteProgram(impl->meshProgram);
+        return false;
+    }
+    GLuint p = impl->meshProgram;
+    impl->uWorldViewProjection = glGetUniformLocation(p, "u_worldViewProjection");
+    impl->uWorld = glGetUniformLocation(p, "u_world");
+    impl->uTexture = glGetUniformLocation(p, "u_texture");
+    impl->uColor = glGetUniformLocation(p, "u_color");
+    impl->uAmbient = glGetUniformLocation(p, "u_ambient");
+    impl->uLightDirection = glGetUniformLocation(p, "u_lightDirection");
+    impl->uLightColor = glGetUniformLocation(p, "u_lightColor");
+    impl->uLineViewProjection = glGetUniformLocation(impl->lineProgram, "u_viewProjection");
+
+    glGenVertexArrays(1, &impl->lineVao);
+    glGenBuffers(1, &impl->lineVbo);
+    glBindVertexArray(impl->lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl->lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, r)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    impl_ = std::move(impl);
+    ready_ = true;
+    return true;
+}
+
+void Renderer3D::beginFrame(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+    projection_ = perspectiveLH(fovY_, static_cast<float>(width_) / height_, nearZ_, farZ_);
+    if (!ready_) return;
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(background_.r, background_.g, background_.b, background_.a);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer3D::setCamera(const Vec3& eye, const Vec3& target, const Vec3& up, float fovYRadians,
+                           float nearZ, float farZ) {
+    view_ = lookAtLH(eye, target, up);
+    fovY_ = fovYRadians;
+    nearZ_ = nearZ;
+    farZ_ = farZ;
+    projection_ = perspectiveLH(fovY_, static_cast<float>(width_) / height_, nearZ_, farZ_);
+}
+
+void Renderer3D::setLight0(const Vec3& direction, const ColorF& color) {
+    const Vec3 d = normalize(direction);
+    lightDirection_ = length(d) > 0 ? d : Vec3{0, 1, 0};
+    lightColor_ = color;
+}
+
+void Renderer3D::applyRasterizer(Rasterizer r) {
+    glPolygonMode(GL_FRONT_AND_BACK, r == Rasterizer::wireframeCullNone ? GL_LINE : GL_FILL);
+    if (r == Rasterizer::solidCullBack) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW); // clockwise on screen is the front in this space
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void Renderer3D::drawLines(std::span<const Line3D> lines) {
+    if (!ready_ || lines.empty()) return;
+    std::vector<LineVertex>& v = impl_->lineScratch;
+    v.clear();
+    v.reserve(lines.size() * 2);
+    for (const Line3D& l : lines) {
+        v.push_back({l.from.x, l.from.y, l.from.z, l.color.r, l.color.g, l.color.b, l.color.a});
+        v.push_back({l.to.x, l.to.y, l.to.z, l.color.r, l.color.g, l.color.b, l.color.a});
+    }
+    applyRasterizer(lineRasterizer_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(impl_->lineProgram);
+    // Matrices are stored row by row for row vectors; handing them to GL untransposed makes GLSL
+    // see the transpose, which is exactly the column-vector form M^T * v.
+    const Mat4 vp = view_ * projection_;
+    glUniformMatrix4fv(impl_->uLineViewProjection, 1, GL_FALSE, vp.m.data());
+    glBindVertexArray(impl_->lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->lineVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(LineVertex)), v.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(v.size()));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+unsigned Renderer3D::meshGpu(const convert::MeshData& mesh, uint32_t* indexCount) {
+    if (auto* g = static_cast<GpuMesh*>(mesh.gpu.get()); g && g->context.lock() == contextToken_) {
+        *indexCount = g->indexCount;
+        return g->vao;
+    }
+    auto g = std::make_shared<GpuMesh>();
+    g->context = contextToken_;
+    const size_t vertexCount = mesh.vertices.size();
+    // Corners that name no vertex would make the GPU read past the buffer; point them at
+    // vertex 0, which turns their triangles into invisible slivers.
+    const uint32_t* indices = mesh.indices.data();
+    std::vector<uint32_t> checked;
+    for (size_t i = 0; i < mesh.indices.size(); ++i) {
+        if (mesh.indices[i] >= vertexCount) {
+            checked.assign(mesh.indices.begin(), mesh.indices.end());
+            for (uint32_t& k : checked)
+                if (k >= vertexCount) k = 0;
+            indices = checked.data();
+            break;
+        }
+    }
+    glGenVertexArrays(1, &g->vao);
+    glGenBuffers(1, &g->vbo);
+    glGenBuffers(1, &g->ebo);
+    glBindVertexArray(g->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(convert::PartVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 indices, GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(convert::PartVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(convert::PartVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(convert::PartVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(convert::PartVertex, texcoord)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    g->indexCount = static_cast<uint32_t>(mesh.indices.size());
+    ++meshUploads_;
+    *indexCount = g->indexCount;
+    const GLuint vao = g->vao;
+    mesh.gpu = std::move(g);
+    return vao;
+}
+
+unsigned Renderer3D::textureGpu(const convert::TextureImage& image) {
+    if (auto* g = static_cast<GpuTexture*>(image.gpu.get()); g && g->context.lock() == contextToken_)
+        return g->texture;
+    auto g = std::make_shared<GpuTexture>();
+    g->context = contextToken_;
+    glGenTextures(1, &g->texture);
+    glBindTexture(GL_TEXTURE_2D, g->texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool usable = image.width > 0 && image.height > 0 && image.width <= maxSize &&
+                        image.height <= maxSize &&
+                        image.rgba.size() >= static_cast<size_t>(image.width) * image.height * 4;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // Row 0 of the image (its top) goes to t = 0, so texture coordinate (0, 0) is the top left
+    // corner as in the documents.
+    if (usable)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
+    if (!usable || glGetError() != GL_NO_ERROR) // unusable image: plain white, like a missing one
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    ++textureUploads_;
+    const GLuint texture = g->texture;
+    image.gpu = std::move(g);
+    return texture;
+}
+
+void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count,
+                               const Mat4& world, const convert::TextureImage& texture, const ColorF& color) {
+    if (!ready_ || mesh.vertices.empty() || mesh.indices.empty() || count == 0) return;
+    uint32_t indexCount = 0;
+    const GLuint vao = meshGpu(mesh, &indexCount);
+    if (start >= indexCount) return;
+    count = std::min(count, indexCount - start);
+    const GLuint tex = textureGpu(texture);
+
+    applyRasterizer(meshRasterizer_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    glUseProgram(impl_->meshProgram);
+    const Mat4 wvp = world * view_ * projection_;
+    glUniformMatrix4fv(impl_->uWorldViewProjection, 1, GL_FALSE, wvp.m.data()); // see drawLines
+    glUniformMatrix4fv(impl_->uWorld, 1, GL_FALSE, world.m.data());
+    glUniform4f(impl_->uColor, color.r, color.g, color.b, color.a);
+    glUniform3f(impl_->uAmbient, ambient_.r, ambient_.g, ambient_.b);
+    glUniform3f(impl_->uLightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(impl_->uLightColor, lightColor_.r, lightColor_.g, lightColor_.b);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glUniform1i(impl_->uTexture, 0);
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(start) * sizeof(uint32_t)));
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_CULL_FACE);
+}
+
+} // namespace platform

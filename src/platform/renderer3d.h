@@ -1,0 +1,132 @@
+#pragma once
+// The 3D renderer of the preview: OpenGL 3.3 core through libepoxy, one lit textured mesh shader
+// (ambient light + one directional light, texture x colour) and one line shader.
+//
+// Space and matrices: the preview's space is left-handed (x right, y up, z away from a viewer
+// looking from -z), and matrices act on row vectors (v' = v * M), so a world-view-projection
+// product reads world * view * projection. Front faces are the ones whose corners run clockwise
+// on screen (the documents' winding); back faces are culled in solid mode.
+//
+// Resources: meshes and textures stay owned by their handles (convert::MeshHandle and
+// convert::TextureHandle). The first draw uploads them and keeps the GL objects in the handle's
+// `gpu` slot, whose deleter frees them, so they go away with the last handle. Objects made by a
+// renderer that no longer exists are neither used nor deleted (their context is gone).
+//
+// All calls need the GL context current on the calling thread.
+#include "convert/converted_model.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace platform {
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+struct ColorF {
+    float r = 0, g = 0, b = 0, a = 1;
+};
+
+// 4x4 float matrix for row vectors, stored row by row: m[row * 4 + column].
+struct Mat4 {
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+Mat4 operator*(const Mat4& a, const Mat4& b);
+// Point v (w = 1) times M, divided by the resulting w.
+Vec3 transformPoint(const Vec3& v, const Mat4& m);
+// Left-handed view matrix: the eye looks at target; z grows away from the eye.
+Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up);
+// Left-handed perspective projection to OpenGL clip space (depth -1 at nearZ, +1 at farZ).
+Mat4 perspectiveLH(float fovYRadians, float aspect, float nearZ, float farZ);
+
+enum class Rasterizer {
+    solidCullBack,     // filled, back faces culled
+    solidCullNone,     // filled, both sides (lines use this)
+    wireframeCullNone, // triangle edges only, both sides
+};
+
+struct Line3D {
+    Vec3 from, to;
+    ColorF color;
+};
+
+class Renderer3D {
+  public:
+    Renderer3D();
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    // Compiles the shaders and makes the line buffer. Needs a current OpenGL 3.3 core context.
+    // On failure returns false and says why in `error`; every draw call is then a no-op.
+    bool init(std::string* error = nullptr);
+    bool ready() const { return ready_; }
+
+    // Frame: viewport (window pixels; also the projection's aspect ratio) and clearing of colour
+    // and depth with the background.
+    void beginFrame(int width, int height);
+
+    // Camera: eye, look-at point, up direction, vertical field of view and clip distances.
+    // The projection follows the size given to the latest beginFrame.
+    void setCamera(const Vec3& eye, const Vec3& target, const Vec3& up, float fovYRadians, float nearZ,
+                   float farZ);
+    const Mat4& view() const { return view_; }
+    const Mat4& projection() const { return projection_; }
+
+    // Lighting: ambient colour (rgb used) and light slot 0, a directional light. `direction`
+    // points from the model towards the light; faces turned towards it are lit fully.
+    void setAmbientLight(const ColorF& ambient) { ambient_ = ambient; }
+    const ColorF& ambientLight() const { return ambient_; }
+    void setLight0(const Vec3& direction, const ColorF& color);
+    const Vec3& light0Direction() const { return lightDirection_; }
+    const ColorF& light0Color() const { return lightColor_; }
+
+    void setBackground(const ColorF& color) { background_ = color; }
+    const ColorF& background() const { return background_; }
+
+    // Rasterizer states, kept until changed. Meshes start solid with back faces culled.
+    void setMeshRasterizer(Rasterizer r) { meshRasterizer_ = r; }
+    Rasterizer meshRasterizer() const { return meshRasterizer_; }
+    void setLineRasterizer(Rasterizer r) { lineRasterizer_ = r; }
+
+    // Coloured 3D lines, depth-tested.
+    void drawLines(std::span<const Line3D> lines);
+
+    // Draws `count` indices of the mesh from index position `start` (a range of its triangle list)
+    // with a world matrix, a texture (sampled with repeat, rows top to bottom = v 0 to 1) and a
+    // colour that multiplies the texture. Ranges beyond the index list are cut to it.
+    void drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count, const Mat4& world,
+                       const convert::TextureImage& texture, const ColorF& color);
+
+    // Count of uploads done so far (meshes, textures), for tests of upload-once.
+    int meshUploads() const { return meshUploads_; }
+    int textureUploads() const { return textureUploads_; }
+
+  private:
+    struct Impl;
+    unsigned meshGpu(const convert::MeshData& mesh, uint32_t* indexCount);
+    unsigned textureGpu(const convert::TextureImage& texture);
+    void applyRasterizer(Rasterizer r);
+
+    bool ready_ = false;
+    std::unique_ptr<Impl> impl_;
+    // Identifies this renderer's context in the resources it uploads.
+    std::shared_ptr<int> contextToken_;
+    Mat4 view_, projection_;
+    int width_ = 800, height_ = 600;
+    float fovY_ = 1.0471976f, nearZ_ = 0.1f, farZ_ = 100000.0f;
+    ColorF ambient_{0.5f, 0.5f, 0.5f, 1.0f};
+    Vec3 lightDirection_{0.408f, 0.408f, -0.816f};
+    ColorF lightColor_{1, 1, 1, 1};
+    ColorF background_{0.16f, 0.19f, 0.24f, 1.0f}; // dark slate until the user picks a colour
+    Rasterizer meshRasterizer_ = Rasterizer::solidCullBack;
+    Rasterizer lineRasterizer_ = Rasterizer::solidCullNone;
+    int meshUploads_ = 0, textureUploads_ = 0;
+};
+
+} // namespace platform
