@@ -3,6 +3,7 @@
 #include "app/main_scene.h"
 #include "app/startup.h"
 #include "app/ui_text.h"
+#include "platform/image_loader.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,15 @@ bool initApp(App& app, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) app.startupFiles.emplace_back(argv[i]);
     if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
+    // Bake the atlas once before the first frame (Startup registers the same fonts again), so
+    // the fade-in is not held up by a rebuild.
+    registerAppFonts(app.platform);
+    rebuildFontAtlas(app.platform.fonts);
+    std::string glError;
+    if (!app.renderer.init(&glError))
+        std::fprintf(stderr, "varnholt: 3D preview unavailable: %s\n", glError.c_str());
+    app.dialogs = gtkDialogs();
+    app.loadTexture = loadTextureImage;
 
     auto data = std::make_shared<Data>();
     startEffectGroup(data->messages, nowMicros());
@@ -38,6 +48,7 @@ bool initApp(App& app, int argc, char** argv) {
 
 bool runFrame(App& app) {
     if (!update(app.platform)) return false;
+    app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
     if (!app.scenes->update()) return false;
     app.scenes->draw();
     return true;

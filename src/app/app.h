@@ -3,8 +3,12 @@
 #pragma once
 
 #include "app/data.h"
+#include "convert/converted_model.h"
+#include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/renderer3d.h"
 #include "platform/scene_manager.h"
+#include "platform/shell.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +21,10 @@ struct App {
     std::unique_ptr<platform::SceneManager<Data>> scenes;
     std::string executableDir;             // folder of the executable, ending in "/"
     std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
-    double ambient = 0.5;                  // 3D ambient light level (grey)
+    platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
+    platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
+    platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file
+    convert::TextureLoader loadTexture;               // decodes model textures (SDL2_image)
 };
 
 // Creates the window and the scene manager with "Startup" and "MainScene" registered.

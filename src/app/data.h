@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
 #include "platform/effect_group.h"
@@ -13,10 +14,6 @@
 
 namespace app {
 
-struct CursorPos {
-    int32_t x = 0, y = 0;
-};
-
 struct Data {
     std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
     std::vector<convert::ConvertedModel> models;
@@ -24,12 +21,8 @@ struct Data {
     double turnAngle = 0.0;
     std::array<bool, 4> panelShown{false, false, false, false};
     platform::EffectGroup messages;
-    std::optional<CursorPos> dragAnchor;
-    double anchorPitch = 0.5236;
-    double anchorYaw = -1.0471963267948966; // 0.5236 - pi/2
-    double pitch = 0.5236;
-    double yaw = -1.0471963267948966;
-    double distance = 500.0;
+    // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
+    OrbitCamera camera;
 };
 
 // Panel indices in Data::guis.

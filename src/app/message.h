@@ -25,7 +25,7 @@ struct MessageFrame {
 MessageFrame messageFrame(const Message& m, double t);
 
 // Draws one text horizontally centred in the window with the "Small" font, its top at top.
-using MessageDrawer = std::function<void(const std::string& text, int32_t top, platform::Color8 color)>;
+using MessageDrawer = std::function<void(const std::string& text, int32_t top, platform::Rgba8 color)>;
 
 // One step of a message: draws the shadow, then the text, and says whether it stays.
 bool stepMessage(const Message& m, double t, const MessageDrawer& draw);

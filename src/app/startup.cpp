@@ -7,20 +7,27 @@ namespace app {
 
 using namespace platform;
 
-void Startup::onEnter() {
-    Platform& p = app_.platform;
+void registerAppFonts(Platform& p) {
     const std::string face = fontFileForTypeface("M+ 1p black");
     registerFont(p.fonts, "Medium", 32, face);
     setFontOutline(p.fonts, "Medium", {0, 0, 0, 255}, {255, 255, 255, 255}, 2.0f);
     registerFont(p.fonts, "Small", 16, face);
     setFontOutline(p.fonts, "Small", {0, 0, 0, 255}, {255, 255, 255, 255}, 1.0f);
+}
+
+void Startup::onEnter() {
+    Platform& p = app_.platform;
+    registerAppFonts(p);
 
     setWindowTitle(p, kWindowTitle);
     setWindowResizable(p, true);
     setClientSize(p, 800, 600);
     acceptDroppedFiles(p, true);
 
-    buildPanels(p, *data, [this](double v) { app_.ambient = v; });
+    buildPanels(p, *data, [this](double v) {
+        float a = float(v);
+        app_.renderer.setAmbientLight({a, a, a, 1.0f});
+    });
 }
 
 void Startup::onUpdate() {

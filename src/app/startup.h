@@ -5,6 +5,9 @@
 
 namespace app {
 
+// Registers the font assets "Medium" (32 px) and "Small" (16 px), M+ 1p black with outlines.
+void registerAppFonts(platform::Platform& p);
+
 class Startup : public platform::Scene<Data> {
   public:
     explicit Startup(App& app) : app_(app) {}

@@ -13,7 +13,7 @@ uint8_t toByte(double c) {
     return uint8_t(c * 255.0 + 0.5);
 }
 
-Color8 color8(double r, double g, double b, double a) {
+Rgba8 color8(double r, double g, double b, double a) {
     return {toByte(r), toByte(g), toByte(b), toByte(a)};
 }
 
@@ -41,6 +41,8 @@ FontAsset* findFont(Fonts& fonts, const std::string& name) {
 void registerFont(Fonts& fonts, const std::string& name, float size, const std::string& file,
                   bool wideRange) {
     FontAsset* a = findFont(fonts, name);
+    // The same font again (preloaded before the scene that registers it) keeps the atlas.
+    if (a && a->file == file && a->size == size && a->wideRange == wideRange) return;
     if (!a) {
         fonts.assets.push_back({});
         a = &fonts.assets.back();
@@ -53,7 +55,7 @@ void registerFont(Fonts& fonts, const std::string& name, float size, const std::
     fonts.dirty = true;
 }
 
-void setFontOutline(Fonts& fonts, const std::string& name, Color8 outline, Color8 inner, float width) {
+void setFontOutline(Fonts& fonts, const std::string& name, Rgba8 outline, Rgba8 inner, float width) {
     if (FontAsset* a = findFont(fonts, name)) {
         a->outlined = width > 0;
         a->outline = outline;

@@ -13,21 +13,21 @@ struct ImFont;
 
 namespace platform {
 
-struct Color8 {
+struct Rgba8 {
     uint8_t r = 255, g = 255, b = 255, a = 255;
 };
 
 // 0..1 component to 8 bits: 255 at or above 1, 0 at or below 0, else c*255 + 0.5 cut.
 uint8_t toByte(double c);
-Color8 color8(double r, double g, double b, double a);
+Rgba8 color8(double r, double g, double b, double a);
 
 struct FontAsset {
     std::string name;
     std::string file;      // font file path
     float size = 16;       // pixels
     bool outlined = false; // text is drawn with an outline around the fill
-    Color8 outline{0, 0, 0, 255};
-    Color8 inner{255, 255, 255, 255};
+    Rgba8 outline{0, 0, 0, 255};
+    Rgba8 inner{255, 255, 255, 255};
     float outlineWidth = 0;
     bool wideRange = false; // preload the Japanese range (text from files)
     ImFont* font = nullptr; // set when the atlas is built
@@ -47,7 +47,7 @@ std::string fontFileForTypeface(std::string_view typeface);
 // Registers or replaces a font asset; takes effect from the next frame.
 void registerFont(Fonts& fonts, const std::string& name, float size, const std::string& file,
                   bool wideRange = false);
-void setFontOutline(Fonts& fonts, const std::string& name, Color8 outline, Color8 inner, float width);
+void setFontOutline(Fonts& fonts, const std::string& name, Rgba8 outline, Rgba8 inner, float width);
 FontAsset* findFont(Fonts& fonts, const std::string& name);
 
 // Adds the characters of text to the atlas set; true when one was new.

@@ -150,7 +150,7 @@ Rect panelRect(Platform& p, const Panel& panel) {
     return {panel.x, panel.y, l.width, l.height};
 }
 
-static ImU32 toU32(Color8 c) {
+static ImU32 toU32(Rgba8 c) {
     return IM_COL32(c.r, c.g, c.b, c.a);
 }
 
@@ -161,37 +161,37 @@ float textWidth(Platform& p, const std::string& font, const std::string& text) {
 }
 
 static void drawTextOn(Platform& p, ImDrawList* list, const std::string& fontName, const std::string& text,
-                       float x, float y, Color8 color) {
+                       float x, float y, Rgba8 color) {
     noteCharacters(p.fonts, text);
     FontAsset* a = findFont(p.fonts, fontName);
     if (!a || !a->font || !list) return;
     const char* b = text.c_str();
     const char* e = b + text.size();
     if (a->outlined && a->outlineWidth > 0) {
-        Color8 o = a->outline;
+        Rgba8 o = a->outline;
         o.a = uint8_t(unsigned(o.a) * color.a / 255);
         float d = a->outlineWidth;
         const float offsets[8][2] = {{-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}};
         for (const auto& off : offsets)
             list->AddText(a->font, a->size, ImVec2(x + off[0], y + off[1]), toU32(o), b, e);
     }
-    Color8 fill{uint8_t(unsigned(color.r) * a->inner.r / 255), uint8_t(unsigned(color.g) * a->inner.g / 255),
-                uint8_t(unsigned(color.b) * a->inner.b / 255), uint8_t(unsigned(color.a) * a->inner.a / 255)};
+    Rgba8 fill{uint8_t(unsigned(color.r) * a->inner.r / 255), uint8_t(unsigned(color.g) * a->inner.g / 255),
+               uint8_t(unsigned(color.b) * a->inner.b / 255), uint8_t(unsigned(color.a) * a->inner.a / 255)};
     if (!a->outlined) fill = color;
     list->AddText(a->font, a->size, ImVec2(x, y), toU32(fill), b, e);
 }
 
-void drawText(Platform& p, const std::string& font, const std::string& text, float x, float y, Color8 color) {
+void drawText(Platform& p, const std::string& font, const std::string& text, float x, float y, Rgba8 color) {
     if (!p.frameOpen) return;
     drawTextOn(p, ImGui::GetBackgroundDrawList(), font, text, x, y, color);
 }
 
-void drawTextCentred(Platform& p, const std::string& font, const std::string& text, float top, Color8 color) {
+void drawTextCentred(Platform& p, const std::string& font, const std::string& text, float top, Rgba8 color) {
     float w = textWidth(p, font, text);
     drawText(p, font, text, float(int((float(clientWidth(p)) - w) / 2)), top, color);
 }
 
-void fillWindow(Platform& p, Color8 color) {
+void fillWindow(Platform& p, Rgba8 color) {
     if (!p.frameOpen) return;
     ImGui::GetForegroundDrawList()->AddRectFilled(
         ImVec2(0, 0), ImVec2(float(clientWidth(p)), float(clientHeight(p))), toU32(color));

@@ -65,11 +65,11 @@ inline void showPanel(Panel& panel, bool shown) {
 }
 
 // 2D drawing over the 3D view and under the panels, in call order, for the current frame.
-void drawText(Platform& p, const std::string& font, const std::string& text, float x, float y, Color8 color);
-void drawTextCentred(Platform& p, const std::string& font, const std::string& text, float top, Color8 color);
+void drawText(Platform& p, const std::string& font, const std::string& text, float x, float y, Rgba8 color);
+void drawTextCentred(Platform& p, const std::string& font, const std::string& text, float top, Rgba8 color);
 float textWidth(Platform& p, const std::string& font, const std::string& text);
 // Covers the whole window, panels included (scene fades).
-void fillWindow(Platform& p, Color8 color);
+void fillWindow(Platform& p, Rgba8 color);
 
 // The on-screen text area.
 void printLine(Platform& p, const std::string& line);

@@ -16,7 +16,7 @@ struct Drawn {
 struct Recorder {
     std::vector<Drawn> drawn;
     app::MessageDrawer drawer() {
-        return [this](const std::string& t, int32_t top, platform::Color8 c) {
+        return [this](const std::string& t, int32_t top, platform::Rgba8 c) {
             drawn.push_back({t, top, c.r, c.a});
         };
     }

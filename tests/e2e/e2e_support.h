@@ -34,38 +34,30 @@ class AppTest : public ::testing::Test {
 
     app::Data& data() { return app::appData(*app); }
     platform::Panel& panel(int i) { return *data().guis.at(size_t(i)); }
-    uint64_t sinceStart() const { return platform::nowMillis() - startMs_; }
 
     bool frame() { return app::runFrame(*app); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(frame());
     }
-    // Runs frames until ms have passed since the first frame.
-    void runUntil(uint64_t ms) {
-        if (!startMs_) {
-            startMs_ = platform::nowMillis();
+    // Runs frames until the named scene is in the state with at least ms elapsed in it. False
+    // when the flow went past that point first (a frame slower than the wait) or 20 s passed.
+    bool runUntilScene(const std::string& name, platform::SceneState state, uint64_t ms) {
+        const uint64_t limit = platform::nowMillis() + 20000;
+        auto rank = [](const std::string& n, platform::SceneState s) {
+            return (n == "MainScene" ? 10 : 0) + int(s);
+        };
+        const int target = rank(name, state);
+        while (platform::nowMillis() < limit) {
+            int now = rank(app->scenes->currentName(), app->scenes->state());
+            if (app->scenes->current() && now == target && app->scenes->elapsedMs() >= ms) return true;
+            if (app->scenes->current() && now > target) return false;
+            if (!frame()) return false;
         }
-        while (sinceStart() < ms) ASSERT_TRUE(frame());
-    }
-    // Runs frames until the named scene is in the state with at least ms elapsed in it.
-    void runUntilScene(const std::string& name, platform::SceneState state, uint64_t ms) {
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (app->scenes->currentName() == name && app->scenes->state() == state &&
-                app->scenes->elapsedMs() >= ms)
-                return;
-            ASSERT_TRUE(frame());
-        }
-        FAIL() << "scene " << name << " never reached the state";
+        return false;
     }
     void runUntilMainActive() {
-        if (!startMs_) startMs_ = platform::nowMillis();
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (app->scenes->currentName() == "MainScene" &&
-                app->scenes->state() == platform::SceneState::active)
-                return;
-            ASSERT_TRUE(frame());
-        }
-        FAIL() << "main scene never became active";
+        ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::active, 0))
+            << "main scene never became active";
     }
     // Saves the frame drawn last and returns it.
     platform::Image shot(const std::string& name) {
@@ -151,10 +143,22 @@ class AppTest : public ::testing::Test {
     }
 
     std::unique_ptr<app::App> app;
-
-  private:
-    uint64_t startMs_ = 0;
 };
+
+// ImGui's title bar blue, the colour every panel title has.
+inline bool isTitleBlue(platform::Pixel p) {
+    return p.b > 100 && p.b > p.r + 50;
+}
+
+// Whether a panel is drawn at rect: its title bar blue at the left and right ends, and the
+// background (not title blue) just outside its right edge.
+inline bool panelDrawnAt(const platform::Image& img, platform::Rect r) {
+    int y = int(r.y) + 5;
+    return isTitleBlue(platform::pixelAt(img, int(r.x) + 3, y)) &&
+           isTitleBlue(platform::pixelAt(img, int(r.x + r.w) - 3, y)) &&
+           !isTitleBlue(platform::pixelAt(img, int(r.x + r.w) + 2, y)) &&
+           !isTitleBlue(platform::pixelAt(img, int(r.x) - 2, y));
+}
 
 inline int luminance(platform::Pixel p) {
     return (p.r * 299 + p.g * 587 + p.b * 114) / 1000;

@@ -14,17 +14,16 @@ class SceneFlow : public e2e::AppTest {};
 
 TEST_F(SceneFlow, WaitingTextFadesInThenTheMainSceneShowsPanels0And3) {
     // Early in the fade-in the window is still mostly black.
-    frames(1);
-    runUntilScene("Startup", platform::SceneState::fadingIn, 250);
+    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 250));
     platform::Image early = shot("startup_fading_in");
     ASSERT_EQ(early.width, 800);
     ASSERT_EQ(early.height, 600);
-    int bgEarly = luminance(pixelAt(early, 20, 300));
+    int bgEarly = luminance(pixelAt(early, 20, 60));
     EXPECT_LT(bgEarly, 30) << "fade level at ~0.25 s";
 
-    runUntilScene("Startup", platform::SceneState::fadingIn, 950);
+    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 950));
     platform::Image waiting = shot("startup_waiting_text");
-    EXPECT_GT(luminance(pixelAt(waiting, 20, 300)), bgEarly) << "fade has lifted";
+    EXPECT_GT(luminance(pixelAt(waiting, 20, 60)), bgEarly) << "fade has lifted";
     // White glyphs of the 32 px text, centred, top at y = 100; nothing elsewhere in that row band.
     EXPECT_GT(brightPixels(waiting, 250, 100, 550, 140, 200), 300);
     EXPECT_EQ(brightPixels(waiting, 0, 100, 180, 140, 200), 0);
@@ -41,18 +40,14 @@ TEST_F(SceneFlow, WaitingTextFadesInThenTheMainSceneShowsPanels0And3) {
     EXPECT_EQ(int(r0.y + r0.h), 596);
     EXPECT_EQ(int(r3.x + r3.w), 796);
     EXPECT_EQ(int(r3.y), 4);
-    int bg = luminance(pixelAt(main, 20, 300));
-    // Panel 0 bottom right and panel 3 top right are there: their window colour differs from the
-    // background inside, and the 4 px margin outside still shows the background.
-    EXPECT_NE(luminance(pixelAt(main, 790, 590)), bg);
-    EXPECT_EQ(luminance(pixelAt(main, 798, 598)), bg);
-    EXPECT_NE(luminance(pixelAt(main, 790, 10)), bg);
-    EXPECT_EQ(luminance(pixelAt(main, 798, 2)), bg);
-    // Panels 1 (top left) and 2 (top centre) are hidden.
+    // Panel 0 bottom right and panel 3 top right are drawn there; 1 (top left) and 2 (top centre)
+    // are not.
+    EXPECT_TRUE(e2e::panelDrawnAt(main, r0));
+    EXPECT_TRUE(e2e::panelDrawnAt(main, r3));
+    EXPECT_FALSE(e2e::panelDrawnAt(main, platform::panelRect(app->platform, panel(1))));
+    EXPECT_FALSE(e2e::panelDrawnAt(main, platform::panelRect(app->platform, panel(2))));
     EXPECT_FALSE(panel(1).shown);
     EXPECT_FALSE(panel(2).shown);
-    EXPECT_EQ(luminance(pixelAt(main, 10, 10)), bg);
-    EXPECT_EQ(luminance(pixelAt(main, 400, 10)), bg);
     // Captions are drawn (light glyphs inside panel 0) in the M+ font.
     EXPECT_GT(brightPixels(main, int(r0.x), int(r0.y), int(r0.x + r0.w), int(r0.y + r0.h), 180), 200);
     platform::FontAsset* gui = platform::findFont(app->platform.fonts, "gui");
@@ -80,8 +75,7 @@ TEST_F(SceneFlow, MessageRisesAndFades) {
 }
 
 TEST_F(SceneFlow, ClosingDuringStartupEndsWithoutTheMainScene) {
-    frames(1);
-    runUntilScene("Startup", platform::SceneState::fadingIn, 500);
+    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 500));
     SDL_Event ev{};
     ev.type = SDL_QUIT;
     push(ev);

@@ -8,8 +8,7 @@ namespace {
 class Window : public e2e::AppTest {};
 
 TEST_F(Window, TitleSizeResizableAndDropsAccepted) {
-    frames(1);
-    runUntilScene("Startup", platform::SceneState::fadingIn, 950);
+    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 950));
     SDL_Window* w = app->platform.window;
     EXPECT_STREQ(SDL_GetWindowTitle(w), "試験運用版 Varnholt β3");
     int cw = 0, ch = 0;
