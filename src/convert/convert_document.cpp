@@ -233,6 +233,15 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     part.materialGroups.resize(doubleSided.size());
 
     splitObjectFaces(object, options.splitMode, scratch);
+    // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
+    std::vector<size_t> groupSizes(doubleSided.size());
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const int32_t m = object.faces[f].material;
+        if (m < 0 || m >= static_cast<int32_t>(groupSizes.size())) continue;
+        const size_t triangles = scratch.faceTriangleStart[f + 1] - scratch.faceTriangleStart[f];
+        groupSizes[m] += triangles * (doubleSided[m] ? 6 : 3);
+    }
+    for (size_t m = 0; m < groupSizes.size(); ++m) part.materialGroups[m].indices.reserve(groupSizes[m]);
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
