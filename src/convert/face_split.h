@@ -16,7 +16,8 @@ using Triangle = std::array<int32_t, 3>;
 
 // Reused buffers, so splitting many faces allocates once.
 struct SplitScratch {
-    std::vector<double> buffer;
+    std::vector<mqo::Vec3d> fanNormal, projected, edgeDir, triNormal;
+    std::vector<double> edgeLength, turn;
     std::vector<int32_t> work;
 };
 

@@ -121,7 +121,7 @@ class Renderer3D {
     int width_ = 800, height_ = 600;
     float fovY_ = 1.0471976f, nearZ_ = 0.1f, farZ_ = 100000.0f;
     ColorF ambient_{0.5f, 0.5f, 0.5f, 1.0f};
-    Vec3 lightDirection_{0.408f, 0.408f, -0.816f};
+    Vec3 lightDirection_{0.408248f, 0.408248f, -0.816497f}; // a document's default light
     ColorF lightColor_{1, 1, 1, 1};
     ColorF background_{0.16f, 0.19f, 0.24f, 1.0f}; // dark slate until the user picks a colour
     Rasterizer meshRasterizer_ = Rasterizer::solidCullBack;

@@ -1,0 +1,308 @@
+#include <unordered_map>
+
+#include "convert/converted_model.h"
+#include "convert/face_split.h"
+#include "convert/quaternion.h"
+#include "convert/texture_search.h"
+#include "convert/vertex_normals.h"
+#include "mqo/text_rules.h"
+
+namespace convert {
+namespace {
+
+struct ReadOptions {
+    bool addFaceForDouble = false;
+    int32_t splitMode = 0;
+};
+
+ReadOptions readOptions(const ConvertOptions& options) {
+    ReadOptions read;
+    for (const std::string& word : options) {
+        if (word == "addFaceForDouble") read.addFaceForDouble = true;
+        if (word.compare(0, 3, "cut") == 0) read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
+    }
+    return read;
+}
+
+ColorRgba scaledColor(const ColorRgba& c, double factor) {
+    return ColorRgba{c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+bool hasPixels(const TextureHandle& image) {
+    return image && image->width > 0 && image->height > 0 &&
+           image->rgba.size() >= static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4;
+}
+
+void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
+                      const TextureLoader& loadTexture, ConvertedModel& model) {
+    TextureHandle white;
+    std::unordered_map<std::string, TextureHandle> loaded; // materials sharing an image share one handle
+    model.materials.reserve(document.materials.size());
+    model.textures.reserve(document.materials.size());
+    for (const mqo::MqoMaterial& source : document.materials) {
+        ConvertedMaterial material;
+        material.ambient = scaledColor(source.amb_col, source.amb);
+        material.diffuse = scaledColor(source.col, source.dif);
+        material.emissive = scaledColor(source.col, source.emi);
+        material.power = static_cast<float>(source.power);
+        material.name = source.name;
+        material.textureName = source.tex.value_or(std::string());
+        model.materials.push_back(std::move(material));
+
+        TextureHandle texture;
+        if (source.tex) {
+            const std::string path = resolveTexturePath(folder, *source.tex);
+            auto it = loaded.find(path);
+            if (it != loaded.end()) {
+                texture = it->second;
+            } else {
+                if (loadTexture) texture = loadTexture(path);
+                if (!hasPixels(texture)) texture = nullptr;
+                loaded.emplace(path, texture);
+            }
+        }
+        if (!texture) {
+            if (!white) white = makeWhiteTexture();
+            texture = white;
+        }
+        model.textures.push_back(std::move(texture));
+    }
+}
+
+// A document position in the left-handed model space, narrowed for the mesh.
+inline Vec3f meshPosition(const Vec3d& p, double scale) {
+    return Vec3f{static_cast<float>(p.x * scale), static_cast<float>(p.y * scale),
+                 static_cast<float>(-p.z * scale)};
+}
+
+inline Vec2f meshTexcoord(const mqo::MqoFace& face, int32_t corner) {
+    if (corner < static_cast<int32_t>(face.uv.size()))
+        return Vec2f{static_cast<float>(face.uv[corner].x), static_cast<float>(face.uv[corner].y)};
+    return Vec2f{-0.5f, -0.5f};
+}
+
+// Reused between objects.
+struct ObjectScratch {
+    std::vector<Triangle> triangles;
+    std::vector<uint32_t> faceTriangleStart; // faces + 1 entries into triangles
+    std::vector<mqo::Vec3d> corners;
+    std::vector<uint32_t> remap;
+    std::vector<Vec3f> normalSums;
+    SplitScratch split;
+};
+
+// Splits every face; a face naming a vertex outside the object's list gets no triangles at all.
+void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, ObjectScratch& scratch) {
+    const int64_t vertexCount = static_cast<int64_t>(object.vertices.size());
+    scratch.triangles.clear();
+    scratch.faceTriangleStart.clear();
+    scratch.faceTriangleStart.reserve(object.faces.size() + 1);
+    for (const mqo::MqoFace& face : object.faces) {
+        scratch.faceTriangleStart.push_back(static_cast<uint32_t>(scratch.triangles.size()));
+        const int32_t n = static_cast<int32_t>(face.indices.size());
+        bool valid = true;
+        for (int32_t k = 0; k < n && valid; ++k)
+            valid = face.indices[k] >= 0 && face.indices[k] < vertexCount;
+        if (!valid || n < 3) continue;
+        if (n == 3 || mode == 0) {
+            // Fan from corner 0; needs no geometry.
+            for (int32_t j = 0; j + 2 < n; ++j) scratch.triangles.push_back(Triangle{0, j + 1, j + 2});
+            continue;
+        }
+        scratch.corners.resize(n);
+        for (int32_t k = 0; k < n; ++k) scratch.corners[k] = object.vertices[face.indices[k]];
+        splitPolygon(scratch.corners.data(), n, mode, scratch.triangles, scratch.split);
+    }
+    scratch.faceTriangleStart.push_back(static_cast<uint32_t>(scratch.triangles.size()));
+}
+
+void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
+                   const ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
+    const int32_t materialCount = static_cast<int32_t>(groups.size());
+    mesh.vertices.reserve(scratch.triangles.size() * 3);
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const mqo::MqoFace& face = object.faces[f];
+        const int32_t m = face.material;
+        if (m < 0 || m >= materialCount) continue;
+        std::vector<uint32_t>& indices = groups[m].indices;
+        for (uint32_t t = scratch.faceTriangleStart[f]; t < scratch.faceTriangleStart[f + 1]; ++t) {
+            const Triangle& tri = scratch.triangles[t];
+            const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
+            indices.insert(indices.end(), {base, base + 1, base + 2});
+            if (doubleSided[m]) indices.insert(indices.end(), {base + 2, base + 1, base});
+            PartVertex v[3];
+            for (int k = 0; k < 3; ++k) {
+                v[k].position = meshPosition(object.vertices[face.indices[tri[k]]], scale);
+                v[k].texcoord = meshTexcoord(face, tri[k]);
+            }
+            // Each triangle owns its vertices, so its normals are those of the triangle alone
+            // (a reversed copy shares the vertices and counts not at all).
+            Vec3f sums[3];
+            accumulateTriangleNormal(v[0].position, v[1].position, v[2].position, sums[0], sums[1], sums[2]);
+            for (int k = 0; k < 3; ++k) {
+                v[k].normal = normalizeOrZero(sums[k]);
+                mesh.vertices.push_back(v[k]);
+            }
+        }
+    }
+}
+
+void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
+                     ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
+    const int32_t materialCount = static_cast<int32_t>(groups.size());
+    const size_t vertexCount = object.vertices.size();
+    mesh.vertices.resize(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        PartVertex& v = mesh.vertices[i];
+        v.position = meshPosition(object.vertices[i], scale);
+        v.normal = Vec3f{};
+        v.texcoord = Vec2f{-0.5f, -0.5f};
+    }
+
+    // Normals from every triangle, whatever its material: shared across all faces at a vertex.
+    scratch.normalSums.assign(vertexCount, Vec3f{});
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const mqo::MqoFace& face = object.faces[f];
+        for (uint32_t t = scratch.faceTriangleStart[f]; t < scratch.faceTriangleStart[f + 1]; ++t) {
+            const Triangle& tri = scratch.triangles[t];
+            const int32_t a = face.indices[tri[0]], b = face.indices[tri[1]], c = face.indices[tri[2]];
+            accumulateTriangleNormal(mesh.vertices[a].position, mesh.vertices[b].position,
+                                     mesh.vertices[c].position, scratch.normalSums[a], scratch.normalSums[b],
+                                     scratch.normalSums[c]);
+        }
+    }
+    for (size_t i = 0; i < vertexCount; ++i) mesh.vertices[i].normal = normalizeOrZero(scratch.normalSums[i]);
+
+    // Texture coordinates: a corner whose coordinate differs from the first one its vertex got
+    // gets a copy of the vertex of its own.
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const mqo::MqoFace& face = object.faces[f];
+        const int32_t m = face.material;
+        const uint32_t first = scratch.faceTriangleStart[f], end = scratch.faceTriangleStart[f + 1];
+        if (m < 0 || m >= materialCount || first == end) continue; // end == first: < 3 corners or left out
+        const int32_t n = static_cast<int32_t>(face.indices.size());
+        const int32_t uvCount = static_cast<int32_t>(face.uv.size());
+        scratch.remap.resize(n);
+        for (int32_t k = 0; k < n; ++k) {
+            uint32_t v = static_cast<uint32_t>(face.indices[k]);
+            if (k < uvCount) {
+                const Vec2f t{static_cast<float>(face.uv[k].x), static_cast<float>(face.uv[k].y)};
+                Vec2f& current = mesh.vertices[v].texcoord;
+                if (current.x < 0.0f) {
+                    current = t;
+                } else if (current.x != t.x || current.y != t.y) {
+                    PartVertex copy = mesh.vertices[v];
+                    copy.texcoord = t;
+                    v = static_cast<uint32_t>(mesh.vertices.size());
+                    mesh.vertices.push_back(copy);
+                }
+            }
+            scratch.remap[k] = v;
+        }
+        std::vector<uint32_t>& indices = groups[m].indices;
+        for (uint32_t t = first; t < end; ++t) {
+            const Triangle& tri = scratch.triangles[t];
+            const uint32_t a = scratch.remap[tri[0]], b = scratch.remap[tri[1]], c = scratch.remap[tri[2]];
+            indices.insert(indices.end(), {a, b, c});
+            if (doubleSided[m]) indices.insert(indices.end(), {c, b, a});
+        }
+    }
+}
+
+ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ReadOptions& options,
+                            const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
+    ConvertedPart part;
+    part.name = object.name;
+    part.translation =
+        Vec3d{object.translation.x * scale, object.translation.y * scale, -object.translation.z * scale};
+    constexpr double kDegree = 0.017453292519943295;
+    const float pitch = static_cast<float>(-(object.rotation.y * kDegree));
+    const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
+    const float roll = static_cast<float>(object.rotation.z * kDegree);
+    part.rotation = quatRollPitchYaw(pitch, yaw, roll);
+    part.materialGroups.resize(doubleSided.size());
+
+    splitObjectFaces(object, options.splitMode, scratch);
+    // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
+    std::vector<size_t> groupSizes(doubleSided.size());
+    for (size_t f = 0; f < object.faces.size(); ++f) {
+        const int32_t m = object.faces[f].material;
+        if (m < 0 || m >= static_cast<int32_t>(groupSizes.size())) continue;
+        const size_t triangles = scratch.faceTriangleStart[f + 1] - scratch.faceTriangleStart[f];
+        groupSizes[m] += triangles * (doubleSided[m] ? 6 : 3);
+    }
+    for (size_t m = 0; m < groupSizes.size(); ++m) part.materialGroups[m].indices.reserve(groupSizes[m]);
+    if (object.shading == 0)
+        buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
+    else
+        buildSmoothMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
+
+    size_t total = 0;
+    for (const MaterialGroup& group : part.materialGroups) total += group.indices.size();
+    part.mesh.indices.reserve(total);
+    int32_t start = 0;
+    for (MaterialGroup& group : part.materialGroups) {
+        group.start = start;
+        start += static_cast<int32_t>(group.indices.size());
+        part.mesh.indices.insert(part.mesh.indices.end(), group.indices.begin(), group.indices.end());
+    }
+    return part;
+}
+
+// Each part's rest pose in model space from its parent's, parents first.
+void bindParts(ConvertedModel& model) {
+    const int32_t count = static_cast<int32_t>(model.parts.size());
+    for (int32_t i = 0; i < count; ++i) {
+        ConvertedPart& part = model.parts[i];
+        const PartNode& parent =
+            (part.parent >= 0 && part.parent < count) ? model.parts[part.parent] : model.root;
+        const Vec3f local{static_cast<float>(part.translation.x), static_cast<float>(part.translation.y),
+                          static_cast<float>(part.translation.z)};
+        const Vec3f moved = quatRotate(parent.bindRotation, local);
+        part.bindTranslation = Vec3d{parent.bindTranslation.x + moved.x, parent.bindTranslation.y + moved.y,
+                                     parent.bindTranslation.z + moved.z};
+        part.bindRotation = quatMultiply(part.rotation, parent.bindRotation);
+    }
+}
+
+} // namespace
+
+bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
+                     const ConvertOptions& options, const TextureLoader& loadTexture) {
+    model.clear();
+    const ReadOptions read = readOptions(options);
+    model.sourcePath = document.path;
+    const std::string folder = documentFolder(document.path);
+
+    convertMaterials(document, folder, loadTexture, model);
+
+    std::vector<bool> doubleSided(document.materials.size());
+    for (size_t m = 0; m < doubleSided.size(); ++m)
+        doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
+
+    // Parent: the last earlier object one level up.
+    std::unordered_map<int32_t, int32_t> lastAtDepth;
+    ObjectScratch scratch;
+    model.parts.reserve(document.objects.size());
+    model.meshes.reserve(document.objects.size());
+    for (size_t i = 0; i < document.objects.size(); ++i) {
+        const mqo::MqoObject& object = document.objects[i];
+        ConvertedPart part = convertObject(object, scale, read, doubleSided, scratch);
+        if (object.depth > 0) {
+            auto it = lastAtDepth.find(object.depth - 1);
+            if (it != lastAtDepth.end()) part.parent = it->second;
+        }
+        lastAtDepth[object.depth] = static_cast<int32_t>(i);
+
+        auto mesh = std::make_shared<MeshData>();
+        mesh->vertices = part.mesh.vertices;
+        mesh->indices = part.mesh.indices;
+        model.meshes.push_back(std::move(mesh));
+        model.parts.push_back(std::move(part));
+    }
+
+    bindParts(model);
+    return true;
+}
+
+} // namespace convert

@@ -1,0 +1,121 @@
+#include "convert/texture_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+namespace convert {
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry of dir whose name equals name ignoring ASCII case; the smallest such name when several
+// do, so the result does not depend on directory order.
+std::optional<std::string> findEntryIgnoringCase(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string entryName = entry->d_name;
+        if (equalsIgnoringAsciiCase(entryName, name) && (!found || entryName < *found)) found = entryName;
+    }
+    ::closedir(d);
+    return found;
+}
+
+// base + relative with every component of relative matched case-insensitively, when that names a
+// regular file.
+std::optional<std::string> findIgnoringCase(const std::string& base, const std::string& relative) {
+    std::string current = base;
+    size_t begin = 0;
+    while (begin <= relative.size()) {
+        size_t end = relative.find('/', begin);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".") continue;
+        const std::string exact = joinPath(current, part);
+        if (part == ".." || ::access(exact.c_str(), F_OK) == 0) {
+            current = exact;
+            continue;
+        }
+        const std::optional<std::string> match = findEntryIgnoringCase(current, part);
+        if (!match) return std::nullopt;
+        current = joinPath(current, *match);
+    }
+    if (!isRegularFile(current)) return std::nullopt;
+    return current;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+} // namespace
+
+std::string documentFolder(const std::string& documentPath) {
+    std::string absolute = documentPath;
+    if (absolute.empty() || absolute[0] != '/') {
+        std::vector<char> buffer(4096);
+        if (::getcwd(buffer.data(), buffer.size()))
+            absolute = std::string(buffer.data()) + "/" + documentPath;
+    }
+    return folderOf(absolute);
+}
+
+std::string resolveTexturePath(const std::string& folder, const std::string& textureName) {
+    std::string name = textureName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+
+    if (textureName.find(':') == 1) {
+        if (isRegularFile(textureName)) return textureName;
+        if (isRegularFile(name)) return name;
+        const size_t slash = name.find_last_of('/');
+        const std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);
+        const std::string inFolder = folder + fileName;
+        const std::string inTextures = folder + "Texture/" + fileName;
+        if (isRegularFile(inFolder)) return inFolder;
+        if (isRegularFile(inTextures)) return inTextures;
+        if (auto found = findIgnoringCase(folder, fileName)) return *found;
+        if (auto found = findIgnoringCase(folder, "Texture/" + fileName)) return *found;
+        return textureName;
+    }
+
+    std::string parent = folder;
+    if (!parent.empty()) parent.pop_back();
+    parent = folderOf(parent);
+    const std::string candidates[3] = {folder + "/" + name, folder + "/Texture/" + name,
+                                       parent + "Texture/" + name};
+    for (const std::string& candidate : candidates)
+        if (isRegularFile(candidate)) return candidate;
+    if (auto found = findIgnoringCase(folder, name)) return *found;
+    if (auto found = findIgnoringCase(folder, "Texture/" + name)) return *found;
+    if (auto found = findIgnoringCase(parent, "Texture/" + name)) return *found;
+    return candidates[2];
+}
+
+} // namespace convert

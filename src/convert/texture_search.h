@@ -1,0 +1,21 @@
+// Finding the image file a material's tex name refers to.
+#pragma once
+
+#include <string>
+
+namespace convert {
+
+// The folder of a document path: made absolute, cut back to just after its last "/" or "\".
+std::string documentFolder(const std::string& documentPath);
+
+// The path to load for a tex name, given the document folder (ending with a separator):
+//  - a name with a drive letter ("C:\..."): the name itself; if that does not exist, its file name
+//    in the document folder, then in folder + "Texture/";
+//  - otherwise folder + "/" + name, then folder + "/Texture/" + name, then the parent folder +
+//    "Texture/" + name.
+// "\" in the name counts as a separator. When no candidate exists as a regular file, each is tried
+// again with every name component matched case-insensitively (ASCII letters), as Windows finds them.
+// When nothing exists the last described candidate is returned (loading it then fails).
+std::string resolveTexturePath(const std::string& folder, const std::string& textureName);
+
+} // namespace convert

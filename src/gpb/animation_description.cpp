@@ -1,0 +1,209 @@
+#include "gpb/animation_description.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unordered_set>
+
+namespace gpb {
+
+namespace {
+
+using nlohmann::json;
+
+// Any read that finds a missing member or a value of the wrong type ends the whole reading.
+struct ShapeError {};
+
+const json& member(const json& value, const char* key) {
+    static const json null;
+    if (!value.is_object()) throw ShapeError{};
+    auto it = value.find(key);
+    return it == value.end() ? null : *it;
+}
+
+const json& array(const json& value) {
+    if (!value.is_array()) throw ShapeError{};
+    return value;
+}
+
+std::string text(const json& value) {
+    if (!value.is_string()) throw ShapeError{};
+    return value.get<std::string>();
+}
+
+double number(const json& value) {
+    if (!value.is_number()) throw ShapeError{};
+    return value.get<double>();
+}
+
+// Cut toward zero, then brought into the 32-bit range.
+int32_t whole(double v) {
+    v = std::trunc(v);
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Values per key the engine reads for each animation target attribute; 0 for an unknown one.
+int valuesPerKey(uint32_t attribute) {
+    switch (attribute) {
+    case 16:
+    case 19:
+        return 7;
+    case 17:
+        return 10;
+    case 1:
+    case 9:
+        return 3;
+    case 8:
+        return 4;
+    case 18:
+        return 6;
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 11:
+    case 12:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Why the engine could not load channel, or "" when it can.
+std::string channelProblem(const GpbChannel& channel, const std::unordered_set<std::string_view>& ids) {
+    if (!ids.count(channel.targetId)) return "no node has this id";
+    if (channel.keys.empty()) return "it has no keys";
+    int count = valuesPerKey(channel.targetAttribute);
+    if (count == 0)
+        return "attribute " + std::to_string(channel.targetAttribute) + " is not an animation target";
+    if (count != 7)
+        return "attribute " + std::to_string(channel.targetAttribute) + " takes " + std::to_string(count) +
+               " values per key, the description gives 7";
+    return "";
+}
+
+GpbChannel readChannel(const json& element) {
+    GpbChannel channel;
+    channel.targetId = text(member(element, "target"));
+    const json& attr = member(element, "attr");
+    channel.targetAttribute = attr.is_number() ? static_cast<uint32_t>(whole(attr.get<double>())) : 16u;
+    for (const json& k : array(member(element, "keys"))) {
+        GpbKey key;
+        key.timeMs = whole(number(member(k, "ms")));
+        const json& v = array(member(k, "v"));
+        // Fewer than seven values leave the key's values at 0.
+        if (v.size() >= 7)
+            for (size_t i = 0; i < 7; ++i) key.values[i] = number(v[i]);
+        channel.keys.push_back(key);
+    }
+    for (const json& ip : array(member(element, "ips")))
+        channel.interpolations.push_back(ip.is_number() ? static_cast<uint32_t>(whole(ip.get<double>()))
+                                                        : 1u);
+    return channel;
+}
+
+// Deepest nesting of arrays and objects, counted without parsing (strings skipped).
+int nestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+void refuse(const PrintLine& print, std::string_view name, const char* why) {
+    if (print) print("Animation description " + std::string(name) + " not read: " + why);
+}
+
+} // namespace
+
+bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
+                              GpbAnimationSet& set, const PrintLine& print) {
+    std::unordered_set<std::string_view> ids;
+    for (const GpbNode& node : nodes) ids.insert(node.id);
+    try {
+        for (const json& a : array(member(description, "animations"))) {
+            GpbAnimation animation;
+            animation.id = text(member(a, "name"));
+            std::vector<std::string> skipped;
+            for (const json& c : array(member(a, "chs"))) {
+                GpbChannel channel = readChannel(c);
+                std::string problem = channelProblem(channel, ids);
+                if (problem.empty())
+                    animation.channels.push_back(std::move(channel));
+                else
+                    skipped.push_back("Skipped channel " + channel.targetId + " of " + animation.id + ": " +
+                                      problem);
+            }
+            // Lines only for animations that are kept; a dropped one leaves no trace.
+            if (print)
+                for (const std::string& line : skipped) print(line);
+            set.list.push_back(std::move(animation));
+        }
+    } catch (const ShapeError&) {
+        return false;
+    }
+    return true;
+}
+
+bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
+                       GpbAnimationSet& set, const PrintLine& print) {
+    if (text.size() > kMaxDescriptionBytes) {
+        refuse(print, name, "it is larger than 64 MiB");
+        return false;
+    }
+    if (nestingDepth(text, kMaxDescriptionDepth) > kMaxDescriptionDepth) {
+        refuse(print, name, "it is nested deeper than 64 levels");
+        return false;
+    }
+    json description = json::parse(text.begin(), text.end(), nullptr, false);
+    if (description.is_discarded()) return false;
+    return readAnimationDescription(description, nodes, set, print);
+}
+
+bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
+                       const PrintLine& print) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<uint64_t>(st.st_size) > kMaxDescriptionBytes) {
+        refuse(print, path, "it is larger than 64 MiB");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return readAnimationText(content, path, nodes, set, print);
+}
+
+std::string animationPathFor(const std::string& sourcePath) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(sourcePath, ec);
+    std::string absolute = ec ? sourcePath : full.string();
+    size_t slash = absolute.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : absolute.substr(0, slash + 1);
+    std::string file = slash == std::string::npos ? absolute : absolute.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    if (dot != std::string::npos) file.resize(dot);
+    return folder + file + ".json";
+}
+
+} // namespace gpb

@@ -1,0 +1,42 @@
+// Animations come from a JSON description beside the source document:
+//   { "animations": [ { "name": s, "chs": [ { "target": s, "attr": n, "keys": [ { "ms": n,
+//     "v": [7 numbers] } ], "ips": [n...] } ] } ] }
+// Reading stops at the first element that is missing or of the wrong type; the animations
+// completed before it stay, the one being read is dropped whole.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gpb/bundle.h"
+
+namespace gpb {
+
+constexpr size_t kMaxDescriptionBytes = size_t(64) << 20;
+constexpr int kMaxDescriptionDepth = 64;
+
+// Appends the animations of description to set and returns true; false when the description
+// does not have the shape above. A channel the engine could not load is left out with the line
+// "Skipped channel <target> of <animation>: <reason>": a target that is no id of nodes, a
+// channel without keys, or an attribute that does not take 7 values per key. The animation
+// itself stays, with the channels that remain.
+bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
+                              GpbAnimationSet& set, const PrintLine& print = {});
+
+// Parses text, then reads it as above. Text over 64 MiB or nested deeper than 64 levels is
+// refused with a line "Animation description <name> not read: <why>". Text that is no JSON at
+// all gives no animation and no line.
+bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
+                       GpbAnimationSet& set, const PrintLine& print = {});
+
+// Reads the file at path; a file that cannot be opened gives no animation and no line.
+bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
+                       const PrintLine& print = {});
+
+// The description's path for a source document: same folder (made absolute) and base name,
+// extension ".json".
+std::string animationPathFor(const std::string& sourcePath);
+
+} // namespace gpb

@@ -1,0 +1,134 @@
+// The in-memory content of one gameplay bundle (.gpb 1.2) as we write it. Records refer to each
+// other by id strings only (exact, case-sensitive comparison); strings are UTF-8.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mqo/document.h"
+
+namespace gpb {
+
+using mqo::ColorRgba;
+using mqo::Vec3d;
+
+// Receives the lines the GUI shows on its on-screen text area (one call per line, no line end).
+// The listing, "Not found..." lines and skipped-channel notes all go through it. May be empty.
+using PrintLine = std::function<void(std::string_view)>;
+
+enum GpbObjectType : uint32_t {
+    kTypeScene = 1,
+    kTypeNode = 2,
+    kTypeAnimationSet = 3,
+    kTypeMesh = 34,
+    kTypeFont = 128,
+};
+
+enum : uint32_t {
+    kUsagePosition = 1,
+    kUsageNormal = 2,
+    kUsageTexcoord0 = 8,
+    kPrimitiveTriangles = 4,
+    kIndexFormat16 = 0x1403,
+    kIndexFormat32 = 0x1405,
+};
+
+// Header shared by every object of the reference table. The positions are filled by the writer
+// and mean nothing outside one run of it.
+struct GpbObject {
+    std::string id;
+    uint32_t type = 0;
+    uint32_t objectPosition = 0;
+    uint32_t slotPosition = 0;
+};
+
+using Matrix16 = std::array<float, 16>;
+constexpr Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct GpbNode : GpbObject {
+    uint32_t nodeType = 1; // 1 = node, 2 = joint
+    Matrix16 transform = kIdentity16;
+    std::string parentId;
+    std::vector<std::string> childIds;
+    uint8_t camera = 0;
+    uint8_t light = 0;
+    std::string meshRef; // "" = no model, else "#" + mesh id
+    uint8_t hasSkin = 0;
+    std::vector<std::string> materialIds; // one per mesh part; written only with a meshRef
+};
+
+struct GpbVertexElement {
+    uint32_t usage = 0;
+    uint32_t size = 0; // number of float32 values
+};
+
+struct GpbMeshPart {
+    uint32_t primitiveType = kPrimitiveTriangles;
+    uint32_t indexFormat = kIndexFormat16; // kIndexFormat32 for meshes beyond 65,536 vertices
+    std::vector<uint32_t> indices;
+};
+
+using GpbVertex = std::array<double, 8>; // position x y z, normal x y z, u v
+
+struct GpbMesh : GpbObject {
+    std::vector<GpbVertexElement> vertexElements;
+    std::vector<GpbVertex> vertices;
+    Vec3d boundsMin;
+    Vec3d boundsMax;
+    Vec3d boundsCenter;
+    double radiusSquared = 0.0; // the writer writes its square root
+    std::vector<GpbMeshPart> parts;
+};
+
+struct GpbMaterial {
+    std::string name;
+    ColorRgba diffuse;
+    double specularExponent = 0.0;
+    ColorRgba ambient;
+    std::string textureName; // "" = untextured
+};
+
+struct GpbScene : GpbObject {
+    std::vector<std::string> childIds;
+    std::string activeCameraId;
+    std::array<double, 3> ambientColor{0.0, 0.0, 0.0};
+};
+
+struct GpbKey {
+    int32_t timeMs = 0;
+    std::array<double, 7> values{};
+};
+
+struct GpbChannel {
+    std::string targetId;
+    uint32_t targetAttribute = 16;
+    std::vector<GpbKey> keys;
+    std::vector<uint32_t> interpolations;
+};
+
+struct GpbAnimation {
+    std::string id;
+    std::vector<GpbChannel> channels;
+};
+
+struct GpbAnimationSet : GpbObject {
+    std::vector<GpbAnimation> list;
+};
+
+struct GpbBundle {
+    std::vector<GpbMaterial> materials;
+    std::vector<GpbMesh> meshes;
+    std::vector<GpbNode> nodes; // "__MESH__" first, then one per part
+    GpbScene scene;
+    GpbAnimationSet animations; // written only when it holds an animation
+};
+
+// The first node whose id equals id exactly, or nullptr.
+const GpbNode* findNode(const GpbBundle& bundle, std::string_view id);
+GpbNode* findNode(GpbBundle& bundle, std::string_view id);
+
+} // namespace gpb

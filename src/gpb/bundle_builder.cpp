@@ -1,0 +1,133 @@
+#include "gpb/bundle_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "gpb/animation_description.h"
+
+namespace gpb {
+
+namespace {
+
+const char* const kRootId = "__MESH__";
+const char* const kSceneId = "__SCENE__";
+const char* const kAnimationsId = "__Animations__";
+constexpr size_t kMaxShortIndexVertices = 65536;
+
+double length(const Vec3d& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+// The first free id for a part, see the header.
+std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::string>& taken) {
+    std::string base = name.empty() ? std::string("object") : name;
+    auto free = [&](const std::string& id) { return !taken.count(id) && !taken.count(id + "_Mesh"); };
+    if (free(base)) return base;
+    for (unsigned n = 2;; ++n) {
+        std::string id = base + "_" + std::to_string(n);
+        if (free(id)) return id;
+    }
+}
+
+void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh& mesh) {
+    mesh.type = kTypeMesh;
+    mesh.boundsMin = {9999999.0, 9999999.0, 9999999.0};
+    mesh.boundsMax = {-9999999.0, -9999999.0, -9999999.0};
+    mesh.vertices.reserve(part.mesh.vertices.size());
+    for (const convert::PartVertex& pv : part.mesh.vertices) {
+        GpbVertex v = {double(pv.position.x), double(pv.position.y),      -double(pv.position.z),
+                       double(pv.normal.x),   double(pv.normal.y),        double(pv.normal.z),
+                       double(pv.texcoord.x), 1.0 - double(pv.texcoord.y)};
+        mesh.vertices.push_back(v);
+        double* lo[3] = {&mesh.boundsMin.x, &mesh.boundsMin.y, &mesh.boundsMin.z};
+        double* hi[3] = {&mesh.boundsMax.x, &mesh.boundsMax.y, &mesh.boundsMax.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (v[axis] < *lo[axis]) *lo[axis] = v[axis];
+            if (v[axis] > *hi[axis]) *hi[axis] = v[axis];
+        }
+    }
+    uint32_t format = mesh.vertices.size() > kMaxShortIndexVertices ? kIndexFormat32 : kIndexFormat16;
+    mesh.parts.resize(materialCount);
+    for (size_t m = 0; m < materialCount; ++m) {
+        GpbMeshPart& p = mesh.parts[m];
+        p.primitiveType = kPrimitiveTriangles;
+        p.indexFormat = format;
+        if (m < part.materialGroups.size()) {
+            const std::vector<uint32_t>& group = part.materialGroups[m].indices;
+            p.indices.assign(group.rbegin(), group.rend());
+        }
+    }
+    Vec3d s{mesh.boundsMin.x + mesh.boundsMax.x, mesh.boundsMin.y + mesh.boundsMax.y,
+            mesh.boundsMin.z + mesh.boundsMax.z};
+    double len = length(s);
+    if (len == 0.0) {
+        mesh.boundsCenter = {0.0, 0.0, 0.0};
+    } else {
+        double k = (0.5 * len) / len;
+        mesh.boundsCenter = {s.x * k, s.y * k, s.z * k};
+    }
+    mesh.radiusSquared = 0.0;
+    for (const GpbVertex& v : mesh.vertices) {
+        double dx = v[0] - mesh.boundsCenter.x, dy = v[1] - mesh.boundsCenter.y,
+               dz = v[2] - mesh.boundsCenter.z;
+        double d = dx * dx + dy * dy + dz * dz;
+        if (d > mesh.radiusSquared) mesh.radiusSquared = d;
+    }
+    mesh.vertexElements = {{kUsagePosition, 3}, {kUsageNormal, 3}, {kUsageTexcoord0, 2}};
+}
+
+} // namespace
+
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
+                 const convert::ConvertOptions& options, const PrintLine& print) {
+    bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
+
+    GpbNode root;
+    root.id = kRootId;
+    root.type = kTypeNode;
+    bundle.nodes.reserve(model.parts.size() + 1);
+    bundle.nodes.push_back(root);
+    bundle.scene.id = kSceneId;
+    bundle.scene.type = kTypeScene;
+    bundle.scene.childIds = {kRootId};
+    bundle.animations.id = kAnimationsId;
+    bundle.animations.type = kTypeAnimationSet;
+
+    std::unordered_set<std::string> taken = {kRootId, kSceneId, kAnimationsId};
+    bundle.meshes.reserve(model.parts.size());
+    for (const convert::ConvertedPart& part : model.parts) {
+        GpbNode node;
+        node.id = uniqueNodeId(part.name, taken);
+        node.type = kTypeNode;
+        taken.insert(node.id);
+        if (!part.mesh.vertices.empty()) {
+            GpbMesh mesh;
+            mesh.id = node.id + "_Mesh";
+            taken.insert(mesh.id);
+            node.meshRef = "#" + mesh.id;
+            for (const convert::ConvertedMaterial& m : model.materials) node.materialIds.push_back(m.name);
+            buildMesh(part, model.materials.size(), mesh);
+            bundle.meshes.push_back(std::move(mesh));
+        }
+        bundle.nodes.push_back(std::move(node));
+    }
+    for (size_t i = 1; i < bundle.nodes.size(); ++i) {
+        bundle.nodes[i].parentId = kRootId;
+        bundle.nodes[0].childIds.push_back(bundle.nodes[i].id);
+    }
+    for (const convert::ConvertedMaterial& m : model.materials) {
+        GpbMaterial material;
+        material.name = m.name;
+        material.diffuse = m.diffuse;
+        material.ambient = m.ambient;
+        material.textureName = m.textureName;
+        material.specularExponent = double(m.power);
+        bundle.materials.push_back(std::move(material));
+    }
+    if (useAnimations)
+        readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, print);
+    return true;
+}
+
+} // namespace gpb

@@ -1,0 +1,25 @@
+// Turns a converted model into a bundle: one node per part under the root node "__MESH__", one
+// mesh per part that has vertices (z flipped back, texture v mirrored, one mesh part per model
+// material with the triangles reversed), the scene "__SCENE__", the materials, and with the
+// option word "useanim" the animations of the JSON description beside the source document.
+#pragma once
+
+#include "convert/converted_model.h"
+#include "gpb/bundle.h"
+
+namespace gpb {
+
+// Fills bundle, which must be empty. Never fails; returns true. Lines about the animation
+// description (refused files, skipped channels) go to print.
+//
+// Ids: every part node gets a unique, non-empty id: the part's name, or "object" when it is
+// empty; when that id or id + "_Mesh" is already taken ("__MESH__", "__SCENE__",
+// "__Animations__", or an earlier part's node or mesh id), "_2", "_3", ... is appended (the first
+// free). The mesh id is the node id + "_Mesh". Parts with unique names keep their names.
+//
+// A part without vertices becomes a node without a model (the engine cannot load an empty mesh).
+// A mesh with more than 65,536 vertices gets 32-bit indices.
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
+                 const convert::ConvertOptions& options, const PrintLine& print = {});
+
+} // namespace gpb

@@ -1,0 +1,240 @@
+#include "gpb/bundle_writer.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace gpb {
+
+namespace {
+
+// Vertex and index data are copied in host byte order.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr size_t kMaxStringBytes = 4092;
+constexpr unsigned char kIdentifier[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+
+class Encoder {
+  public:
+    Encoder(GpbBundle& bundle, const PrintLine& print) : bundle_(bundle), print_(print) {
+        for (size_t i = 0; i < bundle_.nodes.size(); ++i) nodeIndex_.emplace(bundle_.nodes[i].id, i);
+        onPath_.assign(bundle_.nodes.size(), false);
+    }
+
+    std::string run();
+
+  private:
+    uint32_t pos() const { return static_cast<uint32_t>(out_.size()); }
+    void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void u32(uint32_t v) {
+        char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        out_.append(b, 4);
+    }
+    void f32(double v) {
+        float f = static_cast<float>(v);
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        u32(bits);
+    }
+    void str(const std::string& s) {
+        size_t n = std::min(s.find('\0'), s.size());
+        n = std::min(n, kMaxStringBytes);
+        u32(static_cast<uint32_t>(n));
+        out_.append(s.data(), n);
+    }
+    void patch(uint32_t at, uint32_t v) {
+        char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        std::memcpy(&out_[at], b, 4);
+    }
+
+    const GpbNode* resolve(const std::string& id, size_t& index) const {
+        auto it = nodeIndex_.find(id);
+        if (it == nodeIndex_.end()) return nullptr;
+        index = it->second;
+        return &bundle_.nodes[index];
+    }
+    // The children that will be written: found, and not already being written further up.
+    std::vector<size_t> writableChildren(const std::vector<std::string>& ids, const char* missing);
+    void print(const std::string& line) const {
+        if (print_) print_(line);
+    }
+    void writeEntry(GpbObject& object);
+    void writeMesh(GpbMesh& mesh);
+    void writeNode(size_t index);
+    void writeAnimations();
+
+    GpbBundle& bundle_;
+    const PrintLine& print_;
+    std::unordered_map<std::string_view, size_t> nodeIndex_;
+    std::vector<bool> onPath_;
+    std::string out_;
+};
+
+std::vector<size_t> Encoder::writableChildren(const std::vector<std::string>& ids, const char* missing) {
+    std::vector<size_t> found;
+    found.reserve(ids.size());
+    for (const std::string& id : ids) {
+        size_t index = 0;
+        if (!resolve(id, index)) {
+            print(missing + id);
+            continue;
+        }
+        if (onPath_[index]) continue;
+        found.push_back(index);
+    }
+    return found;
+}
+
+void Encoder::writeEntry(GpbObject& object) {
+    str(object.id);
+    u32(object.type);
+    object.slotPosition = pos();
+    u32(0);
+}
+
+void Encoder::writeMesh(GpbMesh& mesh) {
+    mesh.objectPosition = pos();
+    u32(static_cast<uint32_t>(mesh.vertexElements.size()));
+    uint32_t valuesPerVertex = 0;
+    for (const GpbVertexElement& e : mesh.vertexElements) {
+        u32(e.usage);
+        u32(e.size);
+        valuesPerVertex += e.size;
+    }
+    u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
+    // The bulk of every file: convert straight into the reserved bytes.
+    size_t at = out_.size();
+    out_.resize(at + mesh.vertices.size() * 32);
+    char* dst = out_.data() + at;
+    for (const GpbVertex& v : mesh.vertices) {
+        float f[8];
+        for (int i = 0; i < 8; ++i) f[i] = static_cast<float>(v[i]);
+        std::memcpy(dst, f, 32); // little-endian host
+        dst += 32;
+    }
+    f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
+    f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
+    f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
+    f32(std::sqrt(mesh.radiusSquared));
+    u32(static_cast<uint32_t>(mesh.parts.size()));
+    for (const GpbMeshPart& part : mesh.parts) {
+        u32(part.primitiveType);
+        u32(part.indexFormat);
+        bool wide = part.indexFormat == kIndexFormat32;
+        size_t width = wide ? 4 : 2;
+        u32(static_cast<uint32_t>(part.indices.size() * width));
+        size_t start = out_.size();
+        out_.resize(start + part.indices.size() * width);
+        char* p = out_.data() + start;
+        if (wide) {
+            std::memcpy(p, part.indices.data(), part.indices.size() * 4);
+        } else {
+            for (uint32_t index : part.indices) {
+                uint16_t low = static_cast<uint16_t>(index);
+                std::memcpy(p, &low, 2);
+                p += 2;
+            }
+        }
+    }
+}
+
+void Encoder::writeNode(size_t index) {
+    onPath_[index] = true;
+    GpbNode& node = bundle_.nodes[index];
+    node.objectPosition = pos();
+    u32(node.nodeType);
+    for (float v : node.transform) f32(v);
+    str(node.parentId);
+    std::vector<size_t> children = writableChildren(node.childIds, "Not found");
+    u32(static_cast<uint32_t>(children.size()));
+    for (size_t child : children) writeNode(child);
+    u8(node.camera);
+    u8(node.light);
+    str(node.meshRef);
+    if (!node.meshRef.empty()) {
+        u8(node.hasSkin);
+        u32(static_cast<uint32_t>(node.materialIds.size()));
+        for (const std::string& m : node.materialIds) str(m);
+    }
+    onPath_[index] = false;
+}
+
+void Encoder::writeAnimations() {
+    GpbAnimationSet& set = bundle_.animations;
+    set.objectPosition = pos();
+    u32(static_cast<uint32_t>(set.list.size()));
+    for (const GpbAnimation& animation : set.list) {
+        str(animation.id);
+        u32(static_cast<uint32_t>(animation.channels.size()));
+        for (const GpbChannel& channel : animation.channels) {
+            str(channel.targetId);
+            u32(channel.targetAttribute);
+            u32(static_cast<uint32_t>(channel.keys.size()));
+            for (const GpbKey& key : channel.keys) u32(static_cast<uint32_t>(key.timeMs));
+            u32(static_cast<uint32_t>(channel.keys.size() * 7));
+            for (const GpbKey& key : channel.keys)
+                for (double v : key.values) f32(v);
+            u32(0); // tangents in
+            u32(0); // tangents out
+            u32(static_cast<uint32_t>(channel.interpolations.size()));
+            for (uint32_t code : channel.interpolations) u32(code);
+        }
+    }
+}
+
+std::string Encoder::run() {
+    size_t estimate = 256;
+    for (const GpbMesh& mesh : bundle_.meshes) {
+        estimate += 128 + mesh.vertices.size() * 32;
+        for (const GpbMeshPart& part : mesh.parts) estimate += 12 + part.indices.size() * 4;
+    }
+    out_.reserve(estimate);
+
+    bool withAnimations = !bundle_.animations.list.empty();
+    for (unsigned char b : kIdentifier) u8(b);
+    u8(1);
+    u8(2);
+
+    u32(static_cast<uint32_t>(bundle_.meshes.size() + bundle_.nodes.size() + 1 + (withAnimations ? 1 : 0)));
+    for (GpbMesh& mesh : bundle_.meshes) writeEntry(mesh);
+    for (GpbNode& node : bundle_.nodes) writeEntry(node);
+    writeEntry(bundle_.scene);
+    if (withAnimations) writeEntry(bundle_.animations);
+
+    u32(static_cast<uint32_t>(bundle_.meshes.size()));
+    for (GpbMesh& mesh : bundle_.meshes) writeMesh(mesh);
+
+    u32(withAnimations ? 2 : 1);
+    bundle_.scene.objectPosition = pos();
+    std::vector<size_t> top = writableChildren(bundle_.scene.childIds, "Not found,");
+    u32(static_cast<uint32_t>(top.size()));
+    for (size_t index : top) writeNode(index);
+    str(bundle_.scene.activeCameraId);
+    for (double c : bundle_.scene.ambientColor) f32(c);
+    if (withAnimations) writeAnimations();
+
+    for (const GpbMesh& mesh : bundle_.meshes) patch(mesh.slotPosition, mesh.objectPosition);
+    for (const GpbNode& node : bundle_.nodes) patch(node.slotPosition, node.objectPosition);
+    patch(bundle_.scene.slotPosition, bundle_.scene.objectPosition);
+    if (withAnimations) patch(bundle_.animations.slotPosition, bundle_.animations.objectPosition);
+    return std::move(out_);
+}
+
+} // namespace
+
+std::string encodeBundle(GpbBundle& bundle, const PrintLine& print) {
+    // Object positions are fresh for every run; a node never reached keeps offset 0.
+    for (GpbNode& node : bundle.nodes) node.objectPosition = 0;
+    return Encoder(bundle, print).run();
+}
+
+io::WriteResult writeBundle(GpbBundle& bundle, const std::string& path, const PrintLine& print) {
+    std::string bytes = encodeBundle(bundle, print);
+    if (bytes.size() > std::numeric_limits<uint32_t>::max())
+        return {false, "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address"};
+    return io::writeFileAtomic(path, bytes);
+}
+
+} // namespace gpb

@@ -1,0 +1,108 @@
+#include "gpb/material_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "gpb/number_format.h"
+
+namespace gpb {
+
+namespace {
+
+// The file name of a texture name: what follows its last "/" or "\" once made absolute.
+std::string textureFileName(const std::string& textureName) {
+    std::string name = textureName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(name, ec);
+    if (!ec) name = full.lexically_normal().string();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void line(std::string& out, const std::string& text) {
+    out += text;
+    out += "\r\n";
+}
+
+} // namespace
+
+std::string defaultTemplatePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    size_t slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1)) + "template.material";
+}
+
+bool readTemplate(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    size_t start = raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    text.clear();
+    text.reserve(raw.size());
+    for (size_t i = start; i < raw.size(); ++i) {
+        if (raw[i] == '\0') break;
+        if (raw[i] != '\r') text += raw[i];
+    }
+    return true;
+}
+
+std::string materialFileText(const GpbBundle& bundle, const std::string& templateText) {
+    std::string out;
+    line(out, templateText);
+    // Numbers are written in plain decimal: the engine's reader does not take exponent forms.
+    auto g = [](double v) { return formatPlain(v); };
+    for (const GpbMaterial& m : bundle.materials) {
+        bool textured = !m.textureName.empty();
+        line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+        line(out, "\tu_specularExponent = " + formatShortDecimal(m.specularExponent));
+        if (textured) {
+            line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
+            line(out, "\tsampler u_diffuseTexture {");
+            line(out, "\t\tpath = " + textureFileName(m.textureName));
+            line(out, "\t}");
+        } else {
+            line(out, "\tu_diffuseColor = " + g(m.diffuse.r) + "," + g(m.diffuse.g) + "," + g(m.diffuse.b) +
+                          ", " + g(m.diffuse.a));
+            line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
+        }
+        line(out, "\ttechnique {");
+        line(out, "\t\tpass {");
+        line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA");
+        line(out, "\t\t}");
+        line(out, "\t}");
+        line(out, "}");
+    }
+    return out;
+}
+
+io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
+                                  const std::string& path, const PrintLine& print) {
+    std::string templateText;
+    errno = 0;
+    if (!readTemplate(templatePath, templateText)) {
+        int e = errno;
+        if (print) print("Not found template");
+        return {false, "cannot read the template " + templatePath + (e ? ": " + io::errnoText(e) : "")};
+    }
+    return io::writeFileAtomic(path, materialFileText(bundle, templateText));
+}
+
+std::string materialPathFor(const std::string& bundlePath) {
+    size_t slash = bundlePath.rfind('/');
+    size_t dot = bundlePath.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return bundlePath + ".material";
+    return bundlePath.substr(0, dot) + ".material";
+}
+
+} // namespace gpb

@@ -1,0 +1,32 @@
+// The .material text file written beside a bundle: the template text, then one block per
+// material ("material <name>: Textured {" with a diffuse sampler, or "material <name>: Colored {"
+// with a diffuse colour). UTF-8, every line ends with CR LF.
+#pragma once
+
+#include <string>
+
+#include "gpb/bundle.h"
+#include "io/atomic_file.h"
+
+namespace gpb {
+
+// "template.material" in the folder of the running executable.
+std::string defaultTemplatePath();
+
+// Reads a template: a UTF-8 byte-order mark skipped, carriage returns dropped, the text ending at
+// the first NUL. False when the file cannot be read.
+bool readTemplate(const std::string& path, std::string& text);
+
+// The whole file for bundle, given the template's text as readTemplate returns it.
+std::string materialFileText(const GpbBundle& bundle, const std::string& templateText);
+
+// Writes the material file to path atomically. When the template cannot be read, prints
+// "Not found template", writes nothing (an existing file stays) and fails.
+io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
+                                  const std::string& path, const PrintLine& print = {});
+
+// The material file's path for a bundle path: its extension replaced by ".material"
+// (a name without extension gets ".material" appended).
+std::string materialPathFor(const std::string& bundlePath);
+
+} // namespace gpb

@@ -1,0 +1,61 @@
+#include "gpb/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace gpb {
+
+std::string formatGeneral(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatPlain(double value) {
+    if (!std::isfinite(value)) return formatGeneral(value);
+    double magnitude = std::fabs(value);
+    if (magnitude == 0.0 || (magnitude >= 0.0001 && magnitude < 1000000.0)) return formatGeneral(value);
+    // Below the smallest float32 the engine would store 0 anyway; this also bounds the length.
+    if (magnitude < 1e-45) return "0";
+    // d.ddddde±x: the six significant digits %g would have used, then placed without exponent.
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 5);
+    std::string text(buf, r.ptr);
+    size_t e = text.find('e');
+    int exponent = std::atoi(text.c_str() + e + 1);
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (text[i] != '.') digits += text[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else {
+        out += digits;
+        if (digits.size() < static_cast<size_t>(exponent) + 1)
+            out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+        else if (digits.size() > static_cast<size_t>(exponent) + 1)
+            out.insert(out.size() - (digits.size() - static_cast<size_t>(exponent) - 1), ".");
+    }
+    return out;
+}
+
+std::string formatShortDecimal(double value) {
+    // A double in fixed form needs at most 309 digits before the point.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);
+    if (r.ec != std::errc()) return formatGeneral(value);
+    std::string text(buf, r.ptr);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
+
+} // namespace gpb

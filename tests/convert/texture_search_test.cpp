@@ -1,0 +1,103 @@
+#include "convert/texture_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "convert/converted_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextureSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("varnholt_texture_search_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "models" / "Texture");
+        fs::create_directories(root / "Texture");
+        fs::create_directories(root / "Images" / "Sub");
+        folder = (root / "models").string() + "/";
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+
+    fs::path root;
+    std::string folder;
+};
+
+TEST_F(TextureSearch, DescribedOrder) {
+    EXPECT_EQ(convert::documentFolder(folder + "a.mqo"), folder);
+    // Nothing exists: the last candidate, the parent's Texture folder.
+    EXPECT_EQ(convert::resolveTexturePath(folder, "wood.png"), root.string() + "/Texture/wood.png");
+    touch(root / "Texture" / "wood.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "wood.png"), root.string() + "/Texture/wood.png");
+    touch(root / "models" / "Texture" / "wood.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "wood.png"), folder + "/Texture/wood.png");
+    touch(root / "models" / "wood.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "wood.png"), folder + "/wood.png");
+}
+
+TEST_F(TextureSearch, BackslashesAndLetterCase) {
+    touch(root / "Images" / "Sub" / "Body.BMP");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "..\\Images\\Sub\\Body.BMP"),
+              folder + "/../Images/Sub/Body.BMP");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "..\\images\\sub\\body.bmp"),
+              folder + "../Images/Sub/Body.BMP");
+    touch(root / "Texture" / "Skin.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "skin.PNG"), root.string() + "/Texture/Skin.png");
+    // Letter case is tried only after every exact candidate.
+    touch(root / "models" / "Texture" / "skin.PNG");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "skin.PNG"), folder + "/Texture/skin.PNG");
+    // A leading blank is part of the name.
+    touch(root / "models" / "body.bmp");
+    EXPECT_EQ(convert::resolveTexturePath(folder, " body.bmp"), root.string() + "/Texture/ body.bmp");
+}
+
+TEST_F(TextureSearch, DriveLetterFallsBackToTheFileName) {
+    const std::string name = "C:\\Users\\someone\\tex\\Gate.png";
+    EXPECT_EQ(convert::resolveTexturePath(folder, name), name);
+    touch(root / "models" / "Texture" / "gate.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, name), folder + "Texture/gate.png");
+    touch(root / "models" / "Gate.png");
+    EXPECT_EQ(convert::resolveTexturePath(folder, name), folder + "Gate.png");
+}
+
+TEST_F(TextureSearch, OneTexturePerMaterialThroughTheLoader) {
+    touch(root / "models" / "wood.png");
+    mqo::MqoDocument doc;
+    doc.path = folder + "a.mqo";
+    for (const char* tex : {"wood.png", "missing.png", "WOOD.png", ""}) {
+        mqo::MqoMaterial m;
+        m.tex = tex;
+        doc.materials.push_back(m);
+    }
+    doc.materials.emplace_back(); // no tex at all
+    std::vector<std::string> asked;
+    const convert::TextureLoader loader = [&](const std::string& path) {
+        asked.push_back(path);
+        return convert::loadTexturePathOnly(path);
+    };
+    convert::ConvertedModel model;
+    convert::convertDocument(model, 1.0, doc, {}, loader);
+    ASSERT_EQ(model.textures.size(), 5u);
+    EXPECT_EQ(model.textures[0]->path, folder + "/wood.png");
+    EXPECT_EQ(model.textures[1]->path, "");
+    EXPECT_EQ(model.textures[2]->path, folder + "wood.png"); // found ignoring case
+    EXPECT_EQ(model.textures[4]->path, "");
+    EXPECT_EQ(model.materials[2].textureName, "WOOD.png");
+    EXPECT_EQ(asked.size(), 4u); // every tex name, found or not; none for the material without one
+
+    // An image without pixels counts as not loaded.
+    convert::convertDocument(model, 1.0, doc, {}, [](const std::string&) {
+        return std::make_shared<const convert::TextureImage>();
+    });
+    for (const auto& t : model.textures) EXPECT_EQ(t->width, 32);
+}
+
+} // namespace

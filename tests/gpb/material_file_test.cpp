@@ -1,0 +1,148 @@
+#include "gpb/material_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "gpb/number_format.h"
+
+using namespace gpb;
+
+namespace {
+
+GpbMaterial red() {
+    GpbMaterial m;
+    m.name = "red";
+    m.diffuse = {1, 0, 0, 1};
+    m.ambient = {0.25, 0.25, 0.25, 1};
+    m.specularExponent = 5;
+    return m;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path tempDir(const char* name) {
+    std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(MaterialFile, ColoredAndTexturedBlocks) {
+    GpbBundle bundle;
+    bundle.materials.push_back(red());
+    GpbMaterial wood = red();
+    wood.name = "wood";
+    wood.specularExponent = 50.5;
+    wood.ambient = {0.8, 0.123456789, 0, 1};
+    wood.textureName = "tex\\wood.png";
+    bundle.materials.push_back(wood);
+    wood.textureName = "tex/wood.png";
+    bundle.materials.push_back(wood);
+
+    std::string colored = "material red: Colored {\r\n"
+                          "\tu_specularExponent = 5\r\n"
+                          "\tu_diffuseColor = 1,0,0, 1\r\n"
+                          "\tu_ambientColor = 0.25,0.25,0.25\r\n"
+                          "\ttechnique {\r\n"
+                          "\t\tpass {\r\n"
+                          "\t\t\tdefines = SPECULAR;MODULATE_ALPHA\r\n"
+                          "\t\t}\r\n"
+                          "\t}\r\n"
+                          "}\r\n";
+    std::string textured = "material wood: Textured {\r\n"
+                           "\tu_specularExponent = 50.5\r\n"
+                           "\tu_ambientColor = 0.8,0.123457,0\r\n"
+                           "\tsampler u_diffuseTexture {\r\n"
+                           "\t\tpath = wood.png\r\n"
+                           "\t}\r\n"
+                           "\ttechnique {\r\n"
+                           "\t\tpass {\r\n"
+                           "\t\t\tdefines = SPECULAR;MODULATE_ALPHA\r\n"
+                           "\t\t}\r\n"
+                           "\t}\r\n"
+                           "}\r\n";
+    EXPECT_EQ(materialFileText(bundle, "T"), "T\r\n" + colored + textured + textured);
+    EXPECT_EQ(materialFileText(GpbBundle{}, ""), "\r\n");
+    EXPECT_EQ(materialFileText(GpbBundle{}, "a\nb\n"), "a\nb\n\r\n");
+}
+
+TEST(MaterialFile, NumberForms) {
+    struct Case {
+        double value;
+        const char* general;
+        const char* plain;
+        const char* shortDecimal;
+    };
+    const Case cases[] = {
+        {0.8, "0.8", "0.8", "0.8"},
+        {1, "1", "1", "1"},
+        {0, "0", "0", "0"},
+        {0.123456789, "0.123457", "0.123457", "0.12346"},
+        {0.00001, "1e-05", "0.00001", "0.00001"},
+        {-0.000012345678, "-1.23457e-05", "-0.0000123457", "-0.00001"},
+        {0.000001, "1e-06", "0.000001", "0"},
+        {-0.000001, "-1e-06", "-0.000001", "0"},
+        {1234567, "1.23457e+06", "1234570", "1234567"},
+        {1e6, "1e+06", "1000000", "1000000"},
+        {999999, "999999", "999999", "999999"},
+        {0.0001, "0.0001", "0.0001", "0.0001"},
+        {50.5, "50.5", "50.5", "50.5"},
+        {1e-300, "1e-300", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatGeneral(c.value), c.general) << c.value;
+        EXPECT_EQ(formatPlain(c.value), c.plain) << c.value;
+        EXPECT_EQ(formatShortDecimal(c.value), c.shortDecimal) << c.value;
+    }
+    GpbBundle bundle;
+    GpbMaterial m = red();
+    m.diffuse = {0.00001, 0, 0, 1};
+    bundle.materials.push_back(m);
+    EXPECT_NE(materialFileText(bundle, "").find("\tu_diffuseColor = 0.00001,0,0, 1\r\n"), std::string::npos);
+}
+
+TEST(MaterialFile, TemplateIsReadAsText) {
+    std::filesystem::path dir = tempDir("material-template");
+    std::ofstream(dir / "t.material", std::ios::binary) << "\xEF\xBB\xBFone\r\ntwo" << '\0' << "hidden";
+    std::string text;
+    ASSERT_TRUE(readTemplate((dir / "t.material").string(), text));
+    EXPECT_EQ(text, "one\ntwo");
+    EXPECT_FALSE(readTemplate((dir / "missing").string(), text));
+}
+
+TEST(MaterialFile, MissingTemplateLeavesTheOldFile) {
+    std::filesystem::path dir = tempDir("material-missing");
+    std::ofstream(dir / "out.material") << "old";
+    std::vector<std::string> lines;
+    io::WriteResult r =
+        writeMaterialFile(GpbBundle{}, (dir / "none").string(), (dir / "out.material").string(),
+                          [&](std::string_view l) { lines.emplace_back(l); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(lines, std::vector<std::string>{"Not found template"});
+    EXPECT_EQ(slurp(dir / "out.material"), "old");
+
+    std::ofstream(dir / "t") << "T";
+    EXPECT_TRUE(writeMaterialFile(GpbBundle{}, (dir / "t").string(), (dir / "out.material").string()).ok);
+    EXPECT_EQ(slurp(dir / "out.material"), "T\r\n");
+}
+
+TEST(MaterialFile, PathBesideTheBundle) {
+    EXPECT_EQ(materialPathFor("/a/b/robot.gpb"), "/a/b/robot.material");
+    EXPECT_EQ(materialPathFor("/a.b/robot"), "/a.b/robot.material");
+    EXPECT_EQ(materialPathFor("x.y.gpb"), "x.y.material");
+}
+
+// The template we ship defines both base materials our blocks derive from.
+TEST(MaterialFile, ShippedTemplateDefinesTheBaseMaterials) {
+    std::string text;
+    ASSERT_TRUE(readTemplate(std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material", text));
+    EXPECT_NE(text.find("material Colored"), std::string::npos);
+    EXPECT_NE(text.find("material Textured"), std::string::npos);
+    EXPECT_NE(text.find("u_diffuseTexture"), std::string::npos);
+}
