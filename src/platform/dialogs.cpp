@@ -12,6 +12,7 @@
 namespace platform {
 
 bool initGtk() {
+    if (gdk_display_get_default()) return true; // already initialised
     // GTK would set every locale category from the environment itself; we keep numbers in "C".
     setlocale(LC_ALL, "");
     setlocale(LC_NUMERIC, "C");
@@ -25,6 +26,7 @@ namespace {
 // hidden first and destroyed after the pending events (such as the release of the key that closed
 // it) have been delivered to it.
 void closeDialog(GtkWidget* dialog) {
+    while (gtk_events_pending()) gtk_main_iteration();
     gtk_widget_hide(dialog);
     while (gtk_events_pending()) gtk_main_iteration();
     gtk_widget_destroy(dialog);

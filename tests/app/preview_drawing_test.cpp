@@ -380,3 +380,36 @@ TEST_F(PreviewRender, PosedModelTurns) {
 }
 
 } // namespace
+
+namespace {
+
+// Every model of the corpus draws without a GL error; each picture goes to
+// build/screenshots/corpus/ for a look. Models whose faces name no material draw nothing.
+TEST_F(PreviewRender, EveryCorpusModelDraws) {
+    const std::filesystem::path root = VARNHOLT_CORPUS_DIR;
+    if (!std::filesystem::exists(root / "mqo")) GTEST_SKIP() << "no corpus";
+    std::vector<std::filesystem::path> files;
+    for (const char* dir : {"mqo", "mqoz"})
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root / dir))
+            if (e.path().extension() == ".mqo" || e.path().extension() == ".mqoz") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 30u);
+    int drawn = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        LoadedModel m = loadModel(file.string());
+        if (!m.ok) continue; // a file the reader refuses is the reader's test
+        size_t vertices = 0;
+        for (const convert::MeshHandle& mesh : m.model.meshes) vertices += mesh->vertices.size();
+        if (vertices == 0) continue;
+        drawFramed(m, {0.5f, 0.6f, -1}, Rasterizer::solidCullBack);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        std::filesystem::create_directories(std::filesystem::path(VARNHOLT_BINARY_DIR) / "screenshots" /
+                                            "corpus");
+        gl.save("corpus/" + file.parent_path().filename().string() + "_" + file.stem().string());
+        drawn += modelPixels() > 0;
+    }
+    EXPECT_GE(drawn, 20);
+}
+
+} // namespace
