@@ -1,0 +1,118 @@
+#include "cli/cli_args.h"
+
+#include <charconv>
+
+namespace cli {
+
+const char* const kUsage =
+    "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
+    "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
+    "                        [--template FILE] [-j N]\n"
+    "       varnholt-cli list FILE.gpb\n"
+    "\n"
+    "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
+    "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
+    "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
+    "         on, animations off (--animations reads IN's .json description), one job.\n"
+    "list     prints the structure of a bundle, one item per line.\n";
+
+bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= words.size()) {
+                error = "option " + w + " needs a value";
+                return false;
+            }
+            out = words[++i];
+            return true;
+        };
+        std::string v;
+        if (optionsEnded || w.empty() || w[0] != '-' || w == "-") {
+            args.inputs.push_back(w);
+        } else if (w == "--") {
+            optionsEnded = true;
+        } else if (w == "-o" || w == "--output") {
+            if (!value(args.output)) return false;
+            if (args.output.empty()) {
+                error = "option -o needs a file name";
+                return false;
+            }
+        } else if (w == "--scale") {
+            if (!value(v)) return false;
+            if (v == "10")
+                args.scale = 10.0;
+            else if (v == "1")
+                args.scale = 1.0;
+            else if (v == "0.1")
+                args.scale = 0.1;
+            else {
+                error = "--scale takes 10, 1 or 0.1, not " + v;
+                return false;
+            }
+        } else if (w == "--double-sided") {
+            args.doubleSided = true;
+        } else if (w == "--split") {
+            if (!value(v)) return false;
+            if (v == "simple")
+                args.splitMode = 0;
+            else if (v == "fan")
+                args.splitMode = 1;
+            else if (v == "projection")
+                args.splitMode = 2;
+            else {
+                error = "--split takes simple, fan or projection, not " + v;
+                return false;
+            }
+        } else if (w == "--animations") {
+            args.animations = true;
+        } else if (w == "--no-material") {
+            args.material = false;
+        } else if (w == "--template") {
+            if (!value(args.templatePath)) return false;
+        } else if (w == "-j" || w.rfind("-j", 0) == 0 || w == "--jobs") {
+            if (w.size() > 2 && w != "--jobs")
+                v = w.substr(2);
+            else if (!value(v))
+                return false;
+            int n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 256) {
+                error = "-j takes a number of jobs from 1 to 256, not " + v;
+                return false;
+            }
+            args.jobs = n;
+        } else {
+            error = "unknown option " + w;
+            return false;
+        }
+    }
+    if (args.inputs.empty()) {
+        error = "convert needs at least one input file";
+        return false;
+    }
+    if (!args.output.empty() && args.inputs.size() > 1) {
+        error = "-o can only be used with one input";
+        return false;
+    }
+    return true;
+}
+
+convert::ConvertOptions conversionOptions(const ConvertArgs& args) {
+    convert::ConvertOptions options;
+    if (args.doubleSided) options.push_back("addFaceForDouble");
+    options.push_back("cut0" + std::to_string(args.splitMode));
+    return options;
+}
+
+std::string defaultOutputFor(const std::string& input) {
+    size_t slash = input.rfind('/');
+    size_t dot = input.rfind('.');
+    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // A leading dot starts a hidden name, not an extension.
+    if (dot == std::string::npos || dot <= nameStart) return input + ".gpb";
+    return input.substr(0, dot) + ".gpb";
+}
+
+} // namespace cli

@@ -1,0 +1,37 @@
+// varnholt-cli: converts Metasequoia documents to gameplay bundles and lists bundles, without a
+// display.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/convert_command.h"
+#include "cli/list_command.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (words.empty() || words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
+        std::fputs(cli::kUsage, words.empty() ? stderr : stdout);
+        return words.empty() ? 2 : 0;
+    }
+    std::string command = words[0];
+    words.erase(words.begin());
+    if (command == "convert") {
+        cli::ConvertArgs args;
+        std::string error;
+        if (!cli::parseConvertArgs(words, args, error)) {
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", error.c_str(), cli::kUsage);
+            return 2;
+        }
+        return cli::runConvert(args);
+    }
+    if (command == "list") {
+        if (words.size() != 1) {
+            std::fprintf(stderr, "varnholt-cli: list takes one bundle file\n%s", cli::kUsage);
+            return 2;
+        }
+        return cli::runList(words[0]);
+    }
+    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", command.c_str(), cli::kUsage);
+    return 2;
+}

@@ -1,0 +1,243 @@
+// Runs build/bin/varnholt-cli as a user would and checks its files, output and exit status.
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "gpb/bundle_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Runs a program with arguments (no shell), capturing stdout and stderr through files.
+Outcome runProgram(const std::vector<std::string>& argv, const fs::path& scratch) {
+    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    Outcome r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    return r;
+}
+
+Outcome cli(std::vector<std::string> args, const fs::path& scratch) {
+    args.insert(args.begin(), std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli");
+    return runProgram(args, scratch);
+}
+
+// gpbcheck's verdict on a bundle and the .material beside it: its last line.
+std::string check(const fs::path& gpb, const fs::path& scratch) {
+    Outcome r =
+        runProgram({"python3", std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py", gpb.string()}, scratch);
+    std::string out = r.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out.substr(out.rfind('\n') + 1);
+}
+
+const char* kTriangleMqo =
+    "Metasequoia Document\r\n"
+    "Format Text Ver 1.0\r\n"
+    "\r\n"
+    "Material 1 {\r\n"
+    "\t\"red\" col(1.000 0.000 0.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) "
+    "power(5.00)\r\n"
+    "}\r\n"
+    "Object \"box\" {\r\n"
+    "\tvertex 3 {\r\n"
+    "\t\t0 0 0\r\n"
+    "\t\t1 0 0\r\n"
+    "\t\t0 1 0\r\n"
+    "\t}\r\n"
+    "\tface 1 {\r\n"
+    "\t\t3 V(0 1 2) M(0)\r\n"
+    "\t}\r\n"
+    "}\r\n"
+    "Eof\r\n";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    return out;
+}
+
+} // namespace
+
+TEST(Cli, ConvertsAndListsAModelOfOurOwn) {
+    fs::path dir = freshDir("own");
+    std::ofstream(dir / "robot.mqo", std::ios::binary) << kTriangleMqo;
+    std::ofstream(dir / "robot.json") << R"({"animations":[{"name":"wave","chs":[
+        {"target":"box","keys":[{"ms":0,"v":[0,0,0,1,0,0,0]},{"ms":500,"v":[0,0.70710678,0,0.70710678,0,0,0]}],"ips":[1]},
+        {"target":"nobody","keys":[{"ms":0,"v":[0,0,0,1,0,0,0]}],"ips":[1]}]}]})";
+    Outcome r = cli({"convert", (dir / "robot.mqo").string(), "--animations", "--scale", "10"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "varnholt-cli: " + (dir / "robot.mqo").string() +
+                         ": Skipped channel nobody of wave: no node has this id\n");
+    EXPECT_EQ(check(dir / "robot.gpb", dir), "OK");
+    EXPECT_NE(slurp(dir / "robot.material").find("material red: Colored {\r\n"), std::string::npos);
+
+    Outcome listed = cli({"list", (dir / "robot.gpb").string()}, dir);
+    EXPECT_EQ(listed.status, 0);
+    std::vector<std::string> got = lines(listed.out);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], "box_Mesh,34,121");
+    EXPECT_EQ(got[5], "(0,0,0)");
+    EXPECT_EQ(got[6], "(10,10,0)");
+    EXPECT_EQ(got[got.size() - 2], "anim,wave,ch,1");
+    std::string size = std::to_string(fs::file_size(dir / "robot.gpb"));
+    EXPECT_EQ(got.back(), size + "/" + size);
+}
+
+TEST(Cli, ListPrintsExactlyTheListingOfCorpusBundles) {
+    fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR) / "gpb";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    fs::path dir = freshDir("list");
+    for (const char* name : {"box.gpb", "spaceship.gpb"}) {
+        std::string expected;
+        std::string reason;
+        gpb::readBundleFile((corpus / name).string(), [&](std::string_view l) { (expected += l) += '\n'; },
+                            reason);
+        Outcome r = cli({"list", (corpus / name).string()}, dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// Every corpus document converts (two jobs at a time) into a bundle the engine's loader accepts.
+TEST(Cli, EveryCorpusDocumentConvertsToALoadableBundle) {
+    fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR);
+    if (!fs::exists(corpus / "mqo")) GTEST_SKIP() << "no corpus";
+    fs::path dir = freshDir("corpus");
+    std::vector<std::string> args = {"convert", "-j", "2"};
+    std::vector<fs::path> outputs;
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(corpus)) {
+        std::string ext = e.path().extension().string();
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (!e.is_regular_file() || (ext != ".mqo" && ext != ".mqoz")) continue;
+        // Links in a folder of our own, since the corpus is read-only and outputs go beside inputs.
+        fs::path link = dir / (std::to_string(++n) + ext);
+        fs::create_symlink(e.path(), link);
+        args.push_back(link.string());
+        outputs.push_back(dir / (std::to_string(n) + ".gpb"));
+    }
+    ASSERT_GT(n, 0);
+    Outcome r = cli(args, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& line : lines(r.err))
+        EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+    // One interpreter checks them all: "<errors> <path>" per bundle.
+    std::vector<std::string> checkArgs = {"python3", "-c",
+                                          "import sys; sys.path.insert(0, sys.argv[1]); import gpbcheck\n"
+                                          "for p in sys.argv[2:]: print(gpbcheck.check_file(p)['errors'], p)",
+                                          VARNHOLT_TOOLS_DIR};
+    for (const fs::path& out : outputs) {
+        ASSERT_TRUE(fs::exists(out)) << out;
+        ASSERT_TRUE(fs::exists(fs::path(out).replace_extension(".material"))) << out;
+        checkArgs.push_back(out.string());
+    }
+    Outcome checked = runProgram(checkArgs, dir);
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    std::vector<std::string> verdicts = lines(checked.out);
+    EXPECT_EQ(verdicts.size(), outputs.size());
+    for (const std::string& v : verdicts) EXPECT_EQ(v.rfind("0 ", 0), 0u) << v;
+}
+
+TEST(Cli, ErrorsNameTheFileAndTheReason) {
+    fs::path dir = freshDir("errors");
+    std::ofstream(dir / "good.mqo", std::ios::binary) << kTriangleMqo;
+    std::ofstream(dir / "notes.mqo") << "shopping list\nmilk\n";
+    std::string good = (dir / "good.mqo").string(), notes = (dir / "notes.mqo").string();
+    std::string missing = (dir / "missing.mqo").string();
+
+    Outcome r = cli({"convert", good, missing, notes}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("varnholt-cli: " + missing + ": cannot open: No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(
+        r.err.find("varnholt-cli: " + notes + ": not a Metasequoia document (first line: shopping list)"),
+        std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(dir / "good.gpb"));
+    EXPECT_FALSE(fs::exists(dir / "notes.gpb"));
+
+    std::string unwritable = (dir / "no" / "such" / "out.gpb").string();
+    r = cli({"convert", good, "-o", unwritable}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "varnholt-cli: " + unwritable + ": cannot write: No such file or directory\n");
+
+    // The output would be the input itself: refused, the input is untouched.
+    r = cli({"convert", good, "-o", good}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("would replace the input"), std::string::npos);
+    EXPECT_EQ(slurp(good), kTriangleMqo);
+
+    // A missing template: the bundle is written, the material file is not, the run fails.
+    fs::remove(dir / "good.material");
+    r = cli({"convert", good, "--template", (dir / "none.material").string()}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("varnholt-cli: " + good + ": Not found template\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "good.material"));
+
+    r = cli({"list", missing}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "varnholt-cli: " + missing + ": cannot open: No such file or directory\n");
+}
+
+TEST(Cli, UsageErrors) {
+    fs::path dir = freshDir("usage");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"convert"},
+        {"convert", "a.mqo", "b.mqo", "-o", "x.gpb"},
+        {"convert", "a.mqo", "--scale", "2"},
+        {"convert", "a.mqo", "--split", "best"},
+        {"convert", "a.mqo", "-j", "0"},
+        {"convert", "a.mqo", "--frobnicate"},
+        {"list"},
+        {"list", "a.gpb", "b.gpb"},
+    };
+    for (const auto& args : cases) {
+        Outcome r = cli(args, dir);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
+        EXPECT_NE(r.err.find("usage: varnholt-cli"), std::string::npos);
+    }
+    EXPECT_EQ(cli({"--help"}, dir).status, 0);
+}
