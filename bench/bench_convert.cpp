@@ -26,12 +26,13 @@ const std::string& bigDocumentPath() {
     static const std::string path = [] {
         const fs::path dir = fs::temp_directory_path() / "varnholt_bench";
         fs::create_directories(dir);
-        const fs::path file = dir / ("big_" + std::to_string(kFaces) + ".mqo");
+        const std::string base = "big_" + std::to_string(kFaces) + ".mqo";
+        const fs::path file = dir / base;
         if (!fs::exists(file)) {
-            const fs::path partial = dir / ("big_" + std::to_string(kFaces) + ".mqo.part");
-            const std::string command = "python3 '" + std::string(VARNHOLT_TOOLS_DIR) +
-                                        "/genbig.py' --faces " + std::to_string(kFaces) + " --out '" +
-                                        partial.string() + "'";
+            const fs::path partial = dir / (base + ".part");
+            std::string command = "python3 '";
+            command.append(VARNHOLT_TOOLS_DIR).append("/genbig.py' --faces ").append(std::to_string(kFaces));
+            command.append(" --out '").append(partial.string()).append("'");
             if (std::system(command.c_str()) != 0) {
                 std::fprintf(stderr, "cannot generate %s\n", file.c_str());
                 std::exit(1);

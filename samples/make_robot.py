@@ -197,7 +197,8 @@ def make_animation(pivots):
     chs = []
     for name, sign in (("leg_L", 1), ("leg_R", -1)):
         keys = swing_keys(pivots[name], [sign * d for d in swing])
-        chs.append({"target": name, "attr": 16, "keys": keys, "ips": [1] * len(keys)})
+        # Interpolation 4 is LINEAR in the engine's curve codes.
+        chs.append({"target": name, "attr": 16, "keys": keys, "ips": [4] * len(keys)})
     doc = {"animations": [{"name": "walk", "chs": chs}]}
     with open(os.path.join(HERE, "robot.json"), "w") as f:
         json.dump(doc, f, indent=1)

@@ -1,5 +1,3 @@
-#include <climits>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "convert/converted_model.h"
@@ -7,6 +5,7 @@
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
+#include "mqo/text_rules.h"
 
 namespace convert {
 namespace {
@@ -16,20 +15,11 @@ struct ReadOptions {
     int32_t splitMode = 0;
 };
 
-// Integer with an automatic base (0x hexadecimal, leading 0 octal, else decimal), clamped to int32;
-// no digits gives 0.
-int32_t parseAutoBaseInt(const std::string& text) {
-    const long long value = std::strtoll(text.c_str(), nullptr, 0);
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 ReadOptions readOptions(const ConvertOptions& options) {
     ReadOptions read;
     for (const std::string& word : options) {
         if (word == "addFaceForDouble") read.addFaceForDouble = true;
-        if (word.compare(0, 3, "cut") == 0) read.splitMode = parseAutoBaseInt(word.substr(3));
+        if (word.compare(0, 3, "cut") == 0) read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
     }
     return read;
 }

@@ -125,7 +125,8 @@ TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 
 // Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
 // ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0).
-// loadTexture is called once per material with a tex name, with the resolved path.
+// loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
+// the same file share one handle); an empty loader means every material gets the white fallback.
 // Never fails; always returns true.
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
                      const ConvertOptions& options, const TextureLoader& loadTexture);

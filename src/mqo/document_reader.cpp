@@ -4,6 +4,7 @@
 #include "mqo/text_rules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@ bool startsWith(std::string_view s, std::string_view t) {
 // holds BVertex data. Nothing more is read after a stop.
 struct Reader {
     io::LineSource& src;
+    unsigned maxThreads = 0;
     bool binaryVertices = false;
     size_t lastLineStart = 0;
 
@@ -200,7 +202,14 @@ bool takeListBody(Reader& r, std::string_view& body) {
 }
 
 size_t countLines(std::string_view body) {
-    return static_cast<size_t>(std::count(body.begin(), body.end(), '\n'));
+    size_t n = 0;
+    const char* p = body.data();
+    const char* end = p + body.size();
+    while (const void* q = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+        ++n;
+        p = static_cast<const char*>(q) + 1;
+    }
+    return n;
 }
 
 template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {
@@ -210,9 +219,10 @@ template <class T, class Parse> void parseLinesInto(std::string_view body, T* ou
 }
 
 // Parses the lines of body (each ending in LF) into new elements at the end of list.
-template <class T, class Parse> void parseList(std::string_view body, std::vector<T>& list, Parse parse) {
+template <class T, class Parse>
+void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse) {
     constexpr size_t minPartBytes = size_t(1) << 20;
-    size_t parts = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
+    size_t parts = maxThreads ? maxThreads : std::min(std::max(1u, std::thread::hardware_concurrency()), 4u);
     parts = std::max<size_t>(1, std::min(parts, body.size() / minPartBytes));
 
     std::vector<std::string_view> pieces;
@@ -251,8 +261,8 @@ template <class T, class Parse> void parseList(std::string_view body, std::vecto
 void parseVertexLine(std::string_view line, Vec3d& v) {
     double c[3] = {0.0, 0.0, 0.0}; // components missing from a short line are 0
     size_t i = 0;
-    forEachToken(line, ' ', [&](std::string_view t) {
-        if (i < 3) c[i] = parseFloat64(t);
+    forEachNumber<double>(line, [&](double x) {
+        if (i < 3) c[i] = x;
         ++i;
     });
     v = Vec3d{c[0], c[1], c[2]};
@@ -303,13 +313,13 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
         } else if (key == "vertex") {
             std::string_view body;
             if (!takeListBody(r, body)) return true;
-            parseList(body, obj.vertices, parseVertexLine);
+            parseList(body, obj.vertices, r.maxThreads, parseVertexLine);
         } else if (key == "vertexattr") {
             if (skipChunk(r)) return true;
         } else if (key == "face") {
             std::string_view body;
             if (!takeListBody(r, body)) return true;
-            parseList(body, obj.faces, parseFaceLineInto);
+            parseList(body, obj.faces, r.maxThreads, parseFaceLineInto);
         } else if (contains(line, '{')) {
             if (skipChunk(r)) return true;
         }
@@ -323,8 +333,8 @@ size_t lineNumberAt(std::string_view text, size_t pos) {
 
 } // namespace
 
-bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes) {
-    Reader r{lines};
+bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, const ReadOptions& options) {
+    Reader r{lines, options.maxThreads};
     std::string_view line;
     if (!r.next(line) || line != "Metasequoia Document") return false;
     r.next(line); // the format line is never tested
@@ -379,9 +389,9 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes) 
     return true;
 }
 
-bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes) {
+bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes, const ReadOptions& options) {
     io::LineSource lines(text);
-    return readMqoDocument(doc, lines, notes);
+    return readMqoDocument(doc, lines, notes, options);
 }
 
 } // namespace mqo

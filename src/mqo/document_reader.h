@@ -17,12 +17,19 @@ struct ReadNotes {
     std::string objectName;        // the dropped object, when an object was being read
 };
 
+// Large vertex and face lists are parsed on several threads (joined before the list is used).
+struct ReadOptions {
+    unsigned maxThreads = 0; // 0: one per core, at most 4; 1: only the calling thread
+};
+
 // Fills doc (path set by the caller) from lines. False only when the first line is missing or is
 // not exactly "Metasequoia Document"; then doc is unchanged. Otherwise true, with everything read
 // before the text ended, an "Eof" line came, or an object with BVertex data stopped reading.
-bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes = nullptr);
+bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes = nullptr,
+                     const ReadOptions& options = {});
 
 // The same over a whole decoded text.
-bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes = nullptr);
+bool readMqoDocument(MqoDocument& doc, std::string_view text, ReadNotes* notes = nullptr,
+                     const ReadOptions& options = {});
 
 } // namespace mqo

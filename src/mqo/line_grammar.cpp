@@ -77,27 +77,29 @@ std::optional<std::string_view> findClause(std::string_view line, std::string_vi
 
 void parseFaceLineInto(std::string_view line, MqoFace& face) {
     line = trimLine(line);
+    // Long lists are counted first so they grow once; a quad's fit in the face itself.
+    constexpr size_t countFirstBeyond = 64;
     // The leading vertex count and the UID clause are not used, so they are not searched for.
     if (auto v = findClause(line, "V(", ClauseContent::anyButParen)) {
-        face.indices.reserve(face.indices.size() + countTokens(*v, ' '));
-        forEachToken(*v, ' ', [&](std::string_view t) { face.indices.push_back(parseInt32(t)); });
+        if (v->size() > countFirstBeyond) face.indices.reserve(face.indices.size() + countTokens(*v, ' '));
+        forEachNumber<int32_t>(*v, [&](int32_t i) { face.indices.push_back(i); });
     }
     intClause(line, "M(", face.material);
     if (auto uv = findClause(line, "UV(", ClauseContent::anyButParen)) {
-        face.uv.reserve(face.uv.size() + countTokens(*uv, ' ') / 2);
-        std::string_view first;
-        bool havePending = false;
-        forEachToken(*uv, ' ', [&](std::string_view t) {
+        if (uv->size() > countFirstBeyond) face.uv.reserve(face.uv.size() + countTokens(*uv, ' ') / 2);
+        double first = 0.0;
+        bool havePending = false; // an odd last number is left over
+        forEachNumber<double>(*uv, [&](double x) {
             if (havePending)
-                face.uv.push_back(Vec2d{parseFloat64(first), parseFloat64(t)});
+                face.uv.push_back(Vec2d{first, x});
             else
-                first = t;
+                first = x;
             havePending = !havePending;
         });
     }
     if (auto crs = findClause(line, "CRS(", ClauseContent::anyButParen)) {
-        face.crs.reserve(face.crs.size() + countTokens(*crs, ' '));
-        forEachToken(*crs, ' ', [&](std::string_view t) { face.crs.push_back(parseFloat64(t)); });
+        if (crs->size() > countFirstBeyond) face.crs.reserve(face.crs.size() + countTokens(*crs, ' '));
+        forEachNumber<double>(*crs, [&](double x) { face.crs.push_back(x); });
     }
 }
 

@@ -1,7 +1,9 @@
 #include "mqo/text_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace mqo {
@@ -23,6 +25,78 @@ bool isDigit(char c) {
 
 bool isHexDigit(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Decimal numbers with at most 19 digits whose value is an integer up to 2^53 times or divided by
+// a power of ten up to 10^22: one exactly rounded multiplication or division gives the correctly
+// rounded result, the same as any correct decimal conversion. Returns the stop position, or
+// nullptr when the number needs the general conversion. p is at a digit or a point.
+const char* fastDecimal(const char* p, const char* end, double& out) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* start = p;
+    uint64_t mantissa = 0; // wraps for more than 19 digits, which are sent to the general path
+    while (p != end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+    long digits = p - start;
+    long exponent = 0;
+    if (p != end && *p == '.') {
+        const char* fraction = ++p;
+        while (p != end && isDigit(*p)) mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
+        exponent = -(p - fraction);
+        digits -= exponent;
+    }
+    if (digits > 19) return nullptr;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool negative = false;
+        if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        if (q != end && isDigit(*q)) {
+            long e = 0;
+            for (; q != end && isDigit(*q); ++q) {
+                if (e > 100000) return nullptr;
+                e = e * 10 + (*q - '0');
+            }
+            exponent += negative ? -e : e;
+            p = q;
+        }
+    }
+    if (mantissa == 0) {
+        out = 0.0;
+        return p;
+    }
+    if (mantissa > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return nullptr;
+    double m = static_cast<double>(mantissa);
+    out = exponent < 0 ? m / powers[-exponent] : m * powers[exponent];
+    return p;
+}
+
+// The value strtod gives for a decimal number out of the double range: +infinity when its first
+// significant digit stands at a positive power of ten, 0 otherwise. [p, stop) is the number.
+double outOfRange(const char* p, const char* stop) {
+    bool seenPoint = false, found = false;
+    long long intDigits = 0;       // significant digits before the point
+    long long zerosAfterPoint = 0; // zeros between the point and the first significant digit
+    for (; p < stop && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (found || *p != '0') {
+            found = true;
+            if (!seenPoint) ++intDigits;
+        } else if (seenPoint) {
+            ++zerosAfterPoint;
+        }
+    }
+    long long exponent = 0;
+    if (p < stop) {
+        ++p;
+        bool negative = false;
+        if (*p == '+' || *p == '-') negative = *p++ == '-';
+        for (; p < stop; ++p) exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1LL << 40);
+        if (negative) exponent = -exponent;
+    }
+    long long magnitude = (intDigits > 0 ? intDigits : -zerosAfterPoint) + exponent;
+    return magnitude > 0 ? HUGE_VAL : 0.0;
 }
 
 } // namespace
@@ -73,70 +147,73 @@ size_t countTokens(std::string_view text, char separator) {
 int32_t parseInt32(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && isNumberSpace(*p)) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    int base = 10;
-    if (p < end && *p == '0') {
-        if (end - p >= 3 && (p[1] == 'x' || p[1] == 'X') && isHexDigit(p[2])) {
-            base = 16;
-            p += 2;
-        } else {
-            base = 8; // the "0" itself is an octal digit, so "0x" without hex digits gives 0
-        }
-    }
-    uint64_t magnitude = 0;
-    auto [ptr, ec] = std::from_chars(p, end, magnitude, base);
-    (void)ptr;
-    if (ec == std::errc::invalid_argument) return 0;
-    if (ec == std::errc::result_out_of_range) magnitude = std::numeric_limits<uint64_t>::max();
-    if (negative) {
-        return magnitude >= uint64_t(1) << 31 ? std::numeric_limits<int32_t>::min()
-                                              : -static_cast<int32_t>(magnitude);
-    }
-    return magnitude > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
-                                                                     : static_cast<int32_t>(magnitude);
+    while (p != end && isNumberSpace(*p)) ++p;
+    int32_t value;
+    scanInt32(p, end, value);
+    return value;
 }
 
 double parseFloat64(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && isNumberSpace(*p)) ++p;
+    while (p != end && isNumberSpace(*p)) ++p;
+    double value;
+    scanFloat64(p, end, value);
+    return value;
+}
+
+const char* scanInt32(const char* p, const char* end, int32_t& out) {
+    const char* start = p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    // Only decimal notation: the parse starts with a digit or a point followed by a digit, so the
-    // words inf and nan and hexadecimal forms are not numbers here.
-    if (!(p < end && (isDigit(*p) || (*p == '.' && end - p >= 2 && isDigit(p[1]))))) return 0.0;
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow or underflow: find the decimal exponent of the first significant digit.
-        const char* q = p;
-        bool seenPoint = false, found = false;
-        long long intDigits = 0;       // significant digits before the point
-        long long zerosAfterPoint = 0; // zeros between the point and the first significant digit
-        for (; q < ptr && *q != 'e' && *q != 'E'; ++q) {
-            if (*q == '.') {
-                seenPoint = true;
-            } else if (found || *q != '0') {
-                found = true;
-                if (!seenPoint) ++intDigits;
-            } else if (seenPoint) {
-                ++zerosAfterPoint;
-            }
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    uint64_t magnitude = 0;
+    if (p != end && *p >= '1' && *p <= '9') {
+        // Plain decimal, the common case; more than 10 digits are beyond int32 in any case.
+        const char* digits = p;
+        while (p != end && isDigit(*p)) magnitude = magnitude * 10 + static_cast<uint64_t>(*p++ - '0');
+        if (p - digits > 10) magnitude = uint64_t(1) << 40;
+    } else if (p != end && *p == '0') {
+        int base = 8; // the "0" itself is an octal digit, so "0x" without hex digits gives 0
+        if (end - p >= 3 && (p[1] == 'x' || p[1] == 'X') && isHexDigit(p[2])) {
+            base = 16;
+            p += 2;
         }
-        long long exponent = 0;
-        if (q < ptr) {
-            ++q;
-            bool expNegative = false;
-            if (*q == '+' || *q == '-') expNegative = *q++ == '-';
-            for (; q < ptr; ++q) exponent = std::min<long long>(exponent * 10 + (*q - '0'), 1LL << 40);
-            if (expNegative) exponent = -exponent;
-        }
-        long long magnitude = (intDigits > 0 ? intDigits : -zerosAfterPoint) + exponent;
-        value = magnitude > 0 ? HUGE_VAL : 0.0;
+        auto [ptr, ec] = std::from_chars(p, end, magnitude, base);
+        if (ec == std::errc::result_out_of_range) magnitude = std::numeric_limits<uint64_t>::max();
+        p = ptr;
+    } else {
+        out = 0;
+        return start;
     }
-    return negative ? -value : value;
+    if (negative) {
+        out = magnitude >= uint64_t(1) << 31 ? std::numeric_limits<int32_t>::min()
+                                             : -static_cast<int32_t>(magnitude);
+    } else {
+        out = magnitude > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                        : static_cast<int32_t>(magnitude);
+    }
+    return p;
+}
+
+const char* scanFloat64(const char* p, const char* end, double& out) {
+    const char* start = p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // Only decimal notation: the number starts with a digit or a point followed by a digit, so the
+    // words inf and nan and hexadecimal forms are not numbers here.
+    if (!(p != end && (isDigit(*p) || (*p == '.' && end - p >= 2 && isDigit(p[1]))))) {
+        out = 0.0;
+        return start;
+    }
+    double value = 0.0;
+    const char* stop = fastDecimal(p, end, value);
+    if (!stop) {
+        auto [ptr, ec] = std::from_chars(p, end, value, std::chars_format::general);
+        if (ec == std::errc::result_out_of_range) value = outOfRange(p, ptr);
+        stop = ptr;
+    }
+    out = negative ? -value : value;
+    return stop;
 }
 
 } // namespace mqo

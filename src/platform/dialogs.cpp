@@ -12,17 +12,27 @@
 namespace platform {
 
 bool initGtk() {
-    // GTK would set every locale category from the environment itself; we keep numbers in "C".
-    setlocale(LC_ALL, "");
-    setlocale(LC_NUMERIC, "C");
-    gtk_disable_setlocale();
-    return gtk_init_check(nullptr, nullptr);
+    // GTK can be started once per process; the outcome (no display, say) is final.
+    static const bool started = [] {
+        // GTK would set every locale category from the environment itself; numbers stay "C".
+        setlocale(LC_ALL, "");
+        setlocale(LC_NUMERIC, "C");
+        gtk_disable_setlocale();
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
+    return started;
 }
 
 namespace {
 
-// Lets GTK finish unmapping a closed dialog; our own frame loop does not run GTK's.
-void flushGtkEvents() {
+// Lets GTK finish unmapping a closed dialog; our own frame loop does not run GTK's. The dialog is
+// hidden first and destroyed after the pending events (such as the release of the key that closed
+// it) have been delivered to it.
+void closeDialog(GtkWidget* dialog) {
+    while (gtk_events_pending()) gtk_main_iteration();
+    gtk_widget_hide(dialog);
+    while (gtk_events_pending()) gtk_main_iteration();
+    gtk_widget_destroy(dialog);
     while (gtk_events_pending()) gtk_main_iteration();
 }
 
@@ -106,6 +116,7 @@ std::optional<std::string> runFileChooser(const std::string& title, const std::v
     gtk_file_chooser_set_local_only(chooser, TRUE);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     addFilters(chooser, filters);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
     std::optional<std::string> result;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -114,8 +125,7 @@ std::optional<std::string> runFileChooser(const std::string& title, const std::v
             g_free(name);
         }
     }
-    gtk_widget_destroy(dialog);
-    flushGtkEvents();
+    closeDialog(dialog);
     return result;
 }
 
@@ -141,6 +151,7 @@ std::optional<Color8> gtkChooseColor(const Color8& initial) {
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
     const GdkRGBA start{initial.r / 255.0, initial.g / 255.0, initial.b / 255.0, 1.0};
     gtk_color_chooser_set_rgba(chooser, &start);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 
     std::optional<Color8> result;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
@@ -148,8 +159,7 @@ std::optional<Color8> gtkChooseColor(const Color8& initial) {
         gtk_color_chooser_get_rgba(chooser, &picked);
         result = Color8{toByte(picked.red), toByte(picked.green), toByte(picked.blue), 255};
     }
-    gtk_widget_destroy(dialog);
-    flushGtkEvents();
+    closeDialog(dialog);
     return result;
 }
 

@@ -12,7 +12,8 @@
 // `gpu` slot, whose deleter frees them, so they go away with the last handle. Objects made by a
 // renderer that no longer exists are neither used nor deleted (their context is gone).
 //
-// All calls need the GL context current on the calling thread.
+// All calls need the GL context current on the calling thread. Release the models (their handles)
+// and the renderer before the context is destroyed, so their GL objects are deleted in it.
 #include "convert/converted_model.h"
 
 #include <array>
@@ -121,7 +122,7 @@ class Renderer3D {
     int width_ = 800, height_ = 600;
     float fovY_ = 1.0471976f, nearZ_ = 0.1f, farZ_ = 100000.0f;
     ColorF ambient_{0.5f, 0.5f, 0.5f, 1.0f};
-    Vec3 lightDirection_{0.408f, 0.408f, -0.816f};
+    Vec3 lightDirection_{0.408248f, 0.408248f, -0.816497f}; // a document's default light
     ColorF lightColor_{1, 1, 1, 1};
     ColorF background_{0.16f, 0.19f, 0.24f, 1.0f}; // dark slate until the user picks a colour
     Rasterizer meshRasterizer_ = Rasterizer::solidCullBack;

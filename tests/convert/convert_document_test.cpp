@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,45 @@ TEST(ConvertDocument, GroupsFollowMaterialOrder) {
     EXPECT_EQ(groups[1].start, 3);
     EXPECT_EQ(groups[2].start, 3);
     EXPECT_EQ(model.parts[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 0, 2, 3, 0, 2, 3}));
+}
+
+} // namespace
+
+namespace {
+
+// Random documents: corners out of range, coincident and collinear corners, unknown materials,
+// missing or extra texture coordinates, every mode; the invariants must hold and nothing may crash.
+TEST(ConvertDocument, RandomDocumentsKeepTheInvariants) {
+    std::mt19937 rng(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 150; ++round) {
+        std::vector<MqoObject> objects;
+        const int materials = pick(0, 3);
+        for (int i = pick(0, 4); i > 0; --i) {
+            MqoObject o;
+            o.depth = pick(-1, 3);
+            o.shading = pick(0, 1);
+            o.rotation = {double(pick(-180, 180)), double(pick(-180, 180)), double(pick(-180, 180))};
+            for (int v = pick(0, 12); v > 0; --v)
+                o.vertices.push_back({double(pick(-2, 2)), double(pick(-2, 2)), double(pick(-1, 1))});
+            for (int f = pick(0, 10); f > 0; --f) {
+                std::vector<int32_t> indices;
+                for (int k = pick(0, 9); k > 0; --k)
+                    indices.push_back(pick(-1, static_cast<int>(o.vertices.size())));
+                std::vector<Vec2d> uv;
+                for (int k = pick(0, 10); k > 0; --k) uv.push_back({pick(-1, 2) * 0.5, pick(0, 2) * 0.5});
+                o.faces.push_back(face(indices, pick(-1, materials), uv));
+            }
+            objects.push_back(o);
+        }
+        const MqoDocument doc = documentWith(objects, materials, pick(0, 1));
+        for (const char* mode : {"cut00", "cut01", "cut02"}) {
+            const ConvertedModel model = convertDoc(doc, {"addFaceForDouble", mode});
+            expectInvariants(model);
+            for (const auto& part : model.parts)
+                for (const auto& v : part.mesh.vertices) ASSERT_FALSE(std::isnan(v.normal.x)) << round;
+        }
+    }
 }
 
 } // namespace

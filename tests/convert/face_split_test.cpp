@@ -58,6 +58,12 @@ std::vector<SplitCase> splitCases() {
          kConcaveWithStraightCorner,
          {2},
          {{1, 2, 3}, {1, 3, 4}, {1, 4, 5}, {1, 5, 0}}},
+        // Corner 2 lies on the line from corner 1 to corner 3: the first pass clips it as the
+        // zero-area triangle (1 2 3), and the clipped triangles stay.
+        {"concaveStraightCornerClipped",
+         flat({{2, 0}, {2, 3}, {0, 2}, {-2, 1}, {-2, -1}, {-1, -4}, {4, -5}}),
+         {2},
+         {{1, 2, 3}, {0, 1, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}}},
         {"coincidentQuad", {same, same, Vec3d{0, 0, 0}, same}, {0, 1, 2}, {{0, 1, 2}, {0, 2, 3}}},
         {"allCoincidentHexagon",
          std::vector<Vec3d>(6, same),

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,26 @@ TEST(TextRules, ParseFloat64ReadsDecimalNotationOnly) {
         {"0.1 0.2", 0.1},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(mqo::parseFloat64(in), out) << in;
+}
+
+// The quick path for short decimals must round exactly like the general conversion.
+TEST(TextRules, ParseFloat64MatchesTheGeneralConversion) {
+    std::mt19937_64 rng(42);
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+        return s;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = digits(static_cast<int>(rng() % 12));
+        if (rng() % 4 != 0) text += "." + digits(static_cast<int>(rng() % 12));
+        if (rng() % 5 == 0) text += (rng() % 2 ? "e-" : "e") + std::to_string(rng() % 40);
+        double expected = 0.0;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        if (ec != std::errc()) expected = 0.0;
+        ASSERT_EQ(mqo::parseFloat64(text), expected) << text;
+        ASSERT_EQ(mqo::parseFloat64("-" + text), -expected) << text;
+    }
 }
 
 TEST(TextRules, NumbersIgnoreTheLocale) {

@@ -1,0 +1,49 @@
+// Opening a file with the desktop's application: one argv entry per argument, never a shell.
+#include "platform/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+TEST(Shell, PathGoesToXdgOpenAsOneArgument) {
+    const char* paths[] = {"/opt/app/readme.txt", "/tmp/a b/read me.txt",
+                           "/tmp/x; rm -rf ~ $(id) `id` 'q\".txt", "/tmp/日本語/readme.txt"};
+    for (const char* path : paths) {
+        std::vector<std::string> seen;
+        EXPECT_TRUE(platform::openWithAssociatedApp(path, [&](const std::vector<std::string>& argv) {
+            seen = argv;
+            return true;
+        }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open", path}));
+    }
+    // A relative name that looks like an option is made a path.
+    std::vector<std::string> seen;
+    platform::openWithAssociatedApp("--help", [&](const std::vector<std::string>& argv) {
+        seen = argv;
+        return false;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open", "./--help"}));
+}
+
+TEST(Shell, SpawnRunsTheProgramWithoutAShell) {
+    const auto dir = std::filesystem::temp_directory_path() / "varnholt_shell_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // touch gets the name as one argument: the ";" and "$(...)" stay part of the file name.
+    const std::string name = (dir / "a; touch injected $(echo x)").string();
+    ASSERT_TRUE(platform::spawnProcess({"touch", name}));
+    for (int i = 0; i < 200 && !std::filesystem::exists(name); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_FALSE(std::filesystem::exists("injected"));
+    EXPECT_FALSE(platform::spawnProcess({"varnholt-no-such-program-here"}));
+    EXPECT_FALSE(platform::spawnProcess({}));
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
