@@ -12,12 +12,15 @@
 namespace platform {
 
 bool initGtk() {
-    if (gdk_display_get_default()) return true; // already initialised
-    // GTK would set every locale category from the environment itself; we keep numbers in "C".
-    setlocale(LC_ALL, "");
-    setlocale(LC_NUMERIC, "C");
-    gtk_disable_setlocale();
-    return gtk_init_check(nullptr, nullptr);
+    // GTK can be started once per process; the outcome (no display, say) is final.
+    static const bool started = [] {
+        // GTK would set every locale category from the environment itself; numbers stay "C".
+        setlocale(LC_ALL, "");
+        setlocale(LC_NUMERIC, "C");
+        gtk_disable_setlocale();
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
+    return started;
 }
 
 namespace {

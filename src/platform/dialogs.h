@@ -32,13 +32,29 @@ struct Dialogs {
     std::function<std::optional<Color8>(const Color8& initial)> chooseColor;
 };
 
+// The main scene's dialogs: open "開く" with "Model(*.mqo)" (.mqo and .mqoz) and "All";
+// save "名前をつけて保存" with "gpbファイル(*.gpb)".
+inline constexpr const char* kOpenDialogTitle = "開く";
+inline constexpr const char* kSaveDialogTitle = "名前をつけて保存";
+inline std::vector<FileFilter> modelOpenFilters() {
+    return {{"Model(*.mqo)", {"*.mqo", "*.mqoz"}}, {"All", {"*.*"}}};
+}
+inline std::vector<FileFilter> bundleSaveFilters() {
+    return {{"gpbファイル(*.gpb)", {"*.gpb"}}};
+}
+
 // Initialises GTK once (safe to call again): user locale for text, "C" for numbers so no
 // formatting or parsing in the program meets a decimal comma. Returns false without a display.
 bool initGtk();
 
-// GTK 3 implementations: native file choosers and the colour chooser, each run modally with
-// gtk_dialog_run. Window roles "varnholt-open", "varnholt-save", "varnholt-color" name them for
-// tools such as xdotool. The save dialog asks before replacing an existing file.
+// GTK 3 implementations: native file choosers and the colour chooser (titled "背景色"), each run
+// modally with gtk_dialog_run. Patterns also match their upper-case form (*.MQO); "*.*" matches
+// every file. The save dialog asks before replacing an existing file. Without a window manager
+// the dialog is sized to fit and centred on the screen when it maps.
+// Driving them with xdotool (tests under xvfb-run): find the window with
+// `xdotool search --onlyvisible --name 開く` (or --pid), `windowfocus --sync`, then in a file
+// chooser ctrl+l, type the path, Return; in the colour chooser alt+s selects, Escape cancels.
+// Window roles "varnholt-open", "varnholt-save", "varnholt-color" tell them apart.
 std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters);
 std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters);
 std::optional<Color8> gtkChooseColor(const Color8& initial);

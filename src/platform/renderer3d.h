@@ -12,7 +12,8 @@
 // `gpu` slot, whose deleter frees them, so they go away with the last handle. Objects made by a
 // renderer that no longer exists are neither used nor deleted (their context is gone).
 //
-// All calls need the GL context current on the calling thread.
+// All calls need the GL context current on the calling thread. Release the models (their handles)
+// and the renderer before the context is destroyed, so their GL objects are deleted in it.
 #include "convert/converted_model.h"
 
 #include <array>

@@ -15,8 +15,8 @@ TEST(GtkDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     const platform::Dialogs dialogs = platform::gtkDialogs();
-    EXPECT_FALSE(dialogs.openFile("開く", {{"Model(*.mqo)", {"*.mqo", "*.mqoz"}}, {"All", {"*.*"}}}));
-    EXPECT_FALSE(dialogs.saveFile("名前をつけて保存", {{"gpbファイル(*.gpb)", {"*.gpb"}}}));
+    EXPECT_FALSE(dialogs.openFile(platform::kOpenDialogTitle, platform::modelOpenFilters()));
+    EXPECT_FALSE(dialogs.saveFile(platform::kSaveDialogTitle, platform::bundleSaveFilters()));
     EXPECT_FALSE(dialogs.chooseColor({10, 20, 30, 255}));
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
