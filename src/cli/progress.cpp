@@ -21,8 +21,18 @@ void Progress::clear() {
 
 void Progress::redraw() {
     if (!enabled_) return;
-    std::string line = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "] " + current_;
-    if (line.size() > 100) line = line.substr(0, 97) + "...";
+    std::string line(1, '[');
+    line += std::to_string(done_);
+    line += '/';
+    line += std::to_string(total_);
+    line += "] ";
+    line += current_;
+    if (line.size() > 100) {
+        size_t cut = 97;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut; // whole characters
+        line.resize(cut);
+        line += "...";
+    }
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
     shown_ = true;

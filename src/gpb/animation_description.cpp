@@ -87,6 +87,14 @@ std::string channelProblem(const GpbChannel& channel, const std::unordered_set<s
     return "";
 }
 
+// The identity transform in a channel's seven values: rotation (x y z w) then translation for
+// rotate-translate (16), scale then rotation for scale-rotate (19); zeros for anything else.
+std::array<double, 7> restValues(uint32_t attribute) {
+    if (attribute == 16) return {0, 0, 0, 1, 0, 0, 0};
+    if (attribute == 19) return {1, 1, 1, 0, 0, 0, 1};
+    return {};
+}
+
 GpbChannel readChannel(const json& element) {
     GpbChannel channel;
     channel.targetId = text(member(element, "target"));
@@ -96,7 +104,8 @@ GpbChannel readChannel(const json& element) {
         GpbKey key;
         key.timeMs = whole(number(member(k, "ms")));
         const json& v = array(member(k, "v"));
-        // Fewer than seven values leave the key's values at 0.
+        // A key with fewer than seven values holds the attribute's rest pose instead.
+        key.values = restValues(channel.targetAttribute);
         if (v.size() >= 7)
             for (size_t i = 0; i < 7; ++i) key.values[i] = number(v[i]);
         channel.keys.push_back(key);

@@ -1,6 +1,7 @@
 // Animations come from a JSON description beside the source document:
 //   { "animations": [ { "name": s, "chs": [ { "target": s, "attr": n, "keys": [ { "ms": n,
 //     "v": [7 numbers] } ], "ips": [n...] } ] } ] }
+// A key whose "v" has fewer than seven numbers holds the identity pose of its attribute.
 // Reading stops at the first element that is missing or of the wrong type; the animations
 // completed before it stay, the one being read is dropped whole.
 #pragma once

@@ -104,7 +104,14 @@ class Cursor {
 };
 
 std::string shortVec(float x, float y, float z) {
-    return "(" + formatShortDecimal(x) + "," + formatShortDecimal(y) + "," + formatShortDecimal(z) + ")";
+    std::string s(1, '(');
+    s += formatShortDecimal(x);
+    s += ',';
+    s += formatShortDecimal(y);
+    s += ',';
+    s += formatShortDecimal(z);
+    s += ')';
+    return s;
 }
 
 class Lister {

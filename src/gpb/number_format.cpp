@@ -35,11 +35,9 @@ std::string formatPlain(double value) {
         out.append(static_cast<size_t>(-exponent - 1), '0');
         out += digits;
     } else {
+        // From 1000000 on the exponent is at least 6, so the six digits are all whole ones.
         out += digits;
-        if (digits.size() < static_cast<size_t>(exponent) + 1)
-            out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
-        else if (digits.size() > static_cast<size_t>(exponent) + 1)
-            out.insert(out.size() - (digits.size() - static_cast<size_t>(exponent) - 1), ".");
+        out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
     }
     return out;
 }

@@ -55,7 +55,8 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
         return;
     }
     std::string folder = folderOf(path_);
-    std::string name = fileNameOf(path_);
+    // Short enough that the temporary name stays within the file system's name limit.
+    std::string name = fileNameOf(path_).substr(0, 200);
     static std::atomic<unsigned> counter{0};
     // A hidden name beside the target, so the final rename stays within one file system.
     for (int attempt = 0; attempt < 100; ++attempt) {

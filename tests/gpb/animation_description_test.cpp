@@ -58,7 +58,8 @@ TEST(AnimationDescription, ReadsEveryField) {
     EXPECT_EQ(arm.keys[0].timeMs, 9);
     EXPECT_EQ(arm.keys[0].values, (std::array<double, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(arm.keys[1].timeMs, -2);
-    EXPECT_EQ(arm.keys[1].values, (std::array<double, 7>{})); // fewer than seven: zeros
+    EXPECT_EQ(arm.keys[1].values,
+              (std::array<double, 7>{1, 1, 1, 0, 0, 0, 1})); // fewer than seven: rest pose
     EXPECT_EQ(arm.interpolations, (std::vector<uint32_t>{1, 1, 2}));
     EXPECT_EQ(walk.channels[1].targetAttribute, 16u);
     EXPECT_EQ(walk.channels[1].keys[0].timeMs, INT32_MAX);

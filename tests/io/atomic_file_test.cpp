@@ -44,6 +44,12 @@ TEST(AtomicFile, ReplacesTheTargetAndKeepsItsMode) {
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(entries(dir), 1u);
+
+    // A name near the file system's limit still leaves room for the temporary name.
+    fs::path longName = dir / (std::string(245, 'n') + ".gpb");
+    r = io::writeFileAtomic(longName, "x");
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(slurp(longName), "x");
 }
 
 TEST(AtomicFile, StreamingWithBackPatching) {

@@ -247,10 +247,9 @@ class LoadFile : public ::testing::Test {
         std::string path = (dir / name).string();
         int err = 0;
         zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        // The member bytes stay alive in members until zip_close writes them.
         for (const auto& [member, bytes] : members) {
-            char* copy = static_cast<char*>(malloc(bytes.size() + 1));
-            memcpy(copy, bytes.data(), bytes.size());
-            zip_source_t* src = zip_source_buffer(z, copy, bytes.size(), 1);
+            zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
             zip_file_add(z, member.c_str(), src, ZIP_FL_ENC_UTF_8);
         }
         zip_close(z);

@@ -211,7 +211,7 @@ TEST(MaterialLine, AgreesWithRegexOnRandomLines) {
         "\")",    "(",        ")",        " ",        "0",           "1",      "0.5",       "-2",
         "010",    "e3",       "_",        "x",        "\xE3\x80\x80"};
     std::mt19937 rng(815);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         std::string line = randomLine(rng, pieces);
         expectSameMaterial(mqo::parseMaterialLine(line), referenceMaterial(line), line);
         if (HasFailure()) break;

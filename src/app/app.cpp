@@ -1,0 +1,78 @@
+#include "app/app.h"
+
+#include "app/main_scene.h"
+#include "app/startup.h"
+#include "app/ui_text.h"
+#include "platform/image_loader.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace app {
+
+using namespace platform;
+
+static std::string findExecutableDir(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool initApp(App& app, int argc, char** argv) {
+    app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
+    for (int i = 1; i < argc; ++i) app.startupFiles.emplace_back(argv[i]);
+    if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
+    for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
+    // Bake the atlas once before the first frame (Startup registers the same fonts again), so
+    // the fade-in is not held up by a rebuild.
+    registerAppFonts(app.platform);
+    rebuildFontAtlas(app.platform.fonts);
+    std::string glError;
+    if (!app.renderer.init(&glError))
+        std::fprintf(stderr, "varnholt: 3D preview unavailable: %s\n", glError.c_str());
+    app.dialogs = gtkDialogs();
+    app.loadTexture = loadTextureImage;
+
+    auto data = std::make_shared<Data>();
+    startEffectGroup(data->messages, nowMicros());
+    Platform* p = &app.platform;
+    app.scenes = std::make_unique<SceneManager<Data>>(
+        data, [] { return nowMillis(); }, [p](double alpha) { fillWindow(*p, color8(0, 0, 0, alpha)); });
+    app.scenes->add("Startup", [&app] { return std::make_unique<Startup>(app); });
+    app.scenes->add("MainScene", [&app] { return std::make_unique<MainScene>(app); });
+    return true;
+}
+
+bool runFrame(App& app) {
+    if (!update(app.platform)) return false;
+    app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
+    if (!app.scenes->update()) return false;
+    app.scenes->draw();
+    return true;
+}
+
+void shutdownApp(App& app) {
+    app.scenes.reset();
+    if (app.platform.window) shutdownPlatform(app.platform);
+}
+
+Data& appData(App& app) {
+    return app.scenes->data();
+}
+
+int Main(int argc, char** argv) {
+    App app;
+    if (!initApp(app, argc, argv)) {
+        std::fprintf(stderr, "varnholt: cannot start: %s\n", app.platform.lastError.c_str());
+        return 1;
+    }
+    while (runFrame(app)) {
+    }
+    shutdownApp(app);
+    return 0;
+}
+
+} // namespace app

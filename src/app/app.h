@@ -1,0 +1,43 @@
+// The application: the platform, the scene manager with the shared Data, and the frame loop.
+// Tests drive it one frame at a time with runFrame.
+#pragma once
+
+#include "app/data.h"
+#include "convert/converted_model.h"
+#include "platform/dialogs.h"
+#include "platform/platform.h"
+#include "platform/renderer3d.h"
+#include "platform/scene_manager.h"
+#include "platform/shell.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct App {
+    platform::Platform platform;
+    std::unique_ptr<platform::SceneManager<Data>> scenes;
+    std::string executableDir;             // folder of the executable, ending in "/"
+    std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
+    platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
+    platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
+    platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file
+    convert::TextureLoader loadTexture;               // decodes model textures (SDL2_image)
+};
+
+// Creates the window and the scene manager with "Startup" and "MainScene" registered.
+bool initApp(App& app, int argc, char** argv);
+// One pass of the loop: platform update, scene update, scene draw. False when the loop ends.
+bool runFrame(App& app);
+// Destroys the scenes and Data, then the window.
+void shutdownApp(App& app);
+
+// The entry: init, loop until the window closes, shut down. Returns the process exit status.
+int Main(int argc, char** argv);
+
+// Access for the scenes.
+Data& appData(App& app);
+
+} // namespace app

@@ -1,0 +1,31 @@
+// The record both scenes share for the whole run: the panels, the open model and its preview,
+// the view state and the status messages.
+#pragma once
+
+#include "app/orbit_camera.h"
+#include "convert/converted_model.h"
+#include "convert/preview_model.h"
+#include "platform/effect_group.h"
+#include "platform/gui.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace app {
+
+struct Data {
+    std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
+    std::vector<convert::ConvertedModel> models;
+    std::vector<convert::PreviewModel> previews;
+    double turnAngle = 0.0;
+    std::array<bool, 4> panelShown{false, false, false, false};
+    platform::EffectGroup messages;
+    // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
+    OrbitCamera camera;
+};
+
+// Panel indices in Data::guis.
+enum PanelIndex { kMainPanel = 0, kInputPanel = 1, kPreviewPanel = 2, kOutputPanel = 3 };
+
+} // namespace app

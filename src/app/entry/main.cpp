@@ -1,0 +1,6 @@
+// The varnholt executable.
+#include "app/app.h"
+
+int main(int argc, char** argv) {
+    return app::Main(argc, argv);
+}

@@ -1,0 +1,124 @@
+// Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
+#include "app/main_scene.h"
+#include "app/preview_drawing.h"
+#include "app/ui_text.h"
+#include "convert/preview_model.h"
+#include "gpb/bundle_builder.h"
+#include "gpb/bundle_reader.h"
+#include "gpb/bundle_writer.h"
+#include "gpb/material_file.h"
+#include "mqo/mqo_file.h"
+
+namespace app {
+
+using namespace platform;
+
+std::string fileExtension(const std::string& path) {
+    size_t dot = path.rfind('.');
+    size_t sep = path.find_last_of("/\\");
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ext;
+}
+
+void clearAll(App& app, Data& data) {
+    clearPrint(app.platform);
+    data.models.clear();
+    data.previews.clear();
+    setEnabled(*data.guis[kMainPanel], "bt_make", false);
+}
+
+static gpb::PrintLine printer(App& app) {
+    Platform* p = &app.platform;
+    return [p](std::string_view line) { printLine(*p, std::string(line)); };
+}
+
+void openFile(App& app, Data& data, const std::string& path) {
+    if (fileExtension(path) == "gpb") {
+        openBundleFile(app, data, path);
+        return;
+    }
+    clearAll(app, data);
+
+    mqo::MqoDocument document;
+    mqo::LoadResult load = mqo::loadMqoFile(path, document);
+    if (load.status == mqo::LoadStatus::cannotOpen) {
+        postMessage(app, data, kMsgOpenFailed);
+        printLine(app.platform, path + ": " + load.reason);
+        return;
+    }
+    if (load.status == mqo::LoadStatus::badHeader) {
+        postMessage(app, data, kMsgLoadFailed);
+        printLine(app.platform, path + ": " + load.reason);
+        return;
+    }
+    for (const std::string& warning : load.warnings) printLine(app.platform, path + ": " + warning);
+
+    const Panel& input = *data.guis[kInputPanel];
+    convert::ConvertOptions options;
+    if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
+    int cutting = selectedIndex(input, "rb_cutting");
+    options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
+
+    static const double kScales[] = {10.0, 1.0, 0.1};
+    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
+    double scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
+
+    convert::ConvertedModel model;
+    convert::TextureLoader loader =
+        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
+    if (!convert::convertDocument(model, scale, document, options, loader)) {
+        postMessage(app, data, kMsgFailed);
+        return;
+    }
+    convert::PreviewModel preview;
+    convert::buildPreviewModel(model, preview);
+    preview.model = int32_t(data.models.size());
+    data.models.push_back(std::move(model));
+    data.previews.push_back(std::move(preview));
+    postMessage(app, data, kMsgShown);
+    applyDocumentLights(document, app.renderer);
+    setEnabled(*data.guis[kMainPanel], "bt_make", true);
+}
+
+void openBundleFile(App& app, Data& data, const std::string& path) {
+    clearAll(app, data);
+    std::string reason;
+    if (!gpb::readBundleFile(path, printer(app), reason)) {
+        postMessage(app, data, kMsgOpenFailed);
+        printLine(app.platform, path + ": " + reason);
+    }
+}
+
+bool saveBundle(App& app, Data& data) {
+    if (data.models.empty()) return false;
+    const Panel& output = *data.guis[kOutputPanel];
+    convert::ConvertOptions options;
+    if (itemChecked(output, "cb_anim")) options.push_back("useanim");
+
+    gpb::GpbBundle bundle;
+    if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
+    const bool withMaterial = itemChecked(output, "cb_material");
+
+    if (!app.dialogs.saveFile) return false;
+    std::optional<std::string> path =
+        app.dialogs.saveFile("名前をつけて保存", {{"gpbファイル(*.gpb)", {"*.gpb"}}});
+    if (!path) return false;
+
+    io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
+    if (!written.ok) {
+        printLine(app.platform, *path + ": " + written.reason);
+        return false;
+    }
+    if (!withMaterial) return true;
+    std::string materialPath = gpb::materialPathFor(*path);
+    io::WriteResult material =
+        gpb::writeMaterialFile(bundle, app.executableDir + "template.material", materialPath, printer(app));
+    if (!material.ok && !material.reason.empty())
+        printLine(app.platform, materialPath + ": " + material.reason);
+    return material.ok;
+}
+
+} // namespace app

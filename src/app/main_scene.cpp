@@ -1,0 +1,117 @@
+#include "app/main_scene.h"
+
+#include "app/message.h"
+#include "app/preview_drawing.h"
+#include "app/ui_text.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cmath>
+
+namespace app {
+
+using namespace platform;
+
+void postMessage(App& app, Data& data, const std::string& text) {
+    Platform* p = &app.platform;
+    addMessage(data.messages, text, [p](const std::string& t, int32_t top, Rgba8 c) {
+        drawTextCentred(*p, "Small", t, float(top), c);
+    });
+}
+
+void MainScene::onEnter() {
+    for (size_t i = 0; i < data->guis.size() && i < data->panelShown.size(); ++i)
+        showPanel(*data->guis[i], data->panelShown[i]);
+}
+
+static void togglePanel(Data& d, size_t index) {
+    d.panelShown[index] = !d.panelShown[index];
+    showPanel(*d.guis[index], d.panelShown[index]);
+}
+
+void MainScene::onUpdate() {
+    Data& d = *data;
+    Platform& p = app_.platform;
+    const Input& in = p.input;
+    Panel& main = *d.guis[kMainPanel];
+    Panel& view = *d.guis[kPreviewPanel];
+    Panel& output = *d.guis[kOutputPanel];
+
+    // 1. Camera: wheel and right-button drag.
+    updateOrbitCamera(d.camera, {in.mouseX, in.mouseY, in.wheel, in.rightHeld});
+
+    // 2. Turntable.
+    const bool turning = itemChecked(view, "cb_rot");
+    if (turning) {
+        d.turnAngle += 0.01;
+        d.turnAngle += 0.0017453292519943296; // pi / 1800
+    }
+
+    // 3. Frame rate and frame counter.
+    setText(main, "tx_fps", std::to_string(p.frameRate.fps));
+    setText(main, "tx_counter", std::to_string(p.frameRate.frameCount));
+
+    // 4. Ambient slider.
+    if (widgetChanged(view, "sl_amb"))
+        setText(view, "tx_amb", applyAmbientSlider(findWidget(view, "sl_amb")->value, app_.renderer));
+
+    // 5. F1: toggle the animation check box and open the help file.
+    if (keyDown(in, SDLK_F1)) {
+        setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
+        openWithAssociatedApp(app_.executableDir + "readme.txt", app_.spawn);
+    }
+
+    // 6. Panel toggles; 7. F9 for the main panel.
+    if (buttonPushed(main, "bt_open1")) togglePanel(d, kInputPanel);
+    if (buttonPushed(main, "bt_open2")) togglePanel(d, kPreviewPanel);
+    if (buttonPushed(main, "bt_open3")) togglePanel(d, kOutputPanel);
+    if (keyDown(in, SDLK_F9)) togglePanel(d, kMainPanel);
+
+    // 8. Wireframe and background colour.
+    if (widgetChanged(view, "cb_wire")) applyWireframe(itemChecked(view, "cb_wire"), app_.renderer);
+    if (buttonPushed(view, "bt_bgc") && app_.dialogs.chooseColor) {
+        if (auto c = app_.dialogs.chooseColor(backgroundColor8(app_.renderer)))
+            applyBackground(*c, app_.renderer);
+    }
+
+    // 9. Clear.
+    if (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE)) clearAll(app_, d);
+
+    // 10. Open dialog.
+    if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
+        auto path = app_.dialogs.openFile("開く", {{"Model(*.mqo)", {"*.mqo", "*.mqoz"}}, {"All", {"*.*"}}});
+        if (path) openFile(app_, d, *path);
+    }
+
+    // 11. Dropped files, in order; files named on the command line count as dropped first.
+    std::vector<std::string> dropped;
+    if (!startupFilesOpened_) {
+        dropped = app_.startupFiles;
+        startupFilesOpened_ = true;
+    }
+    dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
+    for (const std::string& path : dropped) openFile(app_, d, path);
+
+    // 12. Save.
+    if (buttonPushed(main, "bt_make")) postMessage(app_, d, saveBundle(app_, d) ? kMsgWritten : kMsgFailed);
+
+    // 13. Pose every preview: the turntable rotation about y on every node.
+    const float a = turning ? float(d.turnAngle) : 0.0f;
+    const convert::Quatf spin{0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)};
+    for (convert::PreviewModel& preview : d.previews) {
+        if (!preview.model) continue;
+        for (convert::PartNode& node : preview.nodes) node.animRotation = spin;
+        convert::updatePose(preview);
+    }
+
+    // 14. Status messages.
+    advanceEffects(d.messages, nowMicros());
+}
+
+void MainScene::onDraw() {
+    Data& d = *data;
+    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
+                d.previews);
+}
+
+} // namespace app

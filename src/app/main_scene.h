@@ -1,0 +1,38 @@
+// The main scene: every user action, the preview and the status messages.
+#pragma once
+
+#include "app/app.h"
+
+namespace app {
+
+class MainScene : public platform::Scene<Data> {
+  public:
+    explicit MainScene(App& app) : app_(app) {}
+    void onEnter() override;
+    void onUpdate() override;
+    void onDraw() override;
+
+  private:
+    App& app_;
+    bool startupFilesOpened_ = false;
+};
+
+// Adds a status message drawn on the app's window.
+void postMessage(App& app, Data& data, const std::string& text);
+
+// The file operations of the main scene (file_operations.cpp).
+// Empties the text area and the model lists; disables bt_make.
+void clearAll(App& app, Data& data);
+// Opens a bundle (extension "gpb" in any case) for listing, anything else as a Metasequoia
+// document (.mqo, .mqoz), converted with the panel options and shown. Reports by message; a
+// failed open also prints its reason on the text area.
+void openFile(App& app, Data& data, const std::string& path);
+void openBundleFile(App& app, Data& data, const std::string& path);
+// Builds the bundle of the first model, asks for the path and writes the .gpb (and the .material
+// when cb_material is checked). True when everything was written.
+bool saveBundle(App& app, Data& data);
+
+// The lower-cased text after the last "." of the file name, "" when there is none.
+std::string fileExtension(const std::string& path);
+
+} // namespace app

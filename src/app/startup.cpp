@@ -1,0 +1,41 @@
+#include "app/startup.h"
+
+#include "app/panels.h"
+#include "app/ui_text.h"
+
+namespace app {
+
+using namespace platform;
+
+void registerAppFonts(Platform& p) {
+    const std::string face = fontFileForTypeface("M+ 1p black");
+    registerFont(p.fonts, "Medium", 32, face);
+    setFontOutline(p.fonts, "Medium", {0, 0, 0, 255}, {255, 255, 255, 255}, 2.0f);
+    registerFont(p.fonts, "Small", 16, face);
+    setFontOutline(p.fonts, "Small", {0, 0, 0, 255}, {255, 255, 255, 255}, 1.0f);
+}
+
+void Startup::onEnter() {
+    Platform& p = app_.platform;
+    registerAppFonts(p);
+
+    setWindowTitle(p, kWindowTitle);
+    setWindowResizable(p, true);
+    setClientSize(p, 800, 600);
+    acceptDroppedFiles(p, true);
+
+    buildPanels(p, *data, [this](double v) {
+        float a = float(v);
+        app_.renderer.setAmbientLight({a, a, a, 1.0f});
+    });
+}
+
+void Startup::onUpdate() {
+    manager->changeScene("MainScene", 500);
+}
+
+void Startup::onDraw() {
+    drawTextCentred(app_.platform, "Medium", kWaitingText, 100, {255, 255, 255, 255});
+}
+
+} // namespace app

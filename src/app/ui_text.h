@@ -1,0 +1,54 @@
+// Every fixed text the program draws, in one table, so the font atlas holds their characters
+// before the first panel is measured.
+#pragma once
+
+namespace app {
+
+inline constexpr const char* kWindowTitle = "試験運用版 Varnholt β3";
+inline constexpr const char* kWaitingText = "Please wait a minutes...";
+
+inline constexpr const char* kMsgShown = "表示しました";
+inline constexpr const char* kMsgFailed = "失敗しました";
+inline constexpr const char* kMsgOpenFailed = "オープンに失敗しました";
+inline constexpr const char* kMsgLoadFailed = "ロードに失敗しました";
+inline constexpr const char* kMsgWritten = "出力しました";
+
+inline constexpr const char* kAllUiTexts[] = {
+    kWindowTitle,
+    kWaitingText,
+    kMsgShown,
+    kMsgFailed,
+    kMsgOpenFailed,
+    kMsgLoadFailed,
+    kMsgWritten,
+    "設定",
+    "fps",
+    "カウンタ",
+    "入力設定",
+    "プレビュー設定",
+    "出力設定",
+    "10倍する",
+    "1倍する",
+    "0.1倍する",
+    "開く",
+    "クリア",
+    "gpb出力",
+    "両面素材は面追加にする",
+    "面分割",
+    "単純(軽い)",
+    "扇選択",
+    "射影(重い)",
+    "周辺照明",
+    "グリッド表示",
+    "背景色",
+    "ワイヤーフレーム表示",
+    "回転",
+    ".materialを出力",
+    "(アニメーション設定を反映)",
+    "名前をつけて保存",
+    "gpbファイル(*.gpb)",
+    "Model(*.mqo)",
+    "…",
+};
+
+} // namespace app

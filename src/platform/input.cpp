@@ -1,0 +1,65 @@
+#include "platform/input.h"
+
+#include <SDL2/SDL_stdinc.h>
+
+namespace platform {
+
+void beginInputFrame(Input& in) {
+    in.pressed.clear();
+    in.wheel = 0;
+    in.leftPressed = false;
+    in.droppedFiles.clear();
+}
+
+void applyEvent(Input& in, const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_QUIT:
+        in.quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) in.quit = true;
+        break;
+    case SDL_KEYDOWN:
+        if (!ev.key.repeat && !in.held.count(ev.key.keysym.sym)) in.pressed.insert(ev.key.keysym.sym);
+        in.held.insert(ev.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        in.held.erase(ev.key.keysym.sym);
+        break;
+    case SDL_MOUSEMOTION:
+        in.mouseX = ev.motion.x;
+        in.mouseY = ev.motion.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        in.mouseX = ev.button.x;
+        in.mouseY = ev.button.y;
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+            in.leftHeld = down;
+            if (down) in.leftPressed = true;
+        } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+            in.rightHeld = down;
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int y = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        // SDL reports positive for "away from the user"; the camera moves away on positive steps
+        // when the wheel turns towards the user, as a zoom-out.
+        in.wheel -= y;
+        break;
+    }
+    case SDL_DROPFILE:
+        if (ev.drop.file) {
+            in.droppedFiles.emplace_back(ev.drop.file);
+            SDL_free(ev.drop.file);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,176 @@
+// Runs the real application frame by frame with events pushed into SDL's queue, as a person
+// would produce them, and takes screenshots of what the window shows.
+#pragma once
+
+#include "app/app.h"
+#include "app/main_scene.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace e2e {
+
+inline std::string screenshotPath(const std::string& name) {
+    const char* suffix = std::getenv("E2E_SCREENSHOT_SUFFIX");
+    return std::string(VARNHOLT_BINARY_DIR) + "/screenshots/" + name + (suffix ? suffix : "") + ".png";
+}
+
+class AppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app = std::make_unique<app::App>();
+        char arg0[] = "varnholt";
+        char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
+        // template.material and readme.txt lie beside the real executable.
+        app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+    }
+    void TearDown() override {
+        if (app) app::shutdownApp(*app);
+    }
+
+    app::Data& data() { return app::appData(*app); }
+    platform::Panel& panel(int i) { return *data().guis.at(size_t(i)); }
+
+    bool frame() { return app::runFrame(*app); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(frame());
+    }
+    // Runs frames until the named scene is in the state with at least ms elapsed in it. False
+    // when the flow went past that point first (a frame slower than the wait) or 20 s passed.
+    bool runUntilScene(const std::string& name, platform::SceneState state, uint64_t ms) {
+        const uint64_t limit = platform::nowMillis() + 20000;
+        auto rank = [](const std::string& n, platform::SceneState s) {
+            return (n == "MainScene" ? 10 : 0) + int(s);
+        };
+        const int target = rank(name, state);
+        while (platform::nowMillis() < limit) {
+            int now = rank(app->scenes->currentName(), app->scenes->state());
+            if (app->scenes->current() && now == target && app->scenes->elapsedMs() >= ms) return true;
+            if (app->scenes->current() && now > target) return false;
+            if (!frame()) return false;
+        }
+        return false;
+    }
+    void runUntilMainActive() {
+        ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::active, 0))
+            << "main scene never became active";
+    }
+    // Saves the frame drawn last and returns it.
+    platform::Image shot(const std::string& name) {
+        platform::requestScreenshot(app->platform, screenshotPath(name));
+        EXPECT_TRUE(frame());
+        return app->platform.lastFrame;
+    }
+
+    static void push(const SDL_Event& ev) {
+        SDL_Event copy = ev;
+        SDL_PushEvent(&copy);
+    }
+    void key(SDL_Keycode k) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = k;
+        ev.key.state = SDL_PRESSED;
+        push(ev);
+        frames(1);
+        ev.type = SDL_KEYUP;
+        ev.key.state = SDL_RELEASED;
+        push(ev);
+        frames(1);
+    }
+    void moveMouse(int x, int y) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = x;
+        ev.motion.y = y;
+        push(ev);
+    }
+    void mouseButton(int x, int y, Uint8 button, bool down) {
+        SDL_Event ev{};
+        ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        ev.button.button = button;
+        ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ev.button.clicks = 1;
+        ev.button.x = x;
+        ev.button.y = y;
+        push(ev);
+    }
+    // A left click as a person makes it: move, press, release, then the frame that reports it.
+    void click(int x, int y) {
+        moveMouse(x, y);
+        frames(1);
+        mouseButton(x, y, SDL_BUTTON_LEFT, true);
+        frames(1);
+        mouseButton(x, y, SDL_BUTTON_LEFT, false);
+        frames(2);
+    }
+    void wheel(int steps) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEWHEEL;
+        ev.wheel.y = -steps; // positive steps move the camera away: the wheel turned towards the user
+        push(ev);
+    }
+    void drop(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            SDL_Event ev{};
+            ev.type = SDL_DROPFILE;
+            ev.drop.file = SDL_strdup(path.c_str());
+            push(ev);
+        }
+    }
+    // Centre of a named widget (item 0) on screen, from the panel's layout.
+    std::pair<int, int> widgetCentre(int panelIndex, const std::string& name, size_t item = 0) {
+        platform::Panel& p = panel(panelIndex);
+        platform::GuiMetrics m = platform::guiMetrics(app->platform);
+        platform::PanelLayout l = platform::layoutPanel(p, m);
+        for (size_t i = 0; i < p.widgets.size(); ++i) {
+            if (p.widgets[i].name != name) continue;
+            platform::Rect r = l.items[i].empty() ? l.widgets[i] : l.items[i][item];
+            float ox = p.x + m.windowPadX, oy = p.y + m.titleHeight + m.windowPadY;
+            if (!l.items[i].empty()) return {int(ox + r.x + r.h / 2), int(oy + r.y + r.h / 2)};
+            return {int(ox + r.x + r.w / 2), int(oy + r.y + r.h / 2)};
+        }
+        ADD_FAILURE() << "no widget " << name;
+        return {0, 0};
+    }
+    void clickWidget(int panelIndex, const std::string& name, size_t item = 0) {
+        auto [x, y] = widgetCentre(panelIndex, name, item);
+        click(x, y);
+    }
+
+    std::unique_ptr<app::App> app;
+};
+
+// ImGui's title bar blue, the colour every panel title has.
+inline bool isTitleBlue(platform::Pixel p) {
+    return p.b > 100 && p.b > p.r + 50;
+}
+
+// Whether a panel is drawn at rect: its title bar blue at the left and right ends, and the
+// background (not title blue) just outside its right edge.
+inline bool panelDrawnAt(const platform::Image& img, platform::Rect r) {
+    int y = int(r.y) + 5;
+    return isTitleBlue(platform::pixelAt(img, int(r.x) + 3, y)) &&
+           isTitleBlue(platform::pixelAt(img, int(r.x + r.w) - 3, y)) &&
+           !isTitleBlue(platform::pixelAt(img, int(r.x + r.w) + 2, y)) &&
+           !isTitleBlue(platform::pixelAt(img, int(r.x) - 2, y));
+}
+
+inline int luminance(platform::Pixel p) {
+    return (p.r * 299 + p.g * 587 + p.b * 114) / 1000;
+}
+
+// Number of pixels in the rectangle whose luminance is at least minLum.
+inline int brightPixels(const platform::Image& img, int x0, int y0, int x1, int y1, int minLum) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (luminance(platform::pixelAt(img, x, y)) >= minLum) ++n;
+    return n;
+}
+
+} // namespace e2e
