@@ -7,6 +7,9 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$root/../shared/corpus"
 found=0
+# Undefined behaviour ends the run like a crash (the fuzz tree is built with recoverable checks).
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export UBSAN_OPTIONS
 for target in "$build"/bin/fuzz_*; do
     [ -x "$target" ] || continue
     found=1

@@ -114,14 +114,18 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
     }
 }
 
+bool takeListBody(Reader& r, std::string_view& body);
+template <class T, class Parse>
+void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse);
+
+// Every line up to the first one containing "}" is a material, an empty one included; when no
+// line closes the chunk, all the remaining lines are materials and reading stops.
 bool readMaterialChunk(Reader& r, MqoDocument& doc) {
-    std::string_view line;
-    for (;;) {
-        if (!r.next(line)) return true;
-        line = trimLine(line);
-        if (contains(line, '}')) return false;
-        doc.materials.push_back(parseMaterialLine(line));
-    }
+    std::string_view body;
+    bool closed = takeListBody(r, body);
+    parseList(body, doc.materials, r.maxThreads,
+              [](std::string_view line, MqoMaterial& m) { m = parseMaterialLine(line); });
+    return !closed;
 }
 
 // Entry body of a MaterialEx2 entry; the entry is appended however it ends.
@@ -181,14 +185,16 @@ bool readMaterialEx2Chunk(Reader& r, MqoDocument& doc) {
     }
 }
 
-// A vertex or face list runs up to the first line containing "}". Its lines are found with one
-// search, counted, and parsed straight into a list of the right size (in parallel when large),
-// which keeps a big document's memory to what it holds. False (stop) when no line closes it.
+// A vertex, face or material list runs up to the first line containing "}". Its lines are found
+// with one search, counted, and parsed straight into a list of the right size (in parallel when
+// large), which keeps a big document's memory to what it holds. False (stop) when no line closes
+// the list; body then holds every remaining line.
 bool takeListBody(Reader& r, std::string_view& body) {
     io::LineSource& src = r.src;
     std::string_view rest = src.text.substr(src.pos);
     size_t brace = rest.find('}');
     if (brace == std::string_view::npos) {
+        body = rest;
         src.pos = src.text.size();
         return false;
     }
@@ -209,7 +215,7 @@ size_t countLines(std::string_view body) {
         ++n;
         p = static_cast<const char*>(q) + 1;
     }
-    return n;
+    return n + (p != end); // a last line without LF
 }
 
 template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {

@@ -65,6 +65,12 @@ TEST(DocumentReader, ChunkEdgeCases) {
              EXPECT_EQ(d.materials[1].name, "mat");
              EXPECT_EQ(d.materials[2].name, "c");
          }},
+        {"a truncated Material chunk keeps its lines", "Material 2 {\n\"a\"\n\n\"c\" dif(0.5)",
+         [](const auto& d) {
+             ASSERT_EQ(d.materials.size(), 3u);
+             EXPECT_EQ(d.materials[1].name, "mat");
+             EXPECT_EQ(d.materials[2].dif, 0.5);
+         }},
         {"a } in a name ends the chunk", "Material 3 {\n\"a\"\n\"b}\" tex(\"t}\")\n\"c\"\n}\n",
          [](const auto& d) {
              ASSERT_EQ(d.materials.size(), 1u);
