@@ -283,8 +283,8 @@ void BM_CountLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK(BM_ReadDocumentOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ReadDocumentAllCores)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ReadDocumentOneThread)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ReadDocumentAllCores)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_ReadLiteralReference)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
 
@@ -328,7 +328,8 @@ int main(int argc, char** argv) {
     // From here on freed blocks stay with the process, so repeated reads measure the reader rather
     // than the first-touch page faults of fresh memory (slow on this virtual machine, and paid
     // once per process by a real user).
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // (32 MiB is the largest block glibc lets come from the heap; each object's lists are smaller.)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -23,9 +23,9 @@ bool stepMessage(const Message& m, double t, const MessageDrawer& draw) {
 }
 
 void addMessage(platform::EffectGroup& group, const std::string& text, MessageDrawer draw) {
-    platform::addEffect(group, [m = Message{text, 100}, draw = std::move(draw)](double t) {
-        return stepMessage(m, t, draw);
-    });
+    platform::addEffect(
+        group, [m = Message{text, 100}, draw = std::move(draw)](double t) { return stepMessage(m, t, draw); },
+        text);
 }
 
 } // namespace app

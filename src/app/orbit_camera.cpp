@@ -29,7 +29,7 @@ OrbitView orbitView(const OrbitCamera& camera) {
     OrbitView view;
     const double d = camera.distance, p = camera.pitch, y = camera.yaw;
     const CameraVec3 out{std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
-    view.eye = {d * out.x, d * std::sin(p) + 10.0, d * out.z};
+    view.eye = {d * std::cos(p) * std::cos(y), d * std::sin(p) + 10.0, d * std::cos(p) * std::sin(y)};
     // At distance 0 the eye sits on the orbit centre and the look direction would vanish; keep
     // looking the way the camera looked while it approached.
     if (d < 1e-9) view.target = {view.eye.x - out.x, view.eye.y - out.y, view.eye.z - out.z};

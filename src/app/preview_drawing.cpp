@@ -102,7 +102,7 @@ std::string ambientText(double sliderValue) {
 }
 
 std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& renderer) {
-    const float a = static_cast<float>(std::lround(sliderValue)) * 0.01f;
+    const float a = static_cast<float>(static_cast<double>(std::lround(sliderValue)) * 0.01);
     renderer.setAmbientLight({a, a, a, 1.0f});
     return ambientText(sliderValue);
 }

@@ -93,7 +93,6 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
 
     if (textureName.find(':') == 1) {
         if (isRegularFile(textureName)) return textureName;
-        if (isRegularFile(name)) return name;
         const size_t slash = name.find_last_of('/');
         const std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);
         const std::string inFolder = folder + fileName;

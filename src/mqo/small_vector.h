@@ -129,6 +129,7 @@ template <class T, uint32_t N> class SmallVector {
         resize(n, value);
     }
     T* insert(const T* pos, const T& value) { return insert(pos, &value, &value + 1); }
+    T* insert(const T* pos, std::initializer_list<T> list) { return insert(pos, list.begin(), list.end()); }
     template <class It, class = typename std::iterator_traits<It>::iterator_category>
     T* insert(const T* pos, It first, It last) {
         size_t at = static_cast<size_t>(pos - data());

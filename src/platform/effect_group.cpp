@@ -7,8 +7,8 @@ void startEffectGroup(EffectGroup& group, uint64_t nowUs) {
     group.started = true;
 }
 
-void addEffect(EffectGroup& group, EffectStep step) {
-    group.effects.push_back({std::move(step), 0.0});
+void addEffect(EffectGroup& group, EffectStep step, std::string label) {
+    group.effects.push_back({std::move(step), 0.0, std::move(label)});
 }
 
 void advanceEffects(EffectGroup& group, uint64_t nowUs) {

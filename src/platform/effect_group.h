@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,7 @@ struct EffectGroup {
     struct Entry {
         EffectStep step;
         double age = 0.0;
+        std::string label; // what the effect shows (a message's text), for inspection
     };
     std::vector<Entry> effects;
     uint64_t lastAdvanceMicros = 0; // 0: not started; the first advance then ages by nothing
@@ -22,7 +24,7 @@ struct EffectGroup {
 
 // Starts the group's clock; effects added later are aged from the previous advance on.
 void startEffectGroup(EffectGroup& group, uint64_t nowUs);
-void addEffect(EffectGroup& group, EffectStep step);
+void addEffect(EffectGroup& group, EffectStep step, std::string label = {});
 // Ages every effect by the real time since the previous advance, calls each step in order, and
 // removes those that return false or are older than 10 seconds (removed without a call).
 void advanceEffects(EffectGroup& group, uint64_t nowUs);

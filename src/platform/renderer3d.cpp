@@ -53,12 +53,11 @@ Vec3 normalize(const Vec3& a) {
 Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up) {
     Vec3 z = normalize(sub(target, eye));
     if (length(z) == 0) z = {0, 0, 1};
-    Vec3 x = cross(up, z);
-    if (length(x) < 1e-6f * std::max(length(up), 1e-30f)) {
-        // Looking straight along the up direction: any horizontal right vector will do.
-        x = cross(std::fabs(z.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}, z);
-    }
-    x = normalize(x);
+    // Near the poles the cross product is tiny but still exact and still says which way is right:
+    // the orbit camera clamped straight above the model keeps turning with its yaw. Only a view
+    // exactly along the up direction has no right vector; any horizontal one will do then.
+    Vec3 x = normalize(cross(up, z));
+    if (length(x) == 0) x = normalize(cross(std::fabs(z.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}, z));
     const Vec3 y = cross(z, x);
     Mat4 v;
     v.m = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -dot(x, eye), -dot(y, eye), -dot(z, eye), 1};

@@ -68,6 +68,12 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
     EXPECT_EQ(renderer.ambientLight().r, 1.0f);
     app::applyAmbientSlider(0, renderer);
     EXPECT_EQ(renderer.ambientLight().g, 0.0f);
+    // v * 0.01 is taken in double, then narrowed: the light is the float nearest to v / 100.
+    const std::pair<double, float> lights[] = {{86, 0.86f}, {99, 0.99f}, {7.2, 0.07f}, {91, 0.91f}};
+    for (const auto& [value, light] : lights) {
+        app::applyAmbientSlider(value, renderer);
+        EXPECT_EQ(renderer.ambientLight().b, light) << value;
+    }
 
     app::applyWireframe(true, renderer);
     EXPECT_EQ(renderer.meshRasterizer(), Rasterizer::wireframeCullNone);
@@ -91,6 +97,30 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
     app::applyDocumentLights(doc, renderer); // the last light wins, z flipped
     EXPECT_EQ(renderer.light0Direction().z, -1.0f);
     EXPECT_EQ(renderer.light0Color().g, 0.25f);
+}
+
+// Dragged to the pitch limit the eye stands straight above (or below) the orbit centre; the view
+// must still turn with yaw, continuing the views just short of the limit instead of snapping to
+// one fixed orientation.
+TEST(PreviewCamera, ViewsAtThePitchLimitKeepTurningWithYaw) {
+    platform::Renderer3D renderer; // state only; no GL needed
+    auto rightVector = [&](double pitch, double yaw) {
+        app::OrbitCamera camera;
+        camera.pitch = pitch;
+        camera.yaw = yaw;
+        app::applyCamera(camera, renderer);
+        const platform::Mat4& v = renderer.view();
+        return platform::Vec3{v.m[0], v.m[4], v.m[8]};
+    };
+    const double limit = 1.5707963267948966;
+    for (double pitch : {limit, -limit})
+        for (double yaw : {-1.0471963267948966, 0.0, 0.4, 2.5, -3.0}) {
+            const platform::Vec3 at = rightVector(pitch, yaw);
+            const platform::Vec3 near = rightVector(pitch > 0 ? pitch - 0.01 : pitch + 0.01, yaw);
+            EXPECT_NEAR(at.x, near.x, 1e-3f) << pitch << " " << yaw;
+            EXPECT_NEAR(at.y, near.y, 1e-3f) << pitch << " " << yaw;
+            EXPECT_NEAR(at.z, near.z, 1e-3f) << pitch << " " << yaw;
+        }
 }
 
 struct LoadedModel {

@@ -62,6 +62,14 @@ TEST_F(TextureSearch, BackslashesAndLetterCase) {
 TEST_F(TextureSearch, DriveLetterFallsBackToTheFileName) {
     const std::string name = "C:\\Users\\someone\\tex\\Gate.png";
     EXPECT_EQ(convert::resolveTexturePath(folder, name), name);
+    // The working folder plays no part: a "C:" folder there is not the drive.
+    fs::create_directories(root / "C:" / "Users" / "someone" / "tex");
+    touch(root / "C:" / "Users" / "someone" / "tex" / "Gate.png");
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    const std::string fromWorkingFolder = convert::resolveTexturePath(folder, name);
+    fs::current_path(before);
+    EXPECT_EQ(fromWorkingFolder, name);
     touch(root / "models" / "Texture" / "gate.png");
     EXPECT_EQ(convert::resolveTexturePath(folder, name), folder + "Texture/gate.png");
     touch(root / "models" / "Gate.png");

@@ -1,0 +1,52 @@
+// Every model of the shared corpus opens, shows and saves a bundle the engine loads.
+#include "e2e_support.h"
+
+#include "app/ui_text.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppCorpus : public e2e::AppTest {};
+
+TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
+    const fs::path root = VARNHOLT_CORPUS_DIR;
+    if (!fs::exists(root)) GTEST_SKIP() << "no corpus at " << root;
+    std::vector<fs::path> files;
+    for (const char* sub : {"mqo", "mqoz"})
+        for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
+            std::string ext = app::fileExtension(e.path().string());
+            if (e.is_regular_file() && (ext == "mqo" || ext == "mqoz")) files.push_back(e.path());
+        }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+
+    const fs::path out = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / "corpus";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::string target;
+    app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
+        return std::optional<std::string>(target);
+    };
+    runUntilMainActive();
+    int index = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        app::openFile(*app, data(), file.string());
+        ASSERT_FALSE(data().messages.effects.empty());
+        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+        ASSERT_EQ(data().models.size(), 1u);
+        frames(1); // posed and drawn
+        target = (out / (std::to_string(++index) + ".gpb")).string();
+        EXPECT_TRUE(app::saveBundle(*app, data()));
+        std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py " + target +
+                          " --material " + (out / (std::to_string(index) + ".material")).string() +
+                          " > /dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << target;
+    }
+}
+
+} // namespace

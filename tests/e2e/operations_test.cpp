@@ -1,0 +1,300 @@
+// The main scene's operations driven like a person would: drops, clicks on the panels, keys,
+// and dialogs answered by the test.
+#include "e2e_support.h"
+
+#include "app/ui_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::panelDrawnAt;
+using platform::panelRect;
+
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+
+class Operations : public e2e::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        app->dialogs.openFile = [this](const std::string& title, const std::vector<platform::FileFilter>& f) {
+            dialogTitles.push_back(title);
+            openFilters = f;
+            return openAnswer;
+        };
+        app->dialogs.saveFile = [this](const std::string& title, const std::vector<platform::FileFilter>& f) {
+            dialogTitles.push_back(title);
+            saveFilters = f;
+            return saveAnswer;
+        };
+        app->dialogs.chooseColor = [](const platform::Color8&) { return std::optional<platform::Color8>(); };
+        app->spawn = [this](const std::vector<std::string>& argv) {
+            spawned.push_back(argv);
+            return true;
+        };
+    }
+
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        return out;
+    }
+    const std::vector<std::string>& printed() { return app->platform.textArea.lines; }
+    bool makeEnabled() { return platform::isEnabled(panel(0), "bt_make"); }
+    static int gpbcheck(const fs::path& gpb, const fs::path& material) {
+        std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py " + gpb.string() +
+                          (material.empty() ? " --no-material" : " --material " + material.string()) +
+                          " > /dev/null";
+        return std::system(cmd.c_str());
+    }
+    void dropAndSettle(const std::vector<std::string>& paths) {
+        drop(paths);
+        frames(3);
+    }
+
+    fs::path tmp;
+    std::vector<std::string> dialogTitles;
+    std::vector<platform::FileFilter> openFilters, saveFilters;
+    std::optional<std::string> openAnswer, saveAnswer;
+    std::vector<std::vector<std::string>> spawned;
+};
+
+// Pixels that differ clearly between two pictures inside a rectangle.
+int changedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
+        }
+    return n;
+}
+
+int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            platform::Pixel p = platform::pixelAt(img, x, y);
+            if (p.r > 120 && p.r > p.g + 50 && p.g > p.b + 20) ++n;
+        }
+    return n;
+}
+
+TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
+    runUntilMainActive();
+    frames(2);
+    platform::Image empty = shot("ops_empty_scene");
+    EXPECT_FALSE(makeEnabled());
+
+    dropAndSettle({kSample});
+    EXPECT_EQ(messages(), std::vector<std::string>{app::kMsgShown});
+    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_EQ(data().previews.size(), 1u);
+    EXPECT_TRUE(makeEnabled());
+    platform::Image shown = shot("ops_sample_dropped");
+    // The robot stands at the orbit centre: many pixels changed there, some in the orange joint
+    // colour, while the corners far from it stay as they were.
+    EXPECT_GT(changedPixels(empty, shown, 250, 150, 550, 450), 2000);
+    EXPECT_GT(orangePixels(shown, 250, 150, 550, 450), 100);
+    EXPECT_EQ(changedPixels(empty, shown, 0, 450, 100, 600), 0);
+
+    saveAnswer = (tmp / "robot.gpb").string();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"名前をつけて保存"});
+    ASSERT_EQ(saveFilters.size(), 1u);
+    EXPECT_EQ(saveFilters[0].name, "gpbファイル(*.gpb)");
+    EXPECT_EQ(saveFilters[0].patterns, std::vector<std::string>{"*.gpb"});
+    EXPECT_EQ(messages().back(), app::kMsgWritten);
+    ASSERT_TRUE(fs::exists(tmp / "robot.gpb"));
+    ASSERT_TRUE(fs::exists(tmp / "robot.material"));
+    EXPECT_EQ(gpbcheck(tmp / "robot.gpb", tmp / "robot.material"), 0);
+    shot("ops_saved_message");
+
+    // Opening the bundle lists it, removes the model and disables saving.
+    dropAndSettle({(tmp / "robot.gpb").string()});
+    EXPECT_TRUE(data().models.empty());
+    EXPECT_TRUE(data().previews.empty());
+    EXPECT_FALSE(makeEnabled());
+    EXPECT_GT(printed().size(), 5u);
+    platform::Image listing = shot("ops_bundle_listing");
+    EXPECT_EQ(orangePixels(listing, 250, 150, 550, 450), 0) << "model gone";
+    EXPECT_GT(e2e::brightPixels(listing, 4, 4, 200, 200, 200), 200) << "listing lines on screen";
+}
+
+TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
+    runUntilMainActive();
+    // Saving with no model: nothing is asked, the save fails.
+    platform::queuePush(panel(0), "bt_make");
+    frames(2);
+    EXPECT_TRUE(dialogTitles.empty());
+    dropAndSettle({kSample});
+
+    // Cancelled dialog.
+    saveAnswer.reset();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().back(), app::kMsgFailed);
+    EXPECT_TRUE(fs::is_empty(tmp));
+
+    // Template missing: the bundle is written, the material file is not, and the save failed.
+    app->executableDir = (tmp / "bin").string() + "/";
+    saveAnswer = (tmp / "a.b.gpb").string();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().back(), app::kMsgFailed);
+    EXPECT_TRUE(fs::exists(tmp / "a.b.gpb"));
+    EXPECT_FALSE(fs::exists(tmp / "a.b.material"));
+    EXPECT_NE(std::find(printed().begin(), printed().end(), "Not found template"), printed().end());
+    EXPECT_EQ(gpbcheck(tmp / "a.b.gpb", {}), 0);
+
+    // A folder that does not exist: failure with the reason on screen, no message of success.
+    saveAnswer = (tmp / "missing" / "x.gpb").string();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().back(), app::kMsgFailed);
+    EXPECT_NE(printed().back().find("x.gpb: "), std::string::npos) << printed().back();
+    EXPECT_EQ(data().models.size(), 1u) << "a failed save leaves the model";
+}
+
+TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
+    runUntilMainActive();
+    openAnswer = kSample;
+    clickWidget(0, "bt_open");
+    EXPECT_EQ(dialogTitles, std::vector<std::string>{"開く"});
+    ASSERT_EQ(openFilters.size(), 2u);
+    EXPECT_EQ(openFilters[0].name, "Model(*.mqo)");
+    EXPECT_EQ(openFilters[1].name, "All");
+    EXPECT_EQ(data().models.size(), 1u);
+    saveAnswer = (tmp / "a.b.gpb").string();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().back(), app::kMsgWritten);
+    EXPECT_TRUE(fs::exists(tmp / "a.b.material"));
+
+    // A cancelled open dialog changes nothing.
+    openAnswer.reset();
+    clickWidget(0, "bt_open");
+    EXPECT_EQ(data().models.size(), 1u);
+}
+
+TEST_F(Operations, FailedOpensSayWhyAndLeaveNothingLoaded) {
+    runUntilMainActive();
+    dropAndSettle({kSample});
+    ASSERT_EQ(data().models.size(), 1u);
+
+    dropAndSettle({(tmp / "nothing-here.mqo").string()});
+    EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
+    EXPECT_TRUE(data().models.empty());
+    EXPECT_FALSE(makeEnabled());
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_NE(printed()[0].find("No such file"), std::string::npos) << printed()[0];
+
+    std::ofstream(tmp / "notes.txt") << "hello\n";
+    dropAndSettle({(tmp / "notes.txt").string()});
+    EXPECT_EQ(messages().back(), app::kMsgLoadFailed);
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_NE(printed()[0].find("Metasequoia"), std::string::npos) << printed()[0];
+
+    // A bundle that cannot be opened, named in capitals: read as a bundle all the same.
+    dropAndSettle({(tmp / "MODEL.GPB").string()});
+    EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
+    shot("ops_open_failed_reason");
+}
+
+TEST_F(Operations, TwoFilesDroppedTogetherLeaveOnlyTheSecond) {
+    runUntilMainActive();
+    fs::copy_file(kSample, tmp / "first.mqo");
+    fs::copy_file(kSample, tmp / "second.mqo");
+    dropAndSettle({(tmp / "first.mqo").string(), (tmp / "second.mqo").string()});
+    EXPECT_EQ(messages(), (std::vector<std::string>{app::kMsgShown, app::kMsgShown}));
+    ASSERT_EQ(data().models.size(), 1u);
+    EXPECT_EQ(data().models[0].sourcePath, (tmp / "second.mqo").string());
+    EXPECT_EQ(data().previews[0].model, 0);
+}
+
+TEST_F(Operations, DeleteAndClearEmptyTheScene) {
+    runUntilMainActive();
+    dropAndSettle({kSample});
+    ASSERT_EQ(data().models.size(), 1u);
+    key(SDLK_DELETE);
+    EXPECT_TRUE(data().models.empty());
+    EXPECT_FALSE(makeEnabled());
+    dropAndSettle({kSample});
+    clickWidget(0, "bt_clear");
+    EXPECT_TRUE(data().models.empty());
+    EXPECT_TRUE(data().previews.empty());
+}
+
+TEST_F(Operations, PanelTogglesAndF9) {
+    runUntilMainActive();
+    frames(2);
+    clickWidget(0, "bt_open1");
+    clickWidget(0, "bt_open2");
+    frames(1);
+    platform::Image all = shot("ops_all_panels");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(panelDrawnAt(all, panelRect(app->platform, panel(i)))) << i;
+    EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, true}));
+
+    clickWidget(0, "bt_open3");
+    clickWidget(0, "bt_open1");
+    frames(1);
+    platform::Image some = shot("ops_panels_toggled_back");
+    EXPECT_FALSE(panelDrawnAt(some, panelRect(app->platform, panel(1))));
+    EXPECT_TRUE(panelDrawnAt(some, panelRect(app->platform, panel(2))));
+    EXPECT_FALSE(panelDrawnAt(some, panelRect(app->platform, panel(3))));
+
+    key(SDLK_F9);
+    frames(1);
+    platform::Image hidden = shot("ops_f9_hides_main_panel");
+    EXPECT_FALSE(panelDrawnAt(hidden, panelRect(app->platform, panel(0))));
+    EXPECT_FALSE(data().panelShown[0]);
+    key(SDLK_F9);
+    frames(1);
+    EXPECT_TRUE(panelDrawnAt(shot("ops_f9_shows_main_panel"), panelRect(app->platform, panel(0))));
+}
+
+TEST_F(Operations, F1TogglesTheAnimationBoxAndOpensTheHelpFile) {
+    runUntilMainActive();
+    EXPECT_FALSE(platform::isEnabled(panel(3), "cb_anim"));
+    key(SDLK_F1);
+    EXPECT_TRUE(platform::isEnabled(panel(3), "cb_anim"));
+    key(SDLK_F1);
+    EXPECT_FALSE(platform::isEnabled(panel(3), "cb_anim"));
+    const std::vector<std::string> expected = {"xdg-open", app->executableDir + "readme.txt"};
+    EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{expected, expected}));
+}
+
+TEST_F(Operations, ButtonsDoNothingDuringTheMainSceneFadeIn) {
+    ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::fadingIn, 0));
+    clickWidget(0, "bt_open1");
+    if (app->scenes->state() != platform::SceneState::fadingIn)
+        GTEST_SKIP() << "machine too slow for the check";
+    EXPECT_FALSE(data().panelShown[1]);
+}
+
+class CommandLine : public e2e::AppTest {
+  protected:
+    void SetUp() override {
+        app = std::make_unique<app::App>();
+        std::string a0 = "varnholt", a1 = "/nonexistent/first.mqo", a2 = kSample;
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        ASSERT_TRUE(app::initApp(*app, 3, argv)) << app->platform.lastError;
+        app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+    }
+};
+
+TEST_F(CommandLine, FilesNamedAtStartOpenInOrderAsIfDropped) {
+    runUntilMainActive();
+    frames(2);
+    ASSERT_EQ(data().messages.effects.size(), 2u);
+    EXPECT_EQ(data().messages.effects[0].label, app::kMsgOpenFailed);
+    EXPECT_EQ(data().messages.effects[1].label, app::kMsgShown);
+    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make"));
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Camera, turntable, grid and wireframe through real mouse events and panel clicks.
+#include "e2e_support.h"
+
+#include <cmath>
+
+namespace {
+
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+
+// Pixels that differ clearly around the model (below the messages, left of the main panel).
+int changedPixels(const platform::Image& a, const platform::Image& b) {
+    int n = 0;
+    for (int y = 150; y < 450; ++y)
+        for (int x = 200; x < 600; ++x) {
+            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
+        }
+    return n;
+}
+
+int redAxisPixels(const platform::Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < 600; ++x) { // left of the main panel
+            platform::Pixel p = platform::pixelAt(img, x, y);
+            if (p.r > 150 && p.g < 60 && p.b < 60) ++n;
+        }
+    return n;
+}
+
+class ViewControls : public e2e::AppTest {};
+
+TEST_F(ViewControls, WheelAndRightDragMoveTheCamera) {
+    runUntilMainActive();
+    const app::OrbitCamera& cam = data().camera;
+    wheel(3);
+    frames(1);
+    EXPECT_DOUBLE_EQ(cam.distance, 530.0);
+    wheel(-60); // far past zero
+    frames(1);
+    EXPECT_DOUBLE_EQ(cam.distance, 0.0);
+    wheel(50);
+    frames(1);
+    EXPECT_DOUBLE_EQ(cam.distance, 500.0);
+
+    mouseButton(400, 300, SDL_BUTTON_RIGHT, true);
+    frames(1);
+    EXPECT_DOUBLE_EQ(cam.pitch, 0.5236) << "the first frame only records the anchor";
+    moveMouse(380, 350);
+    frames(1);
+    EXPECT_NEAR(cam.pitch, 0.5236 + 0.5, 1e-12);
+    EXPECT_NEAR(cam.yaw, -1.0471963267948966 + 0.2, 1e-12);
+    moveMouse(380, 900);
+    frames(1);
+    EXPECT_DOUBLE_EQ(cam.pitch, 1.5707963267948966) << "clamped at pi/2";
+    mouseButton(380, 900, SDL_BUTTON_RIGHT, false);
+    frames(1);
+    EXPECT_FALSE(cam.dragAnchor);
+    EXPECT_DOUBLE_EQ(cam.anchorPitch, 1.5707963267948966);
+}
+
+TEST_F(ViewControls, TurntableGridAndWireframeChangeThePicture) {
+    runUntilMainActive();
+    drop({kSample});
+    frames(2);
+    clickWidget(0, "bt_open2");
+    frames(1);
+    platform::Image still = shot("view_sample_with_panel2");
+    EXPECT_GT(redAxisPixels(still), 50);
+
+    clickWidget(2, "cb_rot");
+    frames(20);
+    EXPECT_GT(data().turnAngle, 0.2);
+    platform::Image turned = shot("view_turntable_on");
+    EXPECT_GT(changedPixels(still, turned), 1000);
+    const double angle = data().turnAngle;
+    clickWidget(2, "cb_rot");
+    // Unchecked: the model is unrotated at once, and the angle is kept for the next turn.
+    const convert::Quatf q = data().previews.at(0).nodes.at(0).animRotation;
+    EXPECT_EQ(q.y, 0.0f);
+    EXPECT_EQ(q.w, 1.0f);
+    EXPECT_NEAR(data().turnAngle, angle, 0.05);
+    frames(1);
+    platform::Image back = shot("view_turntable_off");
+    EXPECT_LT(changedPixels(still, back), 200);
+
+    clickWidget(2, "cb_axis");
+    frames(1);
+    platform::Image noGrid = shot("view_grid_off");
+    EXPECT_EQ(redAxisPixels(noGrid), 0);
+    clickWidget(2, "cb_axis");
+
+    clickWidget(2, "cb_wire");
+    frames(1);
+    EXPECT_EQ(app->renderer.meshRasterizer(), platform::Rasterizer::wireframeCullNone);
+    platform::Image wire = shot("view_wireframe");
+    EXPECT_GT(changedPixels(still, wire), 1000);
+
+    platform::queueSlider(panel(2), "sl_amb", 100.0);
+    frames(2);
+    EXPECT_EQ(platform::findWidget(panel(2), "tx_amb")->caption, "1.00");
+    EXPECT_FLOAT_EQ(app->renderer.ambientLight().r, 1.0f);
+}
+
+} // namespace
