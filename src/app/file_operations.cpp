@@ -23,6 +23,13 @@ std::string fileExtension(const std::string& path) {
     return ext;
 }
 
+// The file name a reason line starts with: the last part of the path, so that the reason fits on
+// screen beside the panels.
+static std::string fileNameOf(const std::string& path) {
+    size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
 void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
@@ -46,15 +53,16 @@ void openFile(App& app, Data& data, const std::string& path) {
     mqo::LoadResult load = mqo::loadMqoFile(path, document);
     if (load.status == mqo::LoadStatus::cannotOpen) {
         postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, path + ": " + load.reason);
+        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
     if (load.status == mqo::LoadStatus::badHeader) {
         postMessage(app, data, kMsgLoadFailed);
-        printLine(app.platform, path + ": " + load.reason);
+        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
-    for (const std::string& warning : load.warnings) printLine(app.platform, path + ": " + warning);
+    for (const std::string& warning : load.warnings)
+        printLine(app.platform, fileNameOf(path) + ": " + warning);
 
     const Panel& input = *data.guis[kInputPanel];
     convert::ConvertOptions options;
@@ -88,7 +96,7 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     std::string reason;
     if (!gpb::readBundleFile(path, printer(app), reason)) {
         postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, path + ": " + reason);
+        printLine(app.platform, fileNameOf(path) + ": " + reason);
     }
 }
 
@@ -109,7 +117,7 @@ bool saveBundle(App& app, Data& data) {
 
     io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
     if (!written.ok) {
-        printLine(app.platform, *path + ": " + written.reason);
+        printLine(app.platform, fileNameOf(*path) + ": " + written.reason);
         return false;
     }
     if (!withMaterial) return true;
@@ -117,7 +125,7 @@ bool saveBundle(App& app, Data& data) {
     io::WriteResult material =
         gpb::writeMaterialFile(bundle, app.executableDir + "template.material", materialPath, printer(app));
     if (!material.ok && !material.reason.empty())
-        printLine(app.platform, materialPath + ": " + material.reason);
+        printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
     return material.ok;
 }
 

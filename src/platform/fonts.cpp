@@ -7,6 +7,8 @@
 
 namespace platform {
 
+static const char* kFallbackFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 uint8_t toByte(double c) {
     if (c >= 1.0) return 255;
     if (c <= 0.0) return 0;
@@ -158,6 +160,13 @@ void rebuildFontAtlas(Fonts& fonts) {
         if (!a.font) {
             cfg.SizePixels = a.size;
             a.font = io.Fonts->AddFontDefault(&cfg);
+        }
+        // Text from files: characters the M+ face lacks (Cyrillic, Greek, more Latin, symbols)
+        // come from DejaVu Sans when it is installed; glyphs already present are kept.
+        if (a.wideRange && std::filesystem::exists(kFallbackFontFile, ec)) {
+            ImFontConfig merge = cfg;
+            merge.MergeMode = true;
+            io.Fonts->AddFontFromFileTTF(kFallbackFontFile, a.size, &merge, wideRanges);
         }
     }
     if (fonts.assets.empty()) io.Fonts->AddFontDefault();

@@ -4,6 +4,8 @@
 
 #include "app/ui_text.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -203,6 +205,25 @@ TEST_F(Operations, FailedOpensSayWhyAndLeaveNothingLoaded) {
     dropAndSettle({(tmp / "MODEL.GPB").string()});
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
     shot("ops_open_failed_reason");
+}
+
+TEST_F(Operations, TextAreaGrowsForCharactersOutsideTheJapaneseRange) {
+    runUntilMainActive();
+    // 薔 is not in the preloaded Japanese range, Ж not in the M+ face: the atlas gains both for
+    // the next frames (Ж from the fallback face, when installed).
+    const std::string name = "薔薇-Жук.mqo";
+    dropAndSettle({(tmp / name).string()});
+    EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_EQ(printed()[0].rfind(name, 0), 0u);
+    const platform::FontAsset* text = platform::findFont(app->platform.fonts, "text");
+    ASSERT_TRUE(text && text->font);
+    EXPECT_TRUE(text->font->FindGlyphNoFallback(0x8594)); // 薔
+    if (std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
+        EXPECT_TRUE(text->font->FindGlyphNoFallback(0x0416)); // Ж
+    }
+    EXPECT_TRUE(text->font->FindGlyphNoFallback(0x6F22)); // 漢, from the Japanese range
+    shot("ops_text_area_grown");
 }
 
 TEST_F(Operations, TwoFilesDroppedTogetherLeaveOnlyTheSecond) {

@@ -117,6 +117,21 @@ TEST(TextRules, ParseFloat64MatchesTheGeneralConversion) {
     }
 }
 
+TEST(TextRules, ParseInt32MatchesAClampedDecimalConversion) {
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text(1, static_cast<char>('1' + rng() % 9));
+        for (int n = static_cast<int>(rng() % 24); n > 0; --n)
+            text.push_back(static_cast<char>('0' + rng() % 10));
+        std::string tail = rng() % 2 ? " 12" : ")";
+        __int128 v = 0;
+        for (char c : text) v = std::min<__int128>(v * 10 + (c - '0'), __int128(1) << 40);
+        int32_t expected = static_cast<int32_t>(std::min<__int128>(v, INT32_MAX));
+        ASSERT_EQ(mqo::parseInt32(text + tail), expected) << text;
+        ASSERT_EQ(mqo::parseInt32("-" + text), v >= (__int128(1) << 31) ? INT32_MIN : -expected) << text;
+    }
+}
+
 TEST(TextRules, NumbersIgnoreTheLocale) {
     const char* old = std::setlocale(LC_ALL, nullptr);
     std::string saved = old ? old : "C";
