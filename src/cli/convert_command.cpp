@@ -87,25 +87,31 @@ int runConvert(const ConvertArgs& args) {
         job.output = args.output.empty() ? defaultOutputFor(input) : args.output;
         jobs.push_back(std::move(job));
     }
-    // Refuse outputs that would overwrite an input or another input's result.
+    // Refuse outputs (the bundle and its material file) that would overwrite an input or another
+    // input's result.
     std::map<std::string, std::string> inputs; // key -> input as given
     for (const Job& job : jobs) inputs.emplace(sameFileKey(job.input), job.input);
     std::map<std::string, std::string> outputs; // key -> the input that writes it
     std::vector<bool> refused(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        std::string key = sameFileKey(job.output);
+        std::vector<std::string> targets = {job.output};
+        if (args.material) targets.push_back(gpb::materialPathFor(job.output));
         std::string why;
-        if (auto in = inputs.find(key); in != inputs.end())
-            why = "the output " + job.output + " would replace the input " + in->second;
-        else if (auto out = outputs.find(key); out != outputs.end())
-            why = "the output " + job.output + " is already the output of " + out->second;
+        for (const std::string& target : targets) {
+            std::string key = sameFileKey(target);
+            if (auto in = inputs.find(key); in != inputs.end())
+                why = "the output " + target + " would replace the input " + in->second;
+            else if (auto out = outputs.find(key); out != outputs.end())
+                why = "the output " + target + " is already the output of " + out->second;
+            if (!why.empty()) break;
+        }
         if (!why.empty()) {
             refused[i] = true;
             job.messages = "varnholt-cli: " + job.input + ": " + why + "\n";
             continue;
         }
-        outputs.emplace(key, job.input);
+        for (const std::string& target : targets) outputs.emplace(sameFileKey(target), job.input);
     }
 
     std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;

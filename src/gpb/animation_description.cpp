@@ -62,6 +62,7 @@ int valuesPerKey(uint32_t attribute) {
         return 4;
     case 18:
         return 6;
+    case 0: // uniform scale
     case 2:
     case 3:
     case 4:

@@ -14,18 +14,32 @@ const char* const kRootId = "__MESH__";
 const char* const kSceneId = "__SCENE__";
 const char* const kAnimationsId = "__Animations__";
 constexpr size_t kMaxShortIndexVertices = 65536;
+// The writer cuts strings after 4092 bytes; the mesh reference "#" + id + "_Mesh" must stay whole
+// so that it still names the mesh.
+constexpr size_t kMaxNodeIdBytes = 4092 - 6;
 
 double length(const Vec3d& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-// The first free id for a part, see the header.
+// The first n bytes of text, cut back to a whole UTF-8 character.
+std::string leadingBytes(const std::string& text, size_t n) {
+    if (text.size() <= n) return text;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+// The first free id for a part, see the header. The writer ends strings at a NUL, so the name
+// does too; a very long name is shortened so that the file keeps every id whole.
 std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::string>& taken) {
-    std::string base = name.empty() ? std::string("object") : name;
+    std::string base = name.substr(0, name.find('\0'));
+    if (base.empty()) base = "object";
     auto free = [&](const std::string& id) { return !taken.count(id) && !taken.count(id + "_Mesh"); };
-    if (free(base)) return base;
+    std::string id = leadingBytes(base, kMaxNodeIdBytes);
+    if (free(id)) return id;
     for (unsigned n = 2;; ++n) {
-        std::string id = base + "_" + std::to_string(n);
+        std::string suffix = "_" + std::to_string(n);
+        id = leadingBytes(base, kMaxNodeIdBytes - suffix.size()) + suffix;
         if (free(id)) return id;
     }
 }

@@ -15,7 +15,9 @@ namespace gpb {
 // Ids: every part node gets a unique, non-empty id: the part's name, or "object" when it is
 // empty; when that id or id + "_Mesh" is already taken ("__MESH__", "__SCENE__",
 // "__Animations__", or an earlier part's node or mesh id), "_2", "_3", ... is appended (the first
-// free). The mesh id is the node id + "_Mesh". Parts with unique names keep their names.
+// free). The mesh id is the node id + "_Mesh". Parts with unique names keep their names. A name
+// is taken up to a NUL and at most 4086 bytes of it, since the file holds strings of at most 4092
+// bytes and the mesh reference "#" + id + "_Mesh" must fit.
 //
 // A part without vertices becomes a node without a model (the engine cannot load an empty mesh).
 // A mesh with more than 65,536 vertices gets 32-bit indices.

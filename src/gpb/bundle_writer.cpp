@@ -1,7 +1,9 @@
 #include "gpb/bundle_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -55,8 +57,12 @@ class Encoder {
         index = it->second;
         return &bundle_.nodes[index];
     }
-    // The children that will be written: found, and not already being written further up.
-    std::vector<size_t> writableChildren(const std::vector<std::string>& ids, const char* missing);
+    // Per child id in order: the node to write, kMissing when no node has the id, or kOnPath for
+    // a node already being written further up (a cycle), which is left out.
+    std::vector<size_t> childrenOf(const std::vector<std::string>& ids) const;
+    // The count of nodes that will be written, then each of them; a missing id prints its line
+    // where its node would have been written.
+    void writeChildren(const std::vector<std::string>& ids, const char* missing);
     void print(const std::string& line) const {
         if (print_) print_(line);
     }
@@ -72,19 +78,33 @@ class Encoder {
     std::string out_;
 };
 
-std::vector<size_t> Encoder::writableChildren(const std::vector<std::string>& ids, const char* missing) {
-    std::vector<size_t> found;
-    found.reserve(ids.size());
+constexpr size_t kMissing = SIZE_MAX;
+constexpr size_t kOnPath = SIZE_MAX - 1;
+
+std::vector<size_t> Encoder::childrenOf(const std::vector<std::string>& ids) const {
+    std::vector<size_t> children;
+    children.reserve(ids.size());
     for (const std::string& id : ids) {
         size_t index = 0;
-        if (!resolve(id, index)) {
-            print(missing + id);
-            continue;
-        }
-        if (onPath_[index]) continue;
-        found.push_back(index);
+        if (!resolve(id, index))
+            children.push_back(kMissing);
+        else
+            children.push_back(onPath_[index] ? kOnPath : index);
     }
-    return found;
+    return children;
+}
+
+void Encoder::writeChildren(const std::vector<std::string>& ids, const char* missing) {
+    // The nodes further up stay the same while the children are written, so this holds throughout.
+    std::vector<size_t> children = childrenOf(ids);
+    u32(static_cast<uint32_t>(
+        std::count_if(children.begin(), children.end(), [](size_t c) { return c < kOnPath; })));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (children[i] == kMissing)
+            print(missing + ids[i]);
+        else if (children[i] != kOnPath)
+            writeNode(children[i]);
+    }
 }
 
 void Encoder::writeEntry(GpbObject& object) {
@@ -147,9 +167,7 @@ void Encoder::writeNode(size_t index) {
     u32(node.nodeType);
     for (float v : node.transform) f32(v);
     str(node.parentId);
-    std::vector<size_t> children = writableChildren(node.childIds, "Not found");
-    u32(static_cast<uint32_t>(children.size()));
-    for (size_t child : children) writeNode(child);
+    writeChildren(node.childIds, "Not found");
     u8(node.camera);
     u8(node.light);
     str(node.meshRef);
@@ -208,9 +226,7 @@ std::string Encoder::run() {
 
     u32(withAnimations ? 2 : 1);
     bundle_.scene.objectPosition = pos();
-    std::vector<size_t> top = writableChildren(bundle_.scene.childIds, "Not found,");
-    u32(static_cast<uint32_t>(top.size()));
-    for (size_t index : top) writeNode(index);
+    writeChildren(bundle_.scene.childIds, "Not found,");
     str(bundle_.scene.activeCameraId);
     for (double c : bundle_.scene.ambientColor) f32(c);
     if (withAnimations) writeAnimations();

@@ -14,9 +14,10 @@ std::string formatGeneral(double value) {
 }
 
 std::string formatPlain(double value) {
-    if (!std::isfinite(value)) return formatGeneral(value);
+    // Decided on %g's own output: values just below 1000000 round up to "1e+06" there.
+    std::string general = formatGeneral(value);
+    if (!std::isfinite(value) || general.find('e') == std::string::npos) return general;
     double magnitude = std::fabs(value);
-    if (magnitude == 0.0 || (magnitude >= 0.0001 && magnitude < 1000000.0)) return formatGeneral(value);
     // Below the smallest float32 the engine would store 0 anyway; this also bounds the length.
     if (magnitude < 1e-45) return "0";
     // d.ddddde±x: the six significant digits %g would have used, then placed without exponent.
@@ -35,7 +36,7 @@ std::string formatPlain(double value) {
         out.append(static_cast<size_t>(-exponent - 1), '0');
         out += digits;
     } else {
-        // From 1000000 on the exponent is at least 6, so the six digits are all whole ones.
+        // %g writes a positive exponent only from 6 on, so all six digits are whole ones.
         out += digits;
         out.append(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
     }

@@ -207,6 +207,15 @@ TEST(Cli, ErrorsNameTheFileAndTheReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("would replace the input"), std::string::npos);
     EXPECT_EQ(slurp(good), kTriangleMqo);
+    // The same for the material file written beside the bundle.
+    std::string doc = (dir / "doc.material").string();
+    std::ofstream(doc, std::ios::binary) << kTriangleMqo;
+    r = cli({"convert", doc}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the output " + doc + " would replace the input " + doc), std::string::npos)
+        << r.err;
+    EXPECT_EQ(slurp(doc), kTriangleMqo);
+    EXPECT_FALSE(fs::exists(dir / "doc.gpb"));
 
     // A missing template: the bundle is written, the material file is not, the run fails.
     fs::remove(dir / "good.material");

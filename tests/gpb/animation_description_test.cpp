@@ -106,7 +106,8 @@ TEST(AnimationDescription, ShapeErrorsEndTheReading) {
 TEST(AnimationDescription, ChannelsTheEngineCannotLoadAreSkipped) {
     Read r = read(R"({"animations":[{"name":"walk","chs":[)" + channel("arm") + "," + channel("ghost") + "," +
                   R"({"target":"leg","keys":[],"ips":[]})" + "," + channel("leg", R"(,"attr":17)") + "," +
-                  channel("leg", R"(,"attr":5)") + "," + channel("__MESH__", R"(,"attr":19)") + "]}]}");
+                  channel("leg", R"(,"attr":5)") + "," + channel("leg", R"(,"attr":0)") + "," +
+                  channel("__MESH__", R"(,"attr":19)") + "]}]}");
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(r.set.list.size(), 1u);
     ASSERT_EQ(r.set.list[0].channels.size(), 2u);
@@ -117,7 +118,8 @@ TEST(AnimationDescription, ChannelsTheEngineCannotLoadAreSkipped) {
         (Lines{"Skipped channel ghost of walk: no node has this id",
                "Skipped channel leg of walk: it has no keys",
                "Skipped channel leg of walk: attribute 17 takes 10 values per key, the description gives 7",
-               "Skipped channel leg of walk: attribute 5 is not an animation target"}));
+               "Skipped channel leg of walk: attribute 5 is not an animation target",
+               "Skipped channel leg of walk: attribute 0 takes 1 values per key, the description gives 7"}));
 }
 
 TEST(AnimationDescription, SizeAndDepthLimits) {

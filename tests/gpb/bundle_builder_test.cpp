@@ -86,6 +86,11 @@ TEST(BundleBuilder, UniqueNodeAndMeshIds) {
         {{"a", "a_Mesh"}, {"a", "a_Mesh_2"}},
         {{"a_2", "a", "a"}, {"a_2", "a", "a_3"}},
         {{"x_Mesh", "x"}, {"x_Mesh", "x_2"}},
+        // The file cuts strings after 4092 bytes and at a NUL: ids stay whole and distinct there.
+        {{std::string("a\0b", 3), "a"}, {"a", "a_2"}},
+        {{std::string(5000, 'x'), std::string(5000, 'x')},
+         {std::string(4086, 'x'), std::string(4084, 'x') + "_2"}},
+        {{std::string(4085, 'x') + "\xC3\xA9"}, {std::string(4085, 'x')}},
     };
     for (const Case& c : cases) {
         convert::ConvertedModel model;
@@ -94,7 +99,7 @@ TEST(BundleBuilder, UniqueNodeAndMeshIds) {
         buildBundle(model, bundle, {});
         std::vector<std::string> expected = {"__MESH__"};
         expected.insert(expected.end(), c.ids.begin(), c.ids.end());
-        EXPECT_EQ(nodeIds(bundle), expected) << c.names.size();
+        EXPECT_EQ(nodeIds(bundle), expected) << c.names[0].substr(0, 8);
         for (size_t i = 0; i < c.ids.size(); ++i) {
             EXPECT_EQ(bundle.meshes[i].id, c.ids[i] + "_Mesh");
             EXPECT_EQ(bundle.nodes[i + 1].meshRef, "#" + c.ids[i] + "_Mesh");

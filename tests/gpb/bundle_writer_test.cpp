@@ -133,7 +133,8 @@ TEST(BundleWriter, MissingAndCyclicChildrenAreLeftOutAndNotCounted) {
     bundle.scene.type = 1;
     std::vector<std::string> lines;
     std::string bytes = encodeBundle(bundle, into(lines));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Not found,nobody", "Not foundghost"}));
+    // Each line comes where its node would have been written.
+    EXPECT_EQ(lines, (std::vector<std::string>{"Not foundghost", "Not found,nobody"}));
     Bytes b;
     b.header().u32(2).str("r").u32(0).u32(53).str("s").u32(1).u32(49);
     b.u32(0).u32(1).u32(1); // meshes, objects, the scene's one child
