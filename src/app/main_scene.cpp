@@ -14,9 +14,10 @@ using namespace platform;
 
 void postMessage(App& app, Data& data, const std::string& text) {
     Platform* p = &app.platform;
-    addMessage(data.messages, text, [p](const std::string& t, int32_t top, Rgba8 c) {
-        drawTextCentred(*p, "Small", t, float(top), c);
-    });
+    addMessage(
+        data.messages, text,
+        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentred(*p, "Small", t, float(top), c); },
+        nowMicros());
 }
 
 void MainScene::onEnter() {

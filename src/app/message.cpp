@@ -22,10 +22,10 @@ bool stepMessage(const Message& m, double t, const MessageDrawer& draw) {
     return f.stays;
 }
 
-void addMessage(platform::EffectGroup& group, const std::string& text, MessageDrawer draw) {
+void addMessage(platform::EffectGroup& group, const std::string& text, MessageDrawer draw, uint64_t nowUs) {
     platform::addEffect(
         group, [m = Message{text, 100}, draw = std::move(draw)](double t) { return stepMessage(m, t, draw); },
-        text);
+        text, nowUs);
 }
 
 } // namespace app

@@ -30,7 +30,9 @@ using MessageDrawer = std::function<void(const std::string& text, int32_t top, p
 // One step of a message: draws the shadow, then the text, and says whether it stays.
 bool stepMessage(const Message& m, double t, const MessageDrawer& draw);
 
-// Adds a message to the group; the group owns it from then on.
-void addMessage(platform::EffectGroup& group, const std::string& text, MessageDrawer draw);
+// Adds a message to the group; the group owns it from then on. nowUs is the time of adding (0 when
+// unknown): a message added after a modal dialog is aged from then, not from before the dialog.
+void addMessage(platform::EffectGroup& group, const std::string& text, MessageDrawer draw,
+                uint64_t nowUs = 0);
 
 } // namespace app

@@ -93,3 +93,25 @@ TEST(Message, AnEffectOlderThanTenSecondsIsRemovedWithoutACall) {
 }
 
 } // namespace
+
+TEST(Message, AMessageAddedAfterAModalDialogIsAgedFromWhenItWasAdded) {
+    platform::EffectGroup g;
+    platform::startEffectGroup(g, 1'000'000);
+    Recorder rec;
+    app::addMessage(g, "before", rec.drawer(), 1'000'000);
+    platform::advanceEffects(g, 1'016'000);
+    // The next frame waits 12 s in a dialog, then posts its outcome half a second before the advance.
+    app::addMessage(g, "出力しました", rec.drawer(), 13'016'000);
+    rec.drawn.clear();
+    platform::advanceEffects(g, 13'516'000);
+    // The message visible before the dialog has aged by the whole wait and is gone; the new one is
+    // half a second old: opacity 0.5, top at 90.
+    ASSERT_EQ(g.effects.size(), 1u);
+    EXPECT_EQ(g.effects[0].label, "出力しました");
+    EXPECT_EQ(rec.drawn, (std::vector<Drawn>{{"出力しました", 92, 0, 128}, {"出力しました", 90, 255, 128}}));
+    // From then on it ages by the frame time like every other message.
+    platform::advanceEffects(g, 17'516'000);
+    EXPECT_EQ(g.effects.size(), 1u);
+    platform::advanceEffects(g, 18'016'000);
+    EXPECT_EQ(g.effects.size(), 0u);
+}
