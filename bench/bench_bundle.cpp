@@ -18,32 +18,16 @@
 #include "gpb/material_file.h"
 #include "mqo/mqo_file.h"
 
+#include "big_document.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFaces = 1000000;
 
-// Generated once and kept in the temp folder between runs (the same file the conversion
-// benchmark uses).
 const std::string& bigDocumentPath() {
-    static const std::string path = [] {
-        const fs::path dir = fs::temp_directory_path() / "varnholt_bench";
-        fs::create_directories(dir);
-        const fs::path file = dir / ("big_" + std::to_string(kFaces) + ".mqo");
-        if (!fs::exists(file)) {
-            const fs::path partial = dir / ("big_" + std::to_string(kFaces) + ".mqo.part-bundle");
-            const std::string command = "python3 '" + std::string(VARNHOLT_TOOLS_DIR) +
-                                        "/genbig.py' --faces " + std::to_string(kFaces) + " --out '" +
-                                        partial.string() + "'";
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "cannot generate %s\n", file.c_str());
-                std::exit(1);
-            }
-            fs::rename(partial, file);
-        }
-        return file.string();
-    }();
+    static const std::string path = bench::bigDocumentFile(kFaces);
     return path;
 }
 

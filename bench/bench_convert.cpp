@@ -15,32 +15,16 @@
 #include "convert/face_split.h"
 #include "mqo/mqo_file.h"
 
+#include "big_document.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFaces = 1000000;
 
-// Generated once and kept in the temp folder between runs.
 const std::string& bigDocumentPath() {
-    static const std::string path = [] {
-        const fs::path dir = fs::temp_directory_path() / "varnholt_bench";
-        fs::create_directories(dir);
-        const std::string base = "big_" + std::to_string(kFaces) + ".mqo";
-        const fs::path file = dir / base;
-        if (!fs::exists(file)) {
-            const fs::path partial = dir / (base + ".part");
-            std::string command = "python3 '";
-            command.append(VARNHOLT_TOOLS_DIR).append("/genbig.py' --faces ").append(std::to_string(kFaces));
-            command.append(" --out '").append(partial.string()).append("'");
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "cannot generate %s\n", file.c_str());
-                std::exit(1);
-            }
-            fs::rename(partial, file);
-        }
-        return file.string();
-    }();
+    static const std::string path = bench::bigDocumentFile(kFaces);
     return path;
 }
 

@@ -7,12 +7,12 @@
 #include "io/utf.h"
 #include "mqo/document_reader.h"
 
+#include "big_document.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,29 +24,10 @@
 #include <sstream>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 std::string benchFile(int faces) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "varnholt-bench";
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / ("big-" + std::to_string(faces) + ".mqo")).string();
-    if (std::filesystem::exists(path)) return path;
-    std::string tool = std::string(VARNHOLT_TOOLS_DIR) + "/genbig.py";
-    std::string facesArg = std::to_string(faces), part = path + ".part";
-    const char* argv[] = {"python3", tool.c_str(), "--faces", facesArg.c_str(),
-                          "--out",   part.c_str(), nullptr};
-    pid_t pid;
-    int status = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
-        waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "cannot generate %s with %s\n", path.c_str(), tool.c_str());
-        std::exit(1);
-    }
-    std::filesystem::rename(part, path);
-    return path;
+    return bench::bigDocumentFile(faces);
 }
 
 const std::string& bytesOf(int faces) {

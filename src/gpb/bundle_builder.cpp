@@ -38,7 +38,8 @@ std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::
     std::string id = leadingBytes(base, kMaxNodeIdBytes);
     if (free(id)) return id;
     for (unsigned n = 2;; ++n) {
-        std::string suffix = "_" + std::to_string(n);
+        std::string suffix(1, '_'); // appended, not "_" + ...: GCC 12 warns falsely on that form
+        suffix += std::to_string(n);
         id = leadingBytes(base, kMaxNodeIdBytes - suffix.size()) + suffix;
         if (free(id)) return id;
     }
