@@ -111,8 +111,7 @@ bool saveBundle(App& app, Data& data) {
     const bool withMaterial = itemChecked(output, "cb_material");
 
     if (!app.dialogs.saveFile) return false;
-    std::optional<std::string> path =
-        app.dialogs.saveFile("名前をつけて保存", {{"gpbファイル(*.gpb)", {"*.gpb"}}});
+    std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
     if (!path) return false;
 
     io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));

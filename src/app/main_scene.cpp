@@ -80,7 +80,7 @@ void MainScene::onUpdate() {
 
     // 10. Open dialog.
     if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
-        auto path = app_.dialogs.openFile("開く", {{"Model(*.mqo)", {"*.mqo", "*.mqoz"}}, {"All", {"*.*"}}});
+        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters());
         if (path) openFile(app_, d, *path);
     }
 
