@@ -7,6 +7,7 @@
 #include "cli/cli_args.h"
 #include "cli/convert_command.h"
 #include "cli/list_command.h"
+#include "io/display_text.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
         cli::ConvertArgs args;
         std::string error;
         if (!cli::parseConvertArgs(words, args, error)) {
-            std::fprintf(stderr, "varnholt-cli: %s\n%s", error.c_str(), cli::kUsage);
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
+                         cli::kUsage);
             return 2;
         }
         return cli::runConvert(args);
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
         }
         return cli::runList(words[0]);
     }
-    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", command.c_str(), cli::kUsage);
+    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
+                 cli::kUsage);
     return 2;
 }

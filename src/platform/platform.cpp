@@ -8,6 +8,8 @@
 
 #include <cfloat>
 
+#include "io/display_text.h"
+
 namespace platform {
 
 static const uint64_t kMinFrameMicros = 16000;
@@ -198,8 +200,9 @@ void fillWindow(Platform& p, Rgba8 color) {
 }
 
 void printLine(Platform& p, const std::string& line) {
-    p.textArea.lines.push_back(line);
-    noteCharacters(p.fonts, line);
+    // Names from files may hold control characters; they are shown escaped, as on the terminal.
+    p.textArea.lines.push_back(io::escapeControlCharacters(line));
+    noteCharacters(p.fonts, p.textArea.lines.back());
 }
 
 void requestScreenshot(Platform& p, const std::string& path) {
