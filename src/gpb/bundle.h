@@ -81,7 +81,10 @@ struct GpbMeshPart {
     std::vector<uint32_t> indices;
 };
 
-using GpbVertex = std::array<double, 8>; // position x y z, normal x y z, u v
+// position x y z, normal x y z, u v: float32, the precision the file stores, so a big model's
+// records take half the memory double would.
+using GpbVertex = std::array<float, 8>;
+static_assert(sizeof(GpbVertex) == 32);
 
 struct GpbMesh : GpbObject {
     std::vector<GpbVertexElement> vertexElements;
