@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "gpb/animation_pose.h"
 #include "io/file_read.h"
 
 namespace gpb {
@@ -57,7 +58,8 @@ class Input {
 
     void need(uint64_t n, const char* what) const {
         if (n > left())
-            throw Stop{pos_, std::string(what) + " (" + std::to_string(n) + " bytes) runs past the end of the file"};
+            throw Stop{pos_, std::string(what) + " (" + std::to_string(n) +
+                                 " bytes) runs past the end of the file"};
     }
     void skip(uint64_t n, const char* what) {
         need(n, what);
@@ -100,7 +102,8 @@ class Input {
         uint32_t n = count(what);
         if (n > kMaxString) n = kMaxString;
         if (n > left())
-            throw Stop{start, std::string(what) + " (" + std::to_string(n) + " bytes) runs past the end of the file"};
+            throw Stop{start, std::string(what) + " (" + std::to_string(n) +
+                                  " bytes) runs past the end of the file"};
         const uint8_t* p = here();
         pos_ += n;
         const void* zero = std::memchr(p, 0, n);
@@ -113,38 +116,10 @@ class Input {
     size_t pos_ = 0;
 };
 
-// Values per key of each transform attribute the engine animates; 0 for the others.
-uint32_t valuesPerKeyOf(uint32_t attribute) {
-    switch (attribute) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 10:
-    case 11:
-    case 12:
-        return 1;
-    case 1:
-    case 9:
-        return 3;
-    case 8:
-        return 4;
-    case 18:
-        return 6;
-    case 16:
-    case 19:
-        return 7;
-    case 17:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 bool isStandardLayout(const std::vector<GpbVertexElement>& elements) {
     return elements.size() == 3 && elements[0].usage == kUsagePosition && elements[0].size == 3 &&
-           elements[1].usage == kUsageNormal && elements[1].size == 3 && elements[2].usage == kUsageTexcoord0 &&
-           elements[2].size == 2;
+           elements[1].usage == kUsageNormal && elements[1].size == 3 &&
+           elements[2].usage == kUsageTexcoord0 && elements[2].size == 2;
 }
 
 class Loader {
@@ -156,7 +131,8 @@ class Loader {
 
   private:
     std::string idAt(size_t position) const {
-        auto it = position <= UINT32_MAX ? firstAtOffset_.find(static_cast<uint32_t>(position)) : firstAtOffset_.end();
+        auto it = position <= UINT32_MAX ? firstAtOffset_.find(static_cast<uint32_t>(position))
+                                         : firstAtOffset_.end();
         return it == firstAtOffset_.end() ? std::string() : table_[it->second].id;
     }
     void readTable();
@@ -183,13 +159,14 @@ class Loader {
 
 void Loader::readTable() {
     in_.need(11, "the identifier and version");
-    if (std::memcmp(in_.here(), kIdentifier, 9) != 0) throw Stop{0, "no gameplay bundle identifier at byte 0"};
+    if (std::memcmp(in_.here(), kIdentifier, 9) != 0)
+        throw Stop{0, "no gameplay bundle identifier at byte 0"};
     in_.skip(9, "the identifier");
     out_.versionMajor = in_.u8("the version");
     out_.versionMinor = in_.u8("the version");
     if (out_.versionMajor != 1 || out_.versionMinor < 2)
-        throw Stop{9, "version " + std::to_string(out_.versionMajor) + "." + std::to_string(out_.versionMinor) +
-                          " at byte 9 is not 1.2 or a later 1.x"};
+        throw Stop{9, "version " + std::to_string(out_.versionMajor) + "." +
+                          std::to_string(out_.versionMinor) + " at byte 9 is not 1.2 or a later 1.x"};
     uint32_t entries = in_.count("the reference count", 12);
     table_.reserve(entries);
     for (uint32_t i = 0; i < entries; ++i) {
@@ -265,7 +242,9 @@ void Loader::readMesh() {
         const uint8_t* q = in_.here();
         part.indices.resize(bytes / width);
         for (uint32_t& index : part.indices) {
-            index = width == 1 ? q[0] : width == 2 ? uint32_t(q[0] | q[1] << 8) : uint32_t(q[0] | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24);
+            index = width == 1   ? q[0]
+                    : width == 2 ? uint32_t(q[0] | q[1] << 8)
+                                 : uint32_t(q[0] | q[1] << 8 | q[2] << 16 | uint32_t(q[3]) << 24);
             q += width;
         }
         in_.skip(bytes, "the index data");
@@ -360,7 +339,7 @@ void Loader::readChannel(GpbChannel& channel) {
     for (GpbKey& key : channel.keys) key.timeMs = static_cast<int32_t>(in_.u32("the key times"));
     channel.valueCount = in_.count("the value count", 4);
     const uint8_t* p = in_.here();
-    uint32_t perKey = valuesPerKeyOf(channel.targetAttribute);
+    uint32_t perKey = valuesPerKey(channel.targetAttribute);
     // Values go to the keys in order, perKey each, as far as they go.
     for (uint32_t i = 0; perKey > 0 && i < channel.valueCount && i / perKey < keys; ++i) {
         float f;
@@ -430,7 +409,8 @@ void Loader::run() {
         uint32_t objects = in_.count("the object count", 4);
         for (uint32_t i = 0; i < objects; ++i) {
             size_t here = in_.position();
-            auto it = here <= UINT32_MAX ? firstAtOffset_.find(static_cast<uint32_t>(here)) : firstAtOffset_.end();
+            auto it =
+                here <= UINT32_MAX ? firstAtOffset_.find(static_cast<uint32_t>(here)) : firstAtOffset_.end();
             if (it == firstAtOffset_.end()) throw Stop{here, "an object that no reference entry names"};
             uint32_t type = table_[it->second].type;
             if (type == kTypeScene && !sceneRead_)
@@ -446,7 +426,8 @@ void Loader::run() {
         out_.ok = false;
         out_.errorOffset = stop.position;
         out_.error = stop.what;
-        if (stop.what.find(" at byte ") == std::string::npos) out_.error += " at byte " + std::to_string(stop.position);
+        if (stop.what.find(" at byte ") == std::string::npos)
+            out_.error += " at byte " + std::to_string(stop.position);
     } catch (const std::bad_alloc&) {
         out_.ok = false;
         out_.errorOffset = in_.position();

@@ -82,7 +82,8 @@ void expectSameRecords(const GpbBundle& built, const GpbBundle& read) {
             ASSERT_EQ(b.channels[c].keys.size(), a.channels[c].keys.size());
             for (size_t k = 0; k < a.channels[c].keys.size(); ++k) {
                 EXPECT_EQ(b.channels[c].keys[k].timeMs, a.channels[c].keys[k].timeMs);
-                for (int v = 0; v < 7; ++v) EXPECT_EQ(b.channels[c].keys[k].values[v], f(a.channels[c].keys[k].values[v]));
+                for (int v = 0; v < 7; ++v)
+                    EXPECT_EQ(b.channels[c].keys[k].values[v], f(a.channels[c].keys[k].values[v]));
             }
         }
     }
@@ -94,7 +95,8 @@ std::vector<std::string> corpusFiles(const char* sub, std::vector<std::string> e
     if (!fs::is_directory(dir)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+        if (entry.is_regular_file() &&
+            std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
             files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
@@ -225,7 +227,7 @@ TEST(BundleLoad, ReadsOtherToolsLayouts) {
     b.u32(1).identity().str("").u32(1);
     patch(2, b.size());
     b.u32(2).identity().str("root").u32(0);
-    b.u8(1).f32(1).f32(0.1f).f32(100).f32(45); // perspective camera
+    b.u8(1).f32(1).f32(0.1f).f32(100).f32(45);                // perspective camera
     b.u8(3).f32(1).f32(1).f32(1).f32(10).f32(0.2f).f32(0.4f); // spot light
     b.str("#m").u8(1).identity().u32(1).str("#j").u32(16);
     for (int i = 0; i < 16; ++i) b.f32(i % 5 == 0 ? 2.0f : 0.0f);
@@ -280,7 +282,8 @@ TEST(BundleLoad, HostileFilesStopWithTheirOffset) {
     for (int i = 0; i < 20000; ++i) nested.u8(0).u8(0).str("");
     nested.str("").f32(0).f32(0).f32(0);
     Bytes keys; // an animation claiming 2^30 keys
-    keys.header().u32(1).str("a").u32(3).u32(36).u32(0).u32(1).u32(1).str("x").u32(1).str("n").u32(16).u32(1u << 30);
+    keys.header().u32(1).str("a").u32(3).u32(36).u32(0).u32(1).u32(1).str("x").u32(1).str("n").u32(16).u32(
+        1u << 30);
     keys.data.append(40, '\0');
 
     struct Case {
@@ -300,7 +303,9 @@ TEST(BundleLoad, HostileFilesStopWithTheirOffset) {
         {"cut in a node", good.substr(0, 460), false, 451, "mesh reference"},
         {"huge element count", with(91, 0x7FFFFFFF), false, 91, "vertex element count"},
         {"huge vertex length", with(91 + 4 + 24, 0xFFFFFF00), false, 123, "vertex data"},
-        {"elements of no value", with(91 + 8, 0).replace(91 + 16, 4, std::string(4, '\0')).replace(91 + 24, 4, std::string(4, '\0')), false, 119, "no value"},
+        {"elements of no value",
+         with(91 + 8, 0).replace(91 + 16, 4, std::string(4, '\0')).replace(91 + 24, 4, std::string(4, '\0')),
+         false, 119, "no value"},
         {"huge part count", with(91 + 4 + 24 + 4 + 96 + 40, 0x7FFFFFFF), false, 259, "part count"},
         {"odd index format", with(91 + 4 + 24 + 4 + 96 + 40 + 8, 0x1234), false, 267, "0x1234"},
         {"huge child count", with(289 + 4 + 64 + 4, 0x7FFFFFFF), false, 361, "child count"},
@@ -320,7 +325,8 @@ TEST(BundleLoad, HostileFilesStopWithTheirOffset) {
             EXPECT_EQ(result.errorOffset, c.offset) << result.error;
         }
         EXPECT_NE(result.error.find(c.words), std::string::npos) << result.error;
-        EXPECT_NE(result.error.find("byte " + std::to_string(result.errorOffset)), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("byte " + std::to_string(result.errorOffset)), std::string::npos)
+            << result.error;
         EXPECT_EQ(result.parents.size(), bundle.nodes.size());
         EXPECT_EQ(result.meshOfNode.size(), bundle.nodes.size());
         size_t held = 0;
