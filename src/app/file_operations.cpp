@@ -6,6 +6,7 @@
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_save.h"
+#include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
 namespace app {
@@ -121,7 +122,7 @@ bool saveBundle(App& app, Data& data) {
     gpb::BundleSaveRequest request;
     request.bundlePath = *path;
     request.withMaterial = withMaterial;
-    request.templatePath = app.executableDir + "template.material";
+    request.templatePath = io::dataFilePath(app.executableDir, "template.material");
     io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, printer(app));
     if (!saved.ok) printLine(app.platform, fileNameOf(saved.path) + ": " + saved.reason);
     return saved.ok;
