@@ -8,6 +8,7 @@
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_writer.h"
 #include "gpb/material_file.h"
+#include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
 namespace app {
@@ -124,8 +125,8 @@ bool saveBundle(App& app, Data& data) {
     }
     if (!withMaterial) return true;
     std::string materialPath = gpb::materialPathFor(*path);
-    io::WriteResult material =
-        gpb::writeMaterialFile(bundle, app.executableDir + "template.material", materialPath, printer(app));
+    io::WriteResult material = gpb::writeMaterialFile(
+        bundle, io::dataFilePath(app.executableDir, "template.material"), materialPath, printer(app));
     if (!material.ok && !material.reason.empty())
         printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
     return material.ok;

@@ -4,6 +4,7 @@
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "io/data_files.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -60,7 +61,7 @@ void MainScene::onUpdate() {
     // 5. F1: toggle the animation check box and open the help file.
     if (keyDown(in, SDLK_F1)) {
         setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
-        openWithAssociatedApp(app_.executableDir + "readme.txt", app_.spawn);
+        openWithAssociatedApp(io::dataFilePath(app_.executableDir, "readme.txt"), app_.spawn);
     }
 
     // 6. Panel toggles; 7. F9 for the main panel.
