@@ -2,6 +2,7 @@
 #include "app/main_scene.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
+#include "app/view_controls.h"
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
@@ -35,6 +36,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.modelBox = {};
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
@@ -88,6 +90,7 @@ void openFile(App& app, Data& data, const std::string& path) {
     data.models.push_back(std::move(model));
     data.previews.push_back(std::move(preview));
     postMessage(app, data, kMsgShown);
+    modelChanged(app, data, true);
     applyDocumentLights(document, app.renderer);
     setEnabled(*data.guis[kMainPanel], "bt_make", true);
 }
