@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/model_bounds.h"
 #include "app/orbit_camera.h"
 #include "app/preview_drawing.h"
 #include "cli/headless_gl.h"
@@ -129,52 +130,6 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
 
 namespace {
 
-struct Box {
-    platform::Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
-    bool empty() const { return min.x > max.x; }
-    void add(const platform::Vec3& p) {
-        min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-        max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-    }
-};
-
-// Box of every part's vertices in the pose drawn, in preview space.
-Box partBounds(const convert::ConvertedModel& model, const convert::PreviewModel& preview) {
-    Box box;
-    for (size_t i = 0; i < preview.nodes.size() && i < model.meshes.size(); ++i) {
-        if (!model.meshes[i]) continue;
-        const platform::Mat4 world = app::toRendererMatrix(convert::nodeDrawMatrix(preview.nodes[i]));
-        for (const convert::PartVertex& v : model.meshes[i]->vertices) {
-            const platform::Vec3 p =
-                platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.add(p);
-        }
-    }
-    return box;
-}
-
-// Looks at the box from the preview's starting angles, from far enough away that its bounding
-// sphere fills about 90 % of the square picture.
-void frameCamera(const Box& box, platform::Renderer3D& renderer) {
-    const app::OrbitCamera angles;
-    const app::OrbitView view = app::orbitView(angles);
-    platform::Vec3 centre{0, 10, 0};
-    float radius = 50;
-    if (!box.empty()) {
-        centre = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2};
-        const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
-        radius = std::max(std::sqrt(dx * dx + dy * dy + dz * dz) / 2, 1e-4f);
-    }
-    const float fovY = static_cast<float>(view.fovYRadians);
-    const float distance = radius / std::sin(fovY / 2) / 0.9f;
-    const double p = angles.pitch, y = angles.yaw;
-    const platform::Vec3 eye{centre.x + distance * float(std::cos(p) * std::cos(y)),
-                             centre.y + distance * float(std::sin(p)),
-                             centre.z + distance * float(std::cos(p) * std::sin(y))};
-    renderer.setCamera(eye, centre, {0, 1, 0}, fovY, std::max(distance - radius * 1.5f, distance * 1e-3f),
-                       distance + radius * 1.5f);
-}
-
 // Straight alpha for PNG: the picture was blended over transparent black, so partly covered
 // pixels (the model's anti-aliased edges) hold colour times coverage.
 void unpremultiply(std::vector<uint8_t>& rgba) {
@@ -226,8 +181,12 @@ int runRender(const RenderArgs& args) {
             renderer.setBackground({args.background[0] / 255.0f, args.background[1] / 255.0f,
                                     args.background[2] / 255.0f, 1.0f});
 
+        // The preview's starting angles, moved to show the whole model as the window frames it.
+        app::OrbitCamera camera = app::defaultOrbitCamera();
+        const app::Bounds3 box = app::modelBounds(models);
+        if (!box.empty()) app::applyFraming(camera, app::frameBounds(box, 1.0));
         renderer.beginFrame(args.size, args.size);
-        frameCamera(partBounds(models[0], previews[0]), renderer);
+        app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
         app::drawModels(renderer, models, previews);
         rgba = gl.read();
         models.clear();
