@@ -7,6 +7,7 @@
 #include "cli/cli_args.h"
 #include "cli/convert_command.h"
 #include "cli/list_command.h"
+#include "cli/render_command.h"
 #include "io/display_text.h"
 
 #include <varnholt_version.h>
@@ -48,6 +49,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         return cli::runList(words[0]);
+    }
+    if (command == "render") {
+        cli::RenderArgs args;
+        std::string error;
+        if (!cli::parseRenderArgs(words, args, error)) {
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(), cli::kUsage);
+            return 2;
+        }
+        return cli::runRender(args);
     }
     std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
                  cli::kUsage);
