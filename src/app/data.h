@@ -23,6 +23,8 @@ struct Data {
     platform::EffectGroup messages;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
+    // The box the shown model occupies (empty without one): framing and clip planes.
+    Bounds3 modelBox;
 };
 
 // Panel indices in Data::guis.

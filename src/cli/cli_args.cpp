@@ -10,6 +10,7 @@ const char* const kUsage =
     "                        [--template FILE] [-j N] [--quiet] [--strict] [--keep-partial]\n"
     "                        [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
+    "       varnholt-cli --help | --version\n"
     "\n"
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"

@@ -1,3 +1,9 @@
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -282,6 +288,37 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     return part;
 }
 
+// Calls work(i, scratch) for i = 0..count-1 on up to four threads, one scratch per thread. The
+// calling thread takes part too, so a failure to start threads only makes it slower. The first
+// exception a thread meets is passed on to the caller once every thread has ended.
+template <class Work> void forEachInParallel(size_t count, Work&& work) {
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, count});
+    std::atomic<size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    auto run = [&] {
+        ObjectScratch scratch;
+        try {
+            for (size_t i; (i = next.fetch_add(1)) < count;) work(i, scratch);
+        } catch (...) {
+            next = count; // the others stop after their current item
+            std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run();
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // Each part's rest pose in model space from its parent's, parents first.
 void bindParts(ConvertedModel& model) {
     const int32_t count = static_cast<int32_t>(model.parts.size());
@@ -317,25 +354,29 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
-    // Parent: the last earlier object one level up.
-    std::unordered_map<int32_t, int32_t> lastAtDepth;
-    ObjectScratch scratch;
-    model.parts.reserve(document.objects.size());
-    model.meshes.reserve(document.objects.size());
-    for (size_t i = 0; i < document.objects.size(); ++i) {
-        const mqo::MqoObject& object = document.objects[i];
-        ConvertedPart part = convertObject(object, scale, read, doubleSided, scratch);
-        if (object.depth > 0) {
-            auto it = lastAtDepth.find(object.depth - 1);
-            if (it != lastAtDepth.end()) part.parent = it->second;
-        }
-        lastAtDepth[object.depth] = static_cast<int32_t>(i);
-
+    // Objects convert independently, so they are shared out among the cores; each result lands
+    // in its own slot, which keeps the model the same whatever the order of finishing.
+    const size_t objectCount = document.objects.size();
+    model.parts.resize(objectCount);
+    model.meshes.resize(objectCount);
+    forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
+        ConvertedPart& part = model.parts[i];
+        part = convertObject(document.objects[i], scale, read, doubleSided, scratch);
         auto mesh = std::make_shared<MeshData>();
         mesh->vertices = part.mesh.vertices;
         mesh->indices = part.mesh.indices;
-        model.meshes.push_back(std::move(mesh));
-        model.parts.push_back(std::move(part));
+        model.meshes[i] = std::move(mesh);
+    });
+
+    // Parent: the last earlier object one level up.
+    std::unordered_map<int32_t, int32_t> lastAtDepth;
+    for (size_t i = 0; i < objectCount; ++i) {
+        const mqo::MqoObject& object = document.objects[i];
+        if (object.depth > 0) {
+            auto it = lastAtDepth.find(object.depth - 1);
+            if (it != lastAtDepth.end()) model.parts[i].parent = it->second;
+        }
+        lastAtDepth[object.depth] = static_cast<int32_t>(i);
     }
 
     bindParts(model);

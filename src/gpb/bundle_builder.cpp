@@ -51,15 +51,17 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     mesh.boundsMax = {-9999999.0, -9999999.0, -9999999.0};
     mesh.vertices.reserve(part.mesh.vertices.size());
     for (const convert::PartVertex& pv : part.mesh.vertices) {
-        GpbVertex v = {double(pv.position.x), double(pv.position.y),      -double(pv.position.z),
-                       double(pv.normal.x),   double(pv.normal.y),        double(pv.normal.z),
-                       double(pv.texcoord.x), 1.0 - double(pv.texcoord.y)};
+        // Negating z is exact; v is rounded once from the double, as it always was.
+        const GpbVertex v = {
+            pv.position.x, pv.position.y, -pv.position.z, pv.normal.x,
+            pv.normal.y,   pv.normal.z,   pv.texcoord.x,  static_cast<float>(1.0 - double(pv.texcoord.y))};
         mesh.vertices.push_back(v);
         double* lo[3] = {&mesh.boundsMin.x, &mesh.boundsMin.y, &mesh.boundsMin.z};
         double* hi[3] = {&mesh.boundsMax.x, &mesh.boundsMax.y, &mesh.boundsMax.z};
         for (int axis = 0; axis < 3; ++axis) {
-            if (v[axis] < *lo[axis]) *lo[axis] = v[axis];
-            if (v[axis] > *hi[axis]) *hi[axis] = v[axis];
+            const double c = v[axis];
+            if (c < *lo[axis]) *lo[axis] = c;
+            if (c > *hi[axis]) *hi[axis] = c;
         }
     }
     uint32_t format = mesh.vertices.size() > kMaxShortIndexVertices ? kIndexFormat32 : kIndexFormat16;
@@ -84,8 +86,8 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     }
     mesh.radiusSquared = 0.0;
     for (const GpbVertex& v : mesh.vertices) {
-        double dx = v[0] - mesh.boundsCenter.x, dy = v[1] - mesh.boundsCenter.y,
-               dz = v[2] - mesh.boundsCenter.z;
+        double dx = double(v[0]) - mesh.boundsCenter.x, dy = double(v[1]) - mesh.boundsCenter.y,
+               dz = double(v[2]) - mesh.boundsCenter.z;
         double d = dx * dx + dy * dy + dz * dz;
         if (d > mesh.radiusSquared) mesh.radiusSquared = d;
     }

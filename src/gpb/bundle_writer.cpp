@@ -124,16 +124,12 @@ void Encoder::writeMesh(GpbMesh& mesh) {
         valuesPerVertex += e.size;
     }
     u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
-    // The bulk of every file: convert straight into the reserved bytes.
+    // The bulk of every file: the records already hold the file's float32 values.
     size_t at = out_.size();
-    out_.resize(at + mesh.vertices.size() * 32);
-    char* dst = out_.data() + at;
-    for (const GpbVertex& v : mesh.vertices) {
-        float f[8];
-        for (int i = 0; i < 8; ++i) f[i] = static_cast<float>(v[i]);
-        std::memcpy(dst, f, 32); // little-endian host
-        dst += 32;
-    }
+    out_.resize(at + mesh.vertices.size() * sizeof(GpbVertex));
+    if (!mesh.vertices.empty())
+        std::memcpy(out_.data() + at, mesh.vertices.data(),
+                    mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
     f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
