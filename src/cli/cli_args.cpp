@@ -10,6 +10,9 @@ const char* const kUsage =
     "                        [--template FILE] [-j N] [--quiet] [--strict] [--keep-partial]\n"
     "                        [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
+    "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
+    "                        [--split simple|fan|projection] [--double-sided]\n"
+    "                        [--background transparent|RRGGBB]\n"
     "       varnholt-cli --help | --version\n"
     "\n"
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
@@ -20,7 +23,9 @@ const char* const kUsage =
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
     "         the problems of every input as JSON.\n"
-    "list     prints the structure of a bundle, one item per line.\n";
+    "list     prints the structure of a bundle, one item per line.\n"
+    "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
+    "         transparent background), without a display; file managers use it for thumbnails.\n";
 
 bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error) {
     bool optionsEnded = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "io/display_text.h"
+
 namespace cli {
 
 std::string diagnosticLines(const std::string& file, const io::Diagnostics& diagnostics, bool quiet) {
