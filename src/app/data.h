@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/help.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -25,6 +26,8 @@ struct Data {
     OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
+    // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
+    HelpView help;
 };
 
 // Panel indices in Data::guis.

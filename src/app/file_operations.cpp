@@ -63,12 +63,12 @@ void openFile(App& app, Data& data, const std::string& path) {
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
-    for (const std::string& warning : load.warnings)
-        printLine(app.platform, fileNameOf(path) + ": " + warning);
+    io::Diagnostics diagnostics = std::move(load.diagnostics);
 
     const Panel& input = *data.guis[kInputPanel];
     convert::ConvertOptions options;
     if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
+    if (!itemChecked(input, "cb_mirror")) options.push_back("nomirror");
     int cutting = selectedIndex(input, "rb_cutting");
     options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
 
@@ -79,7 +79,7 @@ void openFile(App& app, Data& data, const std::string& path) {
     convert::ConvertedModel model;
     convert::TextureLoader loader =
         app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
-    if (!convert::convertDocument(model, scale, document, options, loader)) {
+    if (!convert::convertDocument(model, scale, document, options, loader, &diagnostics)) {
         postMessage(app, data, kMsgFailed);
         return;
     }
@@ -88,6 +88,8 @@ void openFile(App& app, Data& data, const std::string& path) {
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(model));
     data.previews.push_back(std::move(preview));
+    for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);
     modelChanged(app, data, true);
     applyDocumentLights(document, app.renderer);

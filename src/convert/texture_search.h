@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace convert {
 
@@ -25,5 +26,9 @@ struct TextureSearchCache {
 };
 std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
                                TextureSearchCache* cache = nullptr);
+
+// The places resolveTexturePath looks at, in order (each also tried ignoring letter case), for
+// telling the user where a texture was not found.
+std::vector<std::string> texturePlacesTried(const std::string& folder, const std::string& textureName);
 
 } // namespace convert
