@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/background_work.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -23,6 +24,8 @@ struct Data {
     platform::EffectGroup messages;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
+    // Open and save in the background; last, so that its threads end before the models go.
+    BackgroundWork work;
 };
 
 // Panel indices in Data::guis.

@@ -9,6 +9,8 @@
 #include "gpb/material_file.h"
 #include "mqo/mqo_file.h"
 
+#include <malloc.h>
+
 namespace app {
 
 using namespace platform;
@@ -34,6 +36,8 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    // The model's blocks go back to the system, so memory returns to what it was before it.
+    malloc_trim(0);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
@@ -42,15 +46,25 @@ static gpb::PrintLine printer(App& app) {
     return [p](std::string_view line) { printLine(*p, std::string(line)); };
 }
 
-void openFile(App& app, Data& data, const std::string& path) {
-    if (fileExtension(path) == "gpb") {
-        openBundleFile(app, data, path);
-        return;
-    }
-    clearAll(app, data);
+OpenInput openInputFor(App& app, Data& data, const std::string& path) {
+    OpenInput input;
+    input.path = path;
+    const Panel& panel = *data.guis[kInputPanel];
+    if (itemChecked(panel, "cb_dblface")) input.options.push_back("addFaceForDouble");
+    int cutting = selectedIndex(panel, "rb_cutting");
+    input.options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
 
-    mqo::MqoDocument document;
-    mqo::LoadResult load = mqo::loadMqoFile(path, document);
+    static const double kScales[] = {10.0, 1.0, 0.1};
+    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
+    input.scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
+    input.loadTexture =
+        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
+    return input;
+}
+
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result) {
+    clearAll(app, data);
+    const mqo::LoadResult& load = result.load;
     if (load.status == mqo::LoadStatus::cannotOpen) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
@@ -63,32 +77,31 @@ void openFile(App& app, Data& data, const std::string& path) {
     }
     for (const std::string& warning : load.warnings)
         printLine(app.platform, fileNameOf(path) + ": " + warning);
-
-    const Panel& input = *data.guis[kInputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
-    int cutting = selectedIndex(input, "rb_cutting");
-    options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
-
-    static const double kScales[] = {10.0, 1.0, 0.1};
-    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
-    double scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
-
-    convert::ConvertedModel model;
-    convert::TextureLoader loader =
-        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
-    if (!convert::convertDocument(model, scale, document, options, loader)) {
+    if (!result.converted) {
         postMessage(app, data, kMsgFailed);
+        if (!result.error.empty()) printLine(app.platform, fileNameOf(path) + ": " + result.error);
         return;
     }
     convert::PreviewModel preview;
-    convert::buildPreviewModel(model, preview);
+    convert::buildPreviewModel(result.model, preview);
     preview.model = int32_t(data.models.size());
-    data.models.push_back(std::move(model));
+    data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
     postMessage(app, data, kMsgShown);
-    applyDocumentLights(document, app.renderer);
+    mqo::MqoDocument lights;
+    lights.scene = result.scene;
+    applyDocumentLights(lights, app.renderer);
     setEnabled(*data.guis[kMainPanel], "bt_make", true);
+}
+
+void openFile(App& app, Data& data, const std::string& path) {
+    if (fileExtension(path) == "gpb") {
+        openBundleFile(app, data, path);
+        return;
+    }
+    JobProgress progress;
+    OpenResult result = runOpenJob(openInputFor(app, data, path), progress);
+    applyOpenResult(app, data, path, result);
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
@@ -100,32 +113,30 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     }
 }
 
-bool saveBundle(App& app, Data& data) {
-    if (data.models.empty()) return false;
-    const Panel& output = *data.guis[kOutputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(output, "cb_anim")) options.push_back("useanim");
-
-    gpb::GpbBundle bundle;
-    if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
-    const bool withMaterial = itemChecked(output, "cb_material");
-
-    if (!app.dialogs.saveFile) return false;
+std::optional<SaveInput> saveInputFor(App& app, Data& data) {
+    if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
     std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
-    if (!path) return false;
+    if (!path) return std::nullopt;
+    const Panel& output = *data.guis[kOutputPanel];
+    SaveInput input;
+    input.model = &data.models.front();
+    if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
+    input.withMaterial = itemChecked(output, "cb_material");
+    input.bundlePath = *path;
+    input.templatePath = app.executableDir + "template.material";
+    return input;
+}
 
-    io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
-    if (!written.ok) {
-        printLine(app.platform, fileNameOf(*path) + ": " + written.reason);
-        return false;
-    }
-    if (!withMaterial) return true;
-    std::string materialPath = gpb::materialPathFor(*path);
-    io::WriteResult material =
-        gpb::writeMaterialFile(bundle, app.executableDir + "template.material", materialPath, printer(app));
-    if (!material.ok && !material.reason.empty())
-        printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
-    return material.ok;
+bool applySaveResult(App& app, const SaveResult& result) {
+    for (const std::string& line : result.lines) printLine(app.platform, line);
+    return result.ok;
+}
+
+bool saveBundle(App& app, Data& data) {
+    std::optional<SaveInput> input = saveInputFor(app, data);
+    if (!input) return false;
+    JobProgress progress;
+    return applySaveResult(app, runSaveJob(*input, progress));
 }
 
 } // namespace app

@@ -38,6 +38,9 @@ void MainScene::onUpdate() {
     Panel& view = *d.guis[kPreviewPanel];
     Panel& output = *d.guis[kOutputPanel];
 
+    // Work in the background: a finished job is applied before anything reads the model.
+    updateWork(app_, d);
+
     // 1. Camera: wheel and right-button drag.
     updateOrbitCamera(d.camera, {in.mouseX, in.mouseY, in.wheel, in.rightHeld});
 
@@ -76,12 +79,12 @@ void MainScene::onUpdate() {
     }
 
     // 9. Clear.
-    if (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE)) clearAll(app_, d);
+    if (!workBusy(d) && (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE))) clearAll(app_, d);
 
     // 10. Open dialog.
     if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
         auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters());
-        if (path) openFile(app_, d, *path);
+        if (path) requestOpen(app_, d, *path);
     }
 
     // 11. Dropped files, in order; files named on the command line count as dropped first.
@@ -91,10 +94,10 @@ void MainScene::onUpdate() {
         startupFilesOpened_ = true;
     }
     dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
-    for (const std::string& path : dropped) openFile(app_, d, path);
+    for (const std::string& path : dropped) requestOpen(app_, d, path); // queued while work runs
 
     // 12. Save.
-    if (buttonPushed(main, "bt_make")) postMessage(app_, d, saveBundle(app_, d) ? kMsgWritten : kMsgFailed);
+    if (buttonPushed(main, "bt_make")) requestSave(app_, d);
 
     // 13. Pose every preview: the turntable rotation about y on every node.
     const float a = turning ? float(d.turnAngle) : 0.0f;
@@ -113,6 +116,7 @@ void MainScene::onDraw() {
     Data& d = *data;
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
                 d.previews);
+    drawWork(app_, d);
 }
 
 } // namespace app

@@ -306,7 +306,8 @@ void bindParts(ConvertedModel& model) {
 } // namespace
 
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
-                     const ConvertOptions& options, const TextureLoader& loadTexture) {
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     const ConvertProgress& progress) {
     model.clear();
     const ReadOptions read = readOptions(options);
     model.sourcePath = document.path;
@@ -323,14 +324,19 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     const size_t objectCount = document.objects.size();
     model.parts.resize(objectCount);
     model.meshes.resize(objectCount);
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stopped{false};
     forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
+        if (stopped) return;
         ConvertedPart& part = model.parts[i];
         part = convertObject(document.objects[i], scale, read, doubleSided, scratch);
         auto mesh = std::make_shared<MeshData>();
         mesh->vertices = part.mesh.vertices;
         mesh->indices = part.mesh.indices;
         model.meshes[i] = std::move(mesh);
+        if (progress && !progress(done.fetch_add(1) + 1, objectCount)) stopped = true;
     });
+    if (stopped) return false;
 
     // Parent: the last earlier object one level up.
     std::unordered_map<int32_t, int32_t> lastAtDepth;
