@@ -24,6 +24,8 @@ struct Data {
     platform::EffectGroup messages;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
+    // The box the shown model occupies (empty without one): framing and clip planes.
+    Bounds3 modelBox;
     // Open and save in the background; last, so that its threads end before the models go.
     BackgroundWork work;
 };

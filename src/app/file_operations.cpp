@@ -2,11 +2,13 @@
 #include "app/main_scene.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
+#include "app/view_controls.h"
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_writer.h"
 #include "gpb/material_file.h"
+#include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
 #include <malloc.h>
@@ -36,6 +38,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.modelBox = {};
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
@@ -88,6 +91,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
     postMessage(app, data, kMsgShown);
+    modelChanged(app, data, true);
     mqo::MqoDocument lights;
     lights.scene = result.scene;
     applyDocumentLights(lights, app.renderer);
@@ -123,7 +127,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data) {
     if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
     input.withMaterial = itemChecked(output, "cb_material");
     input.bundlePath = *path;
-    input.templatePath = app.executableDir + "template.material";
+    input.templatePath = io::dataFilePath(app.executableDir, "template.material");
     return input;
 }
 

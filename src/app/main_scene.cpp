@@ -3,6 +3,8 @@
 #include "app/message.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
+#include "app/view_controls.h"
+#include "io/data_files.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -16,7 +18,9 @@ void postMessage(App& app, Data& data, const std::string& text) {
     Platform* p = &app.platform;
     addMessage(
         data.messages, text,
-        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentred(*p, "Small", t, float(top), c); },
+        [p](const std::string& t, int32_t top, Rgba8 c) {
+            drawTextCentredOnTop(*p, "Small", t, float(top), c);
+        },
         nowMicros());
 }
 
@@ -41,8 +45,8 @@ void MainScene::onUpdate() {
     // Work in the background: a finished job is applied before anything reads the model.
     updateWork(app_, d);
 
-    // 1. Camera: wheel and right-button drag.
-    updateOrbitCamera(d.camera, {in.mouseX, in.mouseY, in.wheel, in.rightHeld});
+    // 1. Camera: wheel (or text area scrolling), drags, F and Home.
+    updateViewControls(app_, d);
 
     // 2. Turntable.
     const bool turning = itemChecked(view, "cb_rot");
@@ -62,7 +66,7 @@ void MainScene::onUpdate() {
     // 5. F1: toggle the animation check box and open the help file.
     if (keyDown(in, SDLK_F1)) {
         setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
-        openWithAssociatedApp(app_.executableDir + "readme.txt", app_.spawn);
+        openWithAssociatedApp(io::dataFilePath(app_.executableDir, "readme.txt"), app_.spawn);
     }
 
     // 6. Panel toggles; 7. F9 for the main panel.
@@ -114,8 +118,8 @@ void MainScene::onUpdate() {
 
 void MainScene::onDraw() {
     Data& d = *data;
-    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
-                d.previews);
+    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
+                &d.modelBox);
     drawWork(app_, d);
 }
 

@@ -33,6 +33,7 @@ enum : uint32_t {
     kUsageNormal = 2,
     kUsageTexcoord0 = 8,
     kPrimitiveTriangles = 4,
+    kIndexFormat8 = 0x1401,
     kIndexFormat16 = 0x1403,
     kIndexFormat32 = 0x1405,
 };
@@ -49,6 +50,13 @@ struct GpbObject {
 using Matrix16 = std::array<float, 16>;
 constexpr Matrix16 kIdentity16 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The skin of a node whose mesh is bound to joints, as bundles from other tools carry it.
+struct GpbSkin {
+    Matrix16 bindShape = kIdentity16;
+    std::vector<std::string> jointIds; // as written: "#" + node id
+    std::vector<float> bindPoses;      // 16 per joint
+};
+
 struct GpbNode : GpbObject {
     uint32_t nodeType = 1; // 1 = node, 2 = joint
     Matrix16 transform = kIdentity16;
@@ -59,6 +67,7 @@ struct GpbNode : GpbObject {
     std::string meshRef; // "" = no model, else "#" + mesh id
     uint8_t hasSkin = 0;
     std::vector<std::string> materialIds; // one per mesh part; written only with a meshRef
+    GpbSkin skin;                         // read from files that have one; never written
 };
 
 struct GpbVertexElement {
@@ -80,6 +89,9 @@ static_assert(sizeof(GpbVertex) == 32);
 struct GpbMesh : GpbObject {
     std::vector<GpbVertexElement> vertexElements;
     std::vector<GpbVertex> vertices;
+    // Vertices of any other layout, as read from a file: the element sizes added up per vertex,
+    // vertex after vertex. Empty when `vertices` holds them (position 3, normal 3, texcoord 2).
+    std::vector<float> vertexValues;
     Vec3d boundsMin;
     Vec3d boundsMax;
     Vec3d boundsCenter;
@@ -104,6 +116,9 @@ struct GpbScene : GpbObject {
 struct GpbKey {
     int32_t timeMs = 0;
     std::array<double, 7> values{};
+    // Values 8 to 10 of a key that holds ten (scale, rotation and translation, attribute 17),
+    // read from bundles of other tools; the writer writes seven per key.
+    std::array<double, 3> extra{};
 };
 
 struct GpbChannel {
@@ -111,6 +126,8 @@ struct GpbChannel {
     uint32_t targetAttribute = 16;
     std::vector<GpbKey> keys;
     std::vector<uint32_t> interpolations;
+    // Values the file holds for the channel; the reader sets it, the writer writes 7 per key.
+    uint32_t valueCount = 0;
 };
 
 struct GpbAnimation {
