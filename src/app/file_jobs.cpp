@@ -1,8 +1,7 @@
 #include "app/file_jobs.h"
 
 #include "gpb/bundle_builder.h"
-#include "gpb/bundle_writer.h"
-#include "gpb/material_file.h"
+#include "gpb/bundle_save.h"
 
 #include <exception>
 #include <new>
@@ -61,20 +60,15 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         progress.begin(JobStage::writing, 0);
         gpb::GpbBundle bundle;
         if (!input.model || !gpb::buildBundle(*input.model, bundle, input.options, print)) return result;
-        io::WriteResult written = gpb::writeBundle(bundle, input.bundlePath, print);
-        if (!written.ok) {
-            result.lines.push_back(lastPathPart(input.bundlePath) + ": " + written.reason);
-            return result;
-        }
-        if (!input.withMaterial) {
-            result.ok = true;
-            return result;
-        }
-        const std::string materialPath = gpb::materialPathFor(input.bundlePath);
-        io::WriteResult material = gpb::writeMaterialFile(bundle, input.templatePath, materialPath, print);
-        if (!material.ok && !material.reason.empty())
-            result.lines.push_back(lastPathPart(materialPath) + ": " + material.reason);
-        result.ok = material.ok;
+        if (progress.cancel) return result; // nothing written yet
+        // The bundle and its .material are saved as a pair: on any failure neither file changes.
+        gpb::BundleSaveRequest request;
+        request.bundlePath = input.bundlePath;
+        request.withMaterial = input.withMaterial;
+        request.templatePath = input.templatePath;
+        io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, print);
+        if (!saved.ok) result.lines.push_back(lastPathPart(saved.path) + ": " + saved.reason);
+        result.ok = saved.ok;
     } catch (const std::exception& e) {
         result.ok = false;
         result.lines.push_back(lastPathPart(input.bundlePath) + ": " + describe(e));

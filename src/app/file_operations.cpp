@@ -6,8 +6,7 @@
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
-#include "gpb/bundle_writer.h"
-#include "gpb/material_file.h"
+#include "gpb/bundle_save.h"
 #include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
@@ -119,6 +118,10 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data) {
     if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
+    if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
+        printLine(app.platform, problem);
+        return std::nullopt;
+    }
     std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
     if (!path) return std::nullopt;
     const Panel& output = *data.guis[kOutputPanel];
