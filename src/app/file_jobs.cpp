@@ -35,12 +35,13 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         }
         progress.begin(JobStage::converting, static_cast<uint32_t>(document.objects.size()));
         result.scene = document.scene;
+        result.diagnostics = std::move(result.load.diagnostics);
         auto step = [&progress](size_t done, size_t) {
             progress.done = static_cast<uint32_t>(done);
             return !progress.cancel;
         };
         result.converted = convert::convertDocument(result.model, input.scale, document, input.options,
-                                                    input.loadTexture, step);
+                                                    input.loadTexture, &result.diagnostics, step);
         if (!result.converted || progress.cancel) {
             result.cancelled = progress.cancel;
             result.model.clear();

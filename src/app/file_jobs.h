@@ -5,7 +5,7 @@
 
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
-#include "io/atomic_file.h"
+#include "io/diagnostics.h"
 #include "mqo/mqo_file.h"
 
 #include <atomic>
@@ -43,8 +43,9 @@ struct OpenResult {
     mqo::LoadResult load;   // status, reason and warnings of reading
     bool converted = false; // the model is complete
     convert::ConvertedModel model;
-    mqo::MqoScene scene; // the document's lights
-    std::string error;   // an exception met on the way (out of memory, ...)
+    mqo::MqoScene scene;         // the document's lights
+    io::Diagnostics diagnostics; // what reading and converting left out
+    std::string error;           // an exception met on the way (out of memory, ...)
 };
 
 // Reads and converts the document at input.path. Stops early (cancelled) when progress.cancel is

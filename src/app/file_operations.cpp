@@ -77,8 +77,6 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
-    for (const std::string& warning : load.warnings)
-        printLine(app.platform, fileNameOf(path) + ": " + warning);
     if (!result.converted) {
         postMessage(app, data, kMsgFailed);
         if (!result.error.empty()) printLine(app.platform, fileNameOf(path) + ": " + result.error);
@@ -89,6 +87,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
+    for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);
     modelChanged(app, data, true);
     mqo::MqoDocument lights;

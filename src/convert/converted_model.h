@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/diagnostics.h"
 #include "mqo/document.h"
 
 namespace convert {
@@ -131,9 +132,10 @@ using ConvertProgress = std::function<bool(size_t done, size_t total)>;
 // ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0).
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
-// Returns true; false only when progress asked to stop (the model is then incomplete).
+// Returns true; false only when progress asked to stop (the model is then incomplete). What was
+// left out (faces, textures not found or not decoded) is added to diagnostics when given.
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
                      const ConvertOptions& options, const TextureLoader& loadTexture,
-                     const ConvertProgress& progress = {});
+                     io::Diagnostics* diagnostics = nullptr, const ConvertProgress& progress = {});
 
 } // namespace convert
