@@ -53,6 +53,7 @@ OpenInput openInputFor(App& app, Data& data, const std::string& path) {
     input.path = path;
     const Panel& panel = *data.guis[kInputPanel];
     if (itemChecked(panel, "cb_dblface")) input.options.push_back("addFaceForDouble");
+    if (!itemChecked(panel, "cb_mirror")) input.options.push_back("nomirror");
     int cutting = selectedIndex(panel, "rb_cutting");
     input.options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
 
