@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/bundle_viewer.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -23,6 +24,8 @@ struct Data {
     platform::EffectGroup messages;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
+    // An opened bundle, the outline, the animation player (bundle_viewer.h).
+    Viewer viewer;
 };
 
 // Panel indices in Data::guis.

@@ -34,6 +34,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    clearViewer(data);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
@@ -97,7 +98,9 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     if (!gpb::readBundleFile(path, printer(app), reason)) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + reason);
+        return;
     }
+    showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
 }
 
 bool saveBundle(App& app, Data& data) {

@@ -104,6 +104,7 @@ void MainScene::onUpdate() {
         for (convert::PartNode& node : preview.nodes) node.animRotation = spin;
         convert::updatePose(preview);
     }
+    updateViewer(app_, d, a); // an opened bundle, the document's animations
 
     // 14. Status messages.
     advanceEffects(d.messages, nowMicros());
@@ -112,7 +113,8 @@ void MainScene::onUpdate() {
 void MainScene::onDraw() {
     Data& d = *data;
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
-                d.previews);
+                viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews));
+    drawViewer(app_, d);
 }
 
 } // namespace app
