@@ -1,12 +1,15 @@
 # make run   - install what is missing, build, start the application with the sample model
 # make test  - install, build, run every test (unit, GUI, sanitizer tree, fuzz smoke)
 # make bench - build and run the benchmarks
+# make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
+# make package - build the Debian package build/varnholt_<version>_amd64.deb
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench clean
+.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench install package clean
 
 all: build
 
@@ -44,6 +47,19 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=OFF
 	cmake --build build-bench -j$(JOBS)
 	./scripts/run-benchmarks.sh build-bench
+
+install: build
+	cmake --install build --prefix $(PREFIX)
+	@# A package's triggers refresh these caches; for a plain install do it here (not into DESTDIR).
+	@if [ -z "$(DESTDIR)" ]; then \
+		command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime || true; \
+		command -v update-desktop-database >/dev/null && update-desktop-database -q $(PREFIX)/share/applications || true; \
+		command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor || true; \
+	fi
+
+package: build
+	cd build && cpack -G DEB
+	@ls build/varnholt_*.deb
 
 clean:
 	rm -rf build build-asan build-fuzz build-bench

@@ -1,11 +1,16 @@
 #include "app/app.h"
 
+#include "app/command_line.h"
 #include "app/main_scene.h"
 #include "app/startup.h"
 #include "app/ui_text.h"
 #include "platform/image_loader.h"
 
+#include <SDL2/SDL_video.h>
+#include <varnholt_version.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace app {
@@ -23,7 +28,7 @@ static std::string findExecutableDir(const char* argv0) {
 
 bool initApp(App& app, int argc, char** argv) {
     app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
-    for (int i = 1; i < argc; ++i) app.startupFiles.emplace_back(argv[i]);
+    if (argc > 1) app.startupFiles = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).files;
     if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
     // Bake the atlas once before the first frame (Startup registers the same fonts again), so
@@ -64,9 +69,35 @@ Data& appData(App& app) {
 }
 
 int Main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                                                       : std::vector<std::string>());
+    switch (line.action) {
+    case CommandLine::Action::help:
+        std::fputs(kAppUsage, stdout);
+        return 0;
+    case CommandLine::Action::version:
+        std::printf("varnholt %s\n", kVarnholtVersion);
+        return 0;
+    case CommandLine::Action::usageError:
+        std::fprintf(stderr, "varnholt: %s\n%s", line.error.c_str(), kAppUsage);
+        return 2;
+    case CommandLine::Action::run:
+        break;
+    }
+    const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+    if (std::string why = missingDisplayReason(env); !why.empty()) {
+        std::fprintf(stderr, "varnholt: %s\n", why.c_str());
+        return 1;
+    }
     App app;
     if (!initApp(app, argc, argv)) {
         std::fprintf(stderr, "varnholt: cannot start: %s\n", app.platform.lastError.c_str());
+        return 1;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (std::string why = invisibleDriverReason(driver ? driver : "", env); !why.empty()) {
+        std::fprintf(stderr, "varnholt: %s\n", why.c_str());
+        shutdownApp(app);
         return 1;
     }
     while (runFrame(app)) {

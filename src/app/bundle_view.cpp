@@ -201,32 +201,19 @@ void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedMode
     }
 }
 
-SceneBounds bundleSceneBounds(const BundleScene& scene) {
-    SceneBounds b;
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+Bounds3 bundleSceneBounds(const BundleScene& scene) {
+    Bounds3 box;
     for (size_t n = 0; n < scene.bundle.nodes.size() && n < scene.world.size(); ++n) {
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
         const platform::Mat4 world = previewMatrix(scene.world[n]);
-        for (const convert::PartVertex& v : scene.meshes[mesh]->vertices) {
+        for (uint32_t index : scene.meshes[mesh]->indices) { // only vertices that are drawn
+            const convert::PartVertex& v = scene.meshes[mesh]->vertices[index];
             platform::Vec3 p = platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
-            const double c[3] = {p.x, p.y, p.z};
-            if (!std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) continue;
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = b.empty ? c[k] : std::min(lo[k], c[k]);
-                hi[k] = b.empty ? c[k] : std::max(hi[k], c[k]);
-            }
-            b.empty = false;
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.add({p.x, p.y, p.z});
         }
     }
-    if (b.empty) return b;
-    double r2 = 0;
-    for (int k = 0; k < 3; ++k) {
-        b.centre[k] = (lo[k] + hi[k]) / 2;
-        r2 += (hi[k] - lo[k]) * (hi[k] - lo[k]) / 4;
-    }
-    b.radius = std::sqrt(r2);
-    return b;
+    return box;
 }
 
 } // namespace app

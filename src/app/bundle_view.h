@@ -4,6 +4,7 @@
 // .material beside the bundle (diffuse colour, or diffuse texture found as the engine finds it),
 // and a neutral grey where there is none. The bundle's right-handed space is mirrored in z into
 // the preview's left-handed one, as the conversion does for documents.
+#include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "gpb/animation_pose.h"
 #include "gpb/bundle_load.h"
@@ -63,12 +64,7 @@ void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, d
 void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedModel& model,
                     const std::vector<platform::Mat4>& partMatrices);
 
-// Centre and radius of the bounding sphere of everything drawn at rest (for framing).
-struct SceneBounds {
-    double centre[3] = {0, 0, 0};
-    double radius = 0;
-    bool empty = true;
-};
-SceneBounds bundleSceneBounds(const BundleScene& scene);
+// The box everything drawn occupies in the current pose, in preview space (for framing).
+Bounds3 bundleSceneBounds(const BundleScene& scene);
 
 } // namespace app

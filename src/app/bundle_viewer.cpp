@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/outline_panel.h"
+#include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
 #include "platform/clock.h"
 
@@ -97,6 +98,9 @@ void showBundle(App& app, Data& data, const std::string& path) {
     noteTreeCharacters(app.platform, v.outline);
     v.outlineShown = true;
     rebuildPlayer(app, v);
+    // Engine bundles come in any size: frame the camera on it when it would not be seen well.
+    data.modelBox = bundleSceneBounds(*v.scene);
+    if (needsFraming(data.camera, data.modelBox, windowAspect(app))) frameModel(app, data);
 }
 
 void clearViewer(Data& data) {

@@ -24,6 +24,8 @@ struct Data {
     platform::EffectGroup messages;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
+    // The box the shown model occupies (empty without one): framing and clip planes.
+    Bounds3 modelBox;
     // An opened bundle, the outline, the animation player (bundle_viewer.h).
     Viewer viewer;
 };

@@ -2,11 +2,13 @@
 #include "app/main_scene.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
+#include "app/view_controls.h"
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_writer.h"
 #include "gpb/material_file.h"
+#include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
 namespace app {
@@ -34,6 +36,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.modelBox = {};
     clearViewer(data);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
@@ -88,6 +91,7 @@ void openFile(App& app, Data& data, const std::string& path) {
     data.models.push_back(std::move(model));
     data.previews.push_back(std::move(preview));
     postMessage(app, data, kMsgShown);
+    modelChanged(app, data, true);
     applyDocumentLights(document, app.renderer);
     setEnabled(*data.guis[kMainPanel], "bt_make", true);
 }
@@ -124,8 +128,8 @@ bool saveBundle(App& app, Data& data) {
     }
     if (!withMaterial) return true;
     std::string materialPath = gpb::materialPathFor(*path);
-    io::WriteResult material =
-        gpb::writeMaterialFile(bundle, app.executableDir + "template.material", materialPath, printer(app));
+    io::WriteResult material = gpb::writeMaterialFile(
+        bundle, io::dataFilePath(app.executableDir, "template.material"), materialPath, printer(app));
     if (!material.ok && !material.reason.empty())
         printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
     return material.ok;

@@ -3,6 +3,8 @@
 #include "app/message.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
+#include "app/view_controls.h"
+#include "io/data_files.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -16,7 +18,7 @@ void postMessage(App& app, Data& data, const std::string& text) {
     Platform* p = &app.platform;
     addMessage(
         data.messages, text,
-        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentred(*p, "Small", t, float(top), c); },
+        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentredOnTop(*p, "Small", t, float(top), c); },
         nowMicros());
 }
 
@@ -38,8 +40,8 @@ void MainScene::onUpdate() {
     Panel& view = *d.guis[kPreviewPanel];
     Panel& output = *d.guis[kOutputPanel];
 
-    // 1. Camera: wheel and right-button drag.
-    updateOrbitCamera(d.camera, {in.mouseX, in.mouseY, in.wheel, in.rightHeld});
+    // 1. Camera: wheel (or text area scrolling), drags, F and Home.
+    updateViewControls(app_, d);
 
     // 2. Turntable.
     const bool turning = itemChecked(view, "cb_rot");
@@ -59,7 +61,7 @@ void MainScene::onUpdate() {
     // 5. F1: toggle the animation check box and open the help file.
     if (keyDown(in, SDLK_F1)) {
         setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
-        openWithAssociatedApp(app_.executableDir + "readme.txt", app_.spawn);
+        openWithAssociatedApp(io::dataFilePath(app_.executableDir, "readme.txt"), app_.spawn);
     }
 
     // 6. Panel toggles; 7. F9 for the main panel.
@@ -113,7 +115,7 @@ void MainScene::onUpdate() {
 void MainScene::onDraw() {
     Data& d = *data;
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
-                viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews));
+                viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews), &d.modelBox);
     drawViewer(app_, d);
 }
 

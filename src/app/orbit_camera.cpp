@@ -5,12 +5,88 @@
 
 namespace app {
 
+namespace {
+
+constexpr double kMinDistance = 1e-4;
+constexpr double kMaxDistance = 1e7;
+constexpr double kWheelFactor = 1.1;
+// The ground grid reaches 500 units along each axis from the origin.
+constexpr double kGridReach = 710.0;
+
+CameraVec3 add(CameraVec3 a, CameraVec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+CameraVec3 sub(CameraVec3 a, CameraVec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+CameraVec3 mul(CameraVec3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double dot(CameraVec3 a, CameraVec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+CameraVec3 cross(CameraVec3 a, CameraVec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(CameraVec3 a) {
+    return std::sqrt(dot(a, a));
+}
+CameraVec3 normalized(CameraVec3 a, CameraVec3 fallback) {
+    const double l = length(a);
+    return l > 1e-12 ? mul(a, 1.0 / l) : fallback;
+}
+
+// Unit vector from the orbit centre towards the eye.
+CameraVec3 outward(const OrbitCamera& c) {
+    return {std::cos(c.pitch) * std::cos(c.yaw), std::sin(c.pitch), std::cos(c.pitch) * std::sin(c.yaw)};
+}
+
+// The view's axes as the renderer's left-handed look-at builds them: forward into the screen,
+// right and up on it.
+struct Basis {
+    CameraVec3 right, up, forward;
+};
+Basis viewBasis(const OrbitCamera& c) {
+    Basis b;
+    b.forward = mul(outward(c), -1.0);
+    // Looking straight up or down: any horizontal right vector will do.
+    b.right = normalized(cross({0, 1, 0}, b.forward), {std::sin(c.yaw), 0, -std::cos(c.yaw)});
+    b.up = cross(b.forward, b.right);
+    return b;
+}
+
+double halfFovX(double fovY, double aspect) {
+    return std::atan(std::tan(fovY / 2) * std::max(aspect, 1e-6));
+}
+
+} // namespace
+
 void updateOrbitCamera(OrbitCamera& camera, const OrbitInput& input) {
     if (input.wheelSteps != 0) {
-        camera.distance += 10.0 * input.wheelSteps;
-        if (camera.distance < 0.0) camera.distance = 0.0;
+        camera.distance = std::max(camera.distance, kMinDistance) * std::pow(kWheelFactor, input.wheelSteps);
+        camera.distance = std::clamp(camera.distance, kMinDistance, kMaxDistance);
     }
-    if (input.rightHeld) {
+
+    const bool panning = input.middleHeld || (input.rightHeld && input.shiftHeld);
+    const bool turning = input.rightHeld && !panning;
+    if (panning) {
+        if (camera.panAnchor) {
+            const Basis b = viewBasis(camera);
+            const double perPixel = 2.0 * std::max(camera.distance, kMinDistance) * std::tan(kOrbitFovY / 2) /
+                                    std::max(input.viewportHeight, 1);
+            const double dx = (input.cursorX - camera.panAnchor->x) * perPixel;
+            const double dy = (input.cursorY - camera.panAnchor->y) * perPixel;
+            // Dragging right carries the scene right: the centre moves left, and so on.
+            camera.target = add(camera.panStartTarget, add(mul(b.right, -dx), mul(b.up, dy)));
+        } else {
+            camera.panAnchor = OrbitCamera::Point{input.cursorX, input.cursorY};
+            camera.panStartTarget = camera.target;
+        }
+    } else {
+        camera.panAnchor.reset();
+    }
+
+    if (turning) {
         if (camera.dragAnchor) {
             camera.yaw = camera.anchorYaw - (input.cursorX - camera.dragAnchor->x) * 0.01;
             camera.pitch = (input.cursorY - camera.dragAnchor->y) * 0.01 + camera.anchorPitch;
@@ -25,14 +101,89 @@ void updateOrbitCamera(OrbitCamera& camera, const OrbitInput& input) {
     }
 }
 
+void Bounds3::add(const CameraVec3& p) {
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+CameraVec3 Bounds3::centre() const {
+    if (empty()) return {};
+    return {(min.x + max.x) / 2, (min.y + max.y) / 2, (min.z + max.z) / 2};
+}
+
+double Bounds3::radius() const {
+    if (empty()) return 0.0;
+    return length(sub(max, min)) / 2;
+}
+
+ClipPlanes clipPlanes(const OrbitCamera& camera, const Bounds3* bounds) {
+    ClipPlanes planes;
+    if (!bounds || bounds->empty()) return planes;
+    const double r = std::max(bounds->radius(), 1e-6);
+    const double d = std::max(camera.distance, kMinDistance);
+    planes.nearClip = std::max(1e-6, 0.01 * std::min(d, r));
+    // The eye lies at most distance from the orbit centre; from there the model's far side and the
+    // grid's far corner must both lie inside.
+    const double toModel = length(sub(bounds->centre(), camera.target)) + d + r;
+    const double toGrid = length(camera.target) + d + kGridReach;
+    planes.farClip = std::max(toModel, toGrid) * 1.05;
+    return planes;
+}
+
+CameraFraming frameBounds(const Bounds3& bounds, double aspect, double fovY) {
+    CameraFraming f;
+    if (bounds.empty()) return f;
+    const double r = std::max(bounds.radius(), 1e-3);
+    const double half = std::min(fovY / 2, halfFovX(fovY, aspect));
+    f.target = bounds.centre();
+    f.distance = std::clamp(r / std::sin(half) / 0.9, kMinDistance, kMaxDistance);
+    OrbitCamera at;
+    at.target = f.target;
+    at.distance = f.distance;
+    const ClipPlanes planes = clipPlanes(at, &bounds);
+    f.nearClip = planes.nearClip;
+    f.farClip = planes.farClip;
+    return f;
+}
+
+void applyFraming(OrbitCamera& camera, const CameraFraming& framing) {
+    camera.target = framing.target;
+    camera.distance = framing.distance;
+    camera.panAnchor.reset();
+}
+
+bool needsFraming(const OrbitCamera& camera, const Bounds3& bounds, double aspect, double minFraction) {
+    if (bounds.empty()) return false;
+    const OrbitView view = orbitView(camera);
+    const CameraVec3 eye = view.eye;
+    const bool eyeInside = eye.x >= bounds.min.x && eye.x <= bounds.max.x && eye.y >= bounds.min.y &&
+                           eye.y <= bounds.max.y && eye.z >= bounds.min.z && eye.z <= bounds.max.z;
+    if (eyeInside) return true;
+
+    const Basis b = viewBasis(camera);
+    const double tanY = std::tan(view.fovYRadians / 2), tanX = std::tan(halfFovX(view.fovYRadians, aspect));
+    for (int i = 0; i < 8; ++i) {
+        const CameraVec3 corner{(i & 1) ? bounds.max.x : bounds.min.x, (i & 2) ? bounds.max.y : bounds.min.y,
+                                (i & 4) ? bounds.max.z : bounds.min.z};
+        const CameraVec3 rel = sub(corner, eye);
+        const double z = dot(rel, b.forward);
+        if (z <= 0.0) return true; // behind the eye: not seen whole
+        if (std::abs(dot(rel, b.right)) > z * tanX || std::abs(dot(rel, b.up)) > z * tanY) return true;
+    }
+    // Too small: the bounding sphere's height on screen.
+    const double toCentre = length(sub(bounds.centre(), eye));
+    return bounds.radius() / (toCentre * tanY) < minFraction;
+}
+
 OrbitView orbitView(const OrbitCamera& camera) {
     OrbitView view;
-    const double d = camera.distance, p = camera.pitch, y = camera.yaw;
-    const CameraVec3 out{std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
-    view.eye = {d * std::cos(p) * std::cos(y), d * std::sin(p) + 10.0, d * std::cos(p) * std::sin(y)};
+    const double d = camera.distance;
+    const CameraVec3 out = outward(camera);
+    view.target = camera.target;
+    view.eye = add(camera.target, mul(out, d));
     // At distance 0 the eye sits on the orbit centre and the look direction would vanish; keep
     // looking the way the camera looked while it approached.
-    if (d < 1e-9) view.target = {view.eye.x - out.x, view.eye.y - out.y, view.eye.z - out.z};
+    if (d < 1e-9) view.target = sub(view.eye, out);
     return view;
 }
 

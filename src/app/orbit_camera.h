@@ -1,9 +1,15 @@
 #pragma once
-// The preview's orbit camera: angles and distance steered by the mouse wheel and a right-button
-// drag, and the eye/target it gives. Free of GL and SDL so the main scene and tests share it.
+// The preview's orbit camera: angles, distance and orbit centre steered by the mouse (right-drag
+// turns, middle-drag or Shift + right-drag pans, the wheel moves closer or away), the framing of a
+// model's bounds, and the eye/target/clip planes it gives. Free of GL and SDL so the main scene,
+// the headless renderer and tests share it.
 #include <optional>
 
 namespace app {
+
+struct CameraVec3 {
+    double x = 0, y = 0, z = 0;
+};
 
 // Camera state kept for the whole run (it survives clears and new opens). Angles in radians.
 struct OrbitCamera {
@@ -16,37 +22,92 @@ struct OrbitCamera {
     struct Point {
         int x = 0, y = 0;
     };
-    std::optional<Point> dragAnchor; // cursor position where the current drag started
+    std::optional<Point> dragAnchor; // cursor position where the current turning drag started
     double distance = 500.0;
+    CameraVec3 target{0.0, 10.0, 0.0}; // the orbit centre, moved by panning and framing
+    std::optional<Point> panAnchor;    // cursor position where the current pan started
+    CameraVec3 panStartTarget;         // target at the start of the current pan
 };
+
+// The view a fresh window starts with (also what Home returns to).
+inline OrbitCamera defaultOrbitCamera() {
+    return OrbitCamera{};
+}
 
 // What the camera reads from the input of one frame.
 struct OrbitInput {
     int cursorX = 0, cursorY = 0; // window pixels, y downwards
     int wheelSteps = 0;           // positive moves the camera away (wheel turned towards the user)
     bool rightHeld = false;       // right mouse button held in this frame
+    bool middleHeld = false;      // middle mouse button held in this frame
+    bool shiftHeld = false;       // a Shift key held: the right button pans instead of turning
+    int viewportHeight = 600;     // window height in pixels, for panning at the cursor's speed
 };
 
 // Per-frame camera controls; call once per frame before anything else of the frame:
-//   wheel: distance += 10 * steps, never below 0;
-//   right button held: the first frame records the anchor, later frames set the angles from the
-//   cursor's offset to it (0.01 rad per pixel; dragging down raises pitch, clamped to +-pi/2);
-//   released: the current angles become the anchor angles and the anchor is cleared.
+//   wheel: each step moves the camera 10 % of its distance away (or closer), so a 2-unit and a
+//   3000-unit model take the same number of steps; the distance stays within [1e-4, 1e7];
+//   right button held (no Shift): the first frame records the anchor, later frames set the angles
+//   from the cursor's offset to it (0.01 rad per pixel; dragging down raises pitch, clamped to
+//   +-pi/2); released: the current angles become the anchor angles and the anchor is cleared;
+//   middle button, or right button with Shift: the orbit centre follows the cursor in the view
+//   plane, so the point under the cursor stays under it.
 void updateOrbitCamera(OrbitCamera& camera, const OrbitInput& input);
 
-struct CameraVec3 {
-    double x = 0, y = 0, z = 0;
+// An axis-aligned box in preview space; empty until a point is added.
+struct Bounds3 {
+    CameraVec3 min{1e300, 1e300, 1e300};
+    CameraVec3 max{-1e300, -1e300, -1e300};
+    bool empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
+    void add(const CameraVec3& p);
+    CameraVec3 centre() const;
+    double radius() const; // half the diagonal
 };
 
-// The view the camera gives: eye on the sphere around the orbit centre (0, 10, 0), y up,
-// (at distance 0 the eye is the centre and the target moves one unit along the view direction),
-// 60 degree vertical field of view, near clip 0.1.
+// 60 degree vertical field of view.
+inline constexpr double kOrbitFovY = 1.0471975511965976;
+
+// Where the camera goes to show a box: target at the box's centre, distance so that the box's
+// bounding sphere fills about 90 % of the narrower side of the view, and clip planes that hold the
+// whole model. The angles are not part of a framing: they stay as the user left them.
+struct CameraFraming {
+    CameraVec3 target;
+    double distance = 500.0;
+    double nearClip = 0.1;
+    double farClip = 100000.0;
+};
+CameraFraming frameBounds(const Bounds3& bounds, double aspect, double fovY = kOrbitFovY);
+
+// Moves the camera to a framing (target and distance; angles and drags untouched).
+void applyFraming(OrbitCamera& camera, const CameraFraming& framing);
+
+// Whether a model with these bounds would not be seen from the camera as it is: the box lies
+// entirely outside the view, the eye is inside the box, the model does not fit in the view whole,
+// or its bounding sphere covers less than minFraction of the view's height (at the default 0.15 a
+// model smaller than about 90 pixels of a 600-pixel window: too small to check). An empty box
+// never needs framing.
+bool needsFraming(const OrbitCamera& camera, const Bounds3& bounds, double aspect, double minFraction = 0.15);
+
+// Near and far clip distances for the camera as it is now: near small enough for the model's size
+// (never more than 1 % of the distance to the orbit centre nor of the model's radius), far enough
+// for the whole model and the ground grid. Without bounds: the fixed 0.1 and 100000.
+struct ClipPlanes {
+    double nearClip = 0.1;
+    double farClip = 100000.0;
+};
+ClipPlanes clipPlanes(const OrbitCamera& camera, const Bounds3* bounds);
+
+// The view the camera gives: eye on the sphere around the orbit centre (default (0, 10, 0)),
+// y up, (at distance 0 the eye is the centre and the target moves one unit along the view
+// direction), 60 degree vertical field of view, near clip 0.1 and far 100000 unless the caller
+// sets them from clipPlanes.
 struct OrbitView {
     CameraVec3 eye;
     CameraVec3 target{0.0, 10.0, 0.0};
     CameraVec3 up{0.0, 1.0, 0.0};
-    double fovYRadians = 1.0471975511965976; // 60 degrees
+    double fovYRadians = kOrbitFovY;
     double nearClip = 0.1;
+    double farClip = 100000.0;
 };
 
 OrbitView orbitView(const OrbitCamera& camera);

@@ -19,11 +19,12 @@ float clamp01(double v) {
 
 } // namespace
 
-void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer) {
+void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer, const Bounds3* modelBox) {
     const OrbitView view = orbitView(camera);
+    const ClipPlanes planes = clipPlanes(camera, modelBox);
     renderer.setCamera(toVec3(view.eye), toVec3(view.target), toVec3(view.up),
-                       static_cast<float>(view.fovYRadians), static_cast<float>(view.nearClip),
-                       kPreviewFarClip);
+                       static_cast<float>(view.fovYRadians), static_cast<float>(planes.nearClip),
+                       static_cast<float>(planes.farClip));
 }
 
 std::vector<platform::Line3D> gridLines() {
@@ -88,8 +89,8 @@ void drawModels(platform::Renderer3D& renderer, std::span<const convert::Convert
 
 void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
                  std::span<const convert::ConvertedModel> models,
-                 std::span<const convert::PreviewModel> previews) {
-    applyCamera(camera, renderer);
+                 std::span<const convert::PreviewModel> previews, const Bounds3* modelBox) {
+    applyCamera(camera, renderer, modelBox);
     if (showGrid) drawGrid(renderer);
     drawModels(renderer, models, previews);
 }

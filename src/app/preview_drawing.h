@@ -25,11 +25,13 @@
 
 namespace app {
 
-// Far clipping distance of the preview camera (the near one is the camera's 0.1).
+// Far clipping distance of the preview camera without a model (the near one is then 0.1).
 inline constexpr float kPreviewFarClip = 100000.0f;
 
-// Sets the renderer's camera from pitch, yaw and distance.
-void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer);
+// Sets the renderer's camera from pitch, yaw, distance and orbit centre; the clip planes follow the
+// model's box when one is given (clipPlanes).
+void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer,
+                 const Bounds3* modelBox = nullptr);
 
 // The grid in drawing order: for i = -10..10 the line along z then the line along x (the two
 // centre lines stop at the origin), then the red x, green y and blue z axes. 45 lines.
@@ -51,7 +53,7 @@ void drawModels(platform::Renderer3D& renderer, std::span<const convert::Convert
 // onDraw: camera, grid when showGrid, models.
 void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
                  std::span<const convert::ConvertedModel> models,
-                 std::span<const convert::PreviewModel> previews);
+                 std::span<const convert::PreviewModel> previews, const Bounds3* modelBox = nullptr);
 
 // Ambient slider (0..100): v = the value rounded half away from zero; ambient light (v/100, v/100,
 // v/100, 1). Returns the text for tx_amb: "0.00" .. "1.00".

@@ -9,6 +9,7 @@ const char* const kUsage =
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
     "                        [--template FILE] [-j N]\n"
     "       varnholt-cli list FILE.gpb\n"
+    "       varnholt-cli --help | --version\n"
     "\n"
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"

@@ -8,14 +8,28 @@
 #include "cli/convert_command.h"
 #include "cli/list_command.h"
 
+#include <varnholt_version.h>
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty() || words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
         std::fputs(cli::kUsage, words.empty() ? stderr : stdout);
         return words.empty() ? 2 : 0;
     }
+    if (words[0] == "-V" || words[0] == "--version") {
+        std::printf("varnholt-cli %s\n", kVarnholtVersion);
+        return 0;
+    }
     std::string command = words[0];
     words.erase(words.begin());
+    // "varnholt-cli convert --help" and the like: the help, not a usage error.
+    for (const std::string& w : words) {
+        if (w == "--") break;
+        if (w == "-h" || w == "--help") {
+            std::fputs(cli::kUsage, stdout);
+            return 0;
+        }
+    }
     if (command == "convert") {
         cli::ConvertArgs args;
         std::string error;
@@ -26,6 +40,7 @@ int main(int argc, char** argv) {
         return cli::runConvert(args);
     }
     if (command == "list") {
+        if (!words.empty() && words[0] == "--") words.erase(words.begin());
         if (words.size() != 1) {
             std::fprintf(stderr, "varnholt-cli: list takes one bundle file\n%s", cli::kUsage);
             return 2;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "gpb/number_format.h"
+#include "io/data_files.h"
 
 namespace gpb {
 
@@ -34,11 +35,7 @@ void line(std::string& out, const std::string& text) {
 } // namespace
 
 std::string defaultTemplatePath() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1)) + "template.material";
+    return io::dataFilePath(io::executableDir(), "template.material");
 }
 
 bool readTemplate(const std::string& path, std::string& text) {

@@ -10,7 +10,7 @@
 
 namespace gpb {
 
-// "template.material" in the folder of the running executable.
+// template.material installed with the running executable (io::dataFilePath).
 std::string defaultTemplatePath();
 
 // Reads a template: a UTF-8 byte-order mark skipped, carriage returns dropped, the text ending at

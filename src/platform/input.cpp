@@ -40,6 +40,8 @@ void applyEvent(Input& in, const SDL_Event& ev) {
             if (down) in.leftPressed = true;
         } else if (ev.button.button == SDL_BUTTON_RIGHT) {
             in.rightHeld = down;
+        } else if (ev.button.button == SDL_BUTTON_MIDDLE) {
+            in.middleHeld = down;
         }
         break;
     }

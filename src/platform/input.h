@@ -15,7 +15,7 @@ struct Input {
     std::set<SDL_Keycode> pressed; // keys that went down during this frame
     int mouseX = 0, mouseY = 0;    // cursor in window pixels
     int wheel = 0;                 // wheel steps this frame, positive = towards the user
-    bool leftHeld = false, rightHeld = false;
+    bool leftHeld = false, rightHeld = false, middleHeld = false;
     bool leftPressed = false;              // went down this frame (kept for ImGui even if released again)
     std::vector<std::string> droppedFiles; // files dropped on the window this frame, in order
     bool quit = false;                     // the window was asked to close

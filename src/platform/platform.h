@@ -67,6 +67,9 @@ inline void showPanel(Panel& panel, bool shown) {
 // 2D drawing over the 3D view and under the panels, in call order, for the current frame.
 void drawText(Platform& p, const std::string& font, const std::string& text, float x, float y, Rgba8 color);
 void drawTextCentred(Platform& p, const std::string& font, const std::string& text, float top, Rgba8 color);
+// The same drawn over the panels (status messages, which no panel may hide).
+void drawTextCentredOnTop(Platform& p, const std::string& font, const std::string& text, float top,
+                          Rgba8 color);
 float textWidth(Platform& p, const std::string& font, const std::string& text);
 // Covers the whole window, panels included (scene fades).
 void fillWindow(Platform& p, Rgba8 color);
@@ -76,6 +79,8 @@ void printLine(Platform& p, const std::string& line);
 inline void clearPrint(Platform& p) {
     clearText(p.textArea);
 }
+// Whether the cursor is over the lines the text area drew in the last frame.
+bool textAreaUnderCursor(const Platform& p);
 
 // Saves the frame being drawn as PNG when it is presented (at the next update()).
 void requestScreenshot(Platform& p, const std::string& path);

@@ -249,4 +249,8 @@ TEST(Cli, UsageErrors) {
         EXPECT_NE(r.err.find("usage: varnholt-cli"), std::string::npos);
     }
     EXPECT_EQ(cli({"--help"}, dir).status, 0);
+    EXPECT_EQ(cli({"convert", "--help"}, dir).status, 0);
+    Outcome version = cli({"--version"}, dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("varnholt-cli ", 0), 0u) << version.out;
 }

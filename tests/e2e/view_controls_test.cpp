@@ -32,16 +32,15 @@ class ViewControls : public e2e::AppTest {};
 
 TEST_F(ViewControls, WheelAndRightDragMoveTheCamera) {
     runUntilMainActive();
-    const app::OrbitCamera& cam = data().camera;
+    app::OrbitCamera& cam = data().camera;
     wheel(3);
     frames(1);
-    EXPECT_DOUBLE_EQ(cam.distance, 530.0);
-    wheel(-60); // far past zero
+    EXPECT_NEAR(cam.distance, 500.0 * 1.331, 1e-9) << "10 % of the distance per step";
+    wheel(-200); // far past zero
     frames(1);
-    EXPECT_DOUBLE_EQ(cam.distance, 0.0);
-    wheel(50);
-    frames(1);
-    EXPECT_DOUBLE_EQ(cam.distance, 500.0);
+    EXPECT_GT(cam.distance, 0.0);
+    EXPECT_LT(cam.distance, 0.001);
+    cam.distance = 500.0;
 
     mouseButton(400, 300, SDL_BUTTON_RIGHT, true);
     frames(1);

@@ -1,0 +1,53 @@
+#include "app/view_controls.h"
+
+#include "app/model_bounds.h"
+
+#include <SDL2/SDL_keycode.h>
+
+namespace app {
+
+using namespace platform;
+
+double windowAspect(const App& app) {
+    const int w = clientWidth(app.platform), h = clientHeight(app.platform);
+    return w > 0 && h > 0 ? double(w) / double(h) : 1.0;
+}
+
+static bool ctrlHeld(const Input& in) {
+    return keyHeld(in, SDLK_LCTRL) || keyHeld(in, SDLK_RCTRL);
+}
+
+void updateViewControls(App& app, Data& data) {
+    const Input& in = app.platform.input;
+    OrbitInput orbit;
+    orbit.cursorX = in.mouseX;
+    orbit.cursorY = in.mouseY;
+    orbit.wheelSteps = in.wheel;
+    orbit.rightHeld = in.rightHeld;
+    orbit.middleHeld = in.middleHeld;
+    orbit.shiftHeld = keyHeld(in, SDLK_LSHIFT) || keyHeld(in, SDLK_RSHIFT);
+    orbit.viewportHeight = clientHeight(app.platform);
+    // Over the text area the wheel scrolls the text, not the camera.
+    if (orbit.wheelSteps != 0 && textAreaUnderCursor(app.platform)) {
+        scrollTextArea(app.platform.textArea, orbit.wheelSteps);
+        orbit.wheelSteps = 0;
+    }
+    updateOrbitCamera(data.camera, orbit);
+
+    if (!ctrlHeld(in)) {
+        if (keyDown(in, SDLK_f)) frameModel(app, data);
+        if (keyDown(in, SDLK_HOME)) data.camera = defaultOrbitCamera();
+    }
+}
+
+void frameModel(App& app, Data& data) {
+    if (data.modelBox.empty()) return;
+    applyFraming(data.camera, frameBounds(data.modelBox, windowAspect(app)));
+}
+
+void modelChanged(App& app, Data& data, bool frameIfUnseen) {
+    data.modelBox = modelBounds(data.models);
+    if (frameIfUnseen && needsFraming(data.camera, data.modelBox, windowAspect(app))) frameModel(app, data);
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+// The preview's view controls beyond the panels: the mouse on the camera (unless the wheel scrolls
+// the text area), F to frame the model, Home for the starting view, and the framing of a model
+// that would not be seen from the view last used.
+#include "app/app.h"
+
+namespace app {
+
+// Per-frame: wheel, drags and the keys F and Home.
+void updateViewControls(App& app, Data& data);
+
+// After the shown model changed: recomputes its box; when frameIfUnseen and the model would not be
+// seen from the current view (outside it, around the eye, cut by its edges or a few pixels small),
+// frames it, keeping the angles.
+void modelChanged(App& app, Data& data, bool frameIfUnseen);
+
+// Frames the shown model now (nothing without one).
+void frameModel(App& app, Data& data);
+
+// Width / height of the window, 1 when unknown.
+double windowAspect(const App& app);
+
+} // namespace app

@@ -1,0 +1,151 @@
+// Opened models are seen whole without touching the camera: framed when the view last used would
+// not show them, kept in that view when it does; F frames, Home goes back to the starting view.
+#include "e2e_support.h"
+
+#include "app/ui_text.h"
+#include "app/view_controls.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+const fs::path kCorpus = fs::path(VARNHOLT_CORPUS_DIR) / "mqo";
+
+class Framing : public e2e::AppTest {
+  protected:
+    // Main scene with the grid off, so that only the model differs from the background.
+    void start() {
+        runUntilMainActive();
+        platform::queueCheck(panel(2), "cb_axis", 0, false);
+        frames(2);
+        empty = shot("framing_empty");
+    }
+    void open(const std::string& path) {
+        app::openFile(*app, data(), path);
+        ASSERT_EQ(data().models.size(), 1u) << path;
+        frames(2);
+    }
+    // Pixels that differ from the empty scene, left of the main panel and below the messages.
+    int modelPixels(const platform::Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (differs(img, x, y) && !underPanel(x, y)) ++n;
+        return n;
+    }
+    // Model pixels on the window's outermost 2-pixel frame: the model is cut by the window.
+    int edgePixels(const platform::Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2;
+                if (edge && differs(img, x, y) && !underPanel(x, y)) ++n;
+            }
+        return n;
+    }
+    bool differs(const platform::Image& img, int x, int y) const {
+        platform::Pixel p = platform::pixelAt(img, x, y), q = platform::pixelAt(empty, x, y);
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+    }
+    bool underPanel(int x, int y) {
+        for (int i = 0; i < 4; ++i) {
+            if (!data().panelShown[size_t(i)]) continue;
+            platform::Rect r = platform::panelRect(app->platform, *data().guis[size_t(i)]);
+            if (x >= r.x - 2 && x < r.x + r.w + 2 && y >= r.y - 2 && y < r.y + r.h + 2) return true;
+        }
+        return y < 120; // the status messages rise there
+    }
+    void expectSeenWhole(const std::string& shotName, int minPixels = 1500) {
+        platform::Image img = shot(shotName);
+        EXPECT_GT(modelPixels(img), minPixels) << shotName;
+        EXPECT_EQ(edgePixels(img), 0) << shotName << ": cut by the window";
+        EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app))) << shotName;
+    }
+
+    platform::Image empty;
+};
+
+TEST_F(Framing, SmallModelsAreFramedAndSeen) {
+    const fs::path files[] = {kCorpus / "boidsfish/FishModel/Fish.mqo",
+                              kCorpus / "mqo-jsmacro/scripts/autocsg_sample.mqo"};
+    if (!fs::exists(files[0])) GTEST_SKIP() << "no corpus";
+    start();
+    for (const fs::path& f : files) {
+        SCOPED_TRACE(f.string());
+        open(f.string());
+        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+        const app::CameraVec3 c = data().modelBox.centre();
+        EXPECT_NEAR(data().camera.target.x, c.x, 1e-6);
+        EXPECT_NEAR(data().camera.target.y, c.y, 1e-6);
+        EXPECT_LT(data().camera.distance, 20.0);
+        expectSeenWhole("framing_" + f.stem().string());
+    }
+}
+
+TEST_F(Framing, TheTrainIsSeenFromOutside) {
+    const fs::path train = kCorpus / "rtm-renewed/models/n2100_mc.mqo";
+    if (!fs::exists(train)) GTEST_SKIP() << "no corpus";
+    start();
+    open(train.string());
+    const app::Bounds3& b = data().modelBox;
+    const app::CameraVec3 eye = app::orbitView(data().camera).eye;
+    const bool inside = eye.x > b.min.x && eye.x < b.max.x && eye.y > b.min.y && eye.y < b.max.y &&
+                        eye.z > b.min.z && eye.z < b.max.z;
+    EXPECT_FALSE(inside);
+    expectSeenWhole("framing_n2100_mc");
+}
+
+TEST_F(Framing, TheRobotAtEveryScaleIsFramedAndAtOneKeepsTheStartingView) {
+    start();
+    open(kSample);
+    const app::OrbitCamera start = data().camera;
+    EXPECT_DOUBLE_EQ(start.distance, 500.0) << "the robot fits the starting view: no framing";
+    EXPECT_DOUBLE_EQ(start.target.y, 10.0);
+    expectSeenWhole("framing_robot_x1");
+
+    for (int index : {0, 2}) {
+        data().camera = app::defaultOrbitCamera();
+        platform::queueSelect(panel(0), "rb_deci", index);
+        frames(2);
+        open(kSample);
+        EXPECT_NE(data().camera.distance, 500.0) << "framed";
+        expectSeenWhole(index == 0 ? "framing_robot_x10" : "framing_robot_x0.1");
+    }
+
+    // Home: the starting view; F: the model framed again, from the angles the user left.
+    key(SDLK_HOME);
+    EXPECT_DOUBLE_EQ(data().camera.distance, 500.0);
+    EXPECT_DOUBLE_EQ(data().camera.target.y, 10.0);
+    data().camera.yaw = 0.3;
+    key(SDLK_f);
+    EXPECT_DOUBLE_EQ(data().camera.yaw, 0.3);
+    EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)));
+    EXPECT_LT(data().camera.distance, 60.0);
+}
+
+TEST_F(Framing, MiddleDragPansAndTheWheelStepsWithTheDistance) {
+    start();
+    open(kSample);
+    const app::CameraVec3 t0 = data().camera.target;
+    mouseButton(300, 300, SDL_BUTTON_MIDDLE, true);
+    frames(1);
+    moveMouse(400, 300);
+    frames(1);
+    mouseButton(400, 300, SDL_BUTTON_MIDDLE, false);
+    frames(1);
+    const app::CameraVec3 t1 = data().camera.target;
+    EXPECT_GT(std::abs(t1.x - t0.x) + std::abs(t1.z - t0.z), 50.0) << "moved about 100 px of the view";
+    EXPECT_NEAR(t1.y, t0.y, 1e-9) << "a sideways drag keeps the height";
+    EXPECT_DOUBLE_EQ(data().camera.pitch, 0.5236) << "a pan does not turn";
+    shot("framing_robot_panned");
+
+    const double d = data().camera.distance;
+    wheel(-2);
+    frames(1);
+    EXPECT_NEAR(data().camera.distance, d / 1.21, 1e-9);
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+// Installs the build into a scratch prefix, moves the installed tree somewhere else, and uses it as
+// a new user and a desktop would: the moved programs, the launcher's Exec line, and the checkers a
+// distribution runs on desktop files, AppStream data, MIME types and manual pages.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+// Runs are written with designated initializers that name only the fields they need.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+struct Run {
+    std::vector<std::string> argv;
+    std::vector<std::string> set;   // NAME=VALUE added to the environment
+    std::vector<std::string> unset; // names removed from it
+    int stopAfterMs = 0;            // > 0: SIGTERM after this long, as a desktop session ending would
+    int timeoutMs = 60000;          // killed after this long (a hang guard)
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs a program (no shell) with stdout and stderr captured through files in scratch.
+Outcome run(const Run& r, const fs::path& scratch) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const std::string& u : r.unset) drop = drop || u == name;
+        for (const std::string& s : r.set) drop = drop || s.substr(0, s.find('=')) == name;
+        if (!drop) env.push_back(entry);
+    }
+    env.insert(env.end(), r.set.begin(), r.set.end());
+    const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> args, envp;
+        for (const std::string& a : r.argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        for (const std::string& e : env)
+            if (e.rfind("PATH=", 0) == 0) ::setenv("PATH", e.c_str() + 5, 1); // execvpe looks up here
+        ::execvpe(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    bool stopped = false;
+    for (;;) {
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (r.stopAfterMs > 0 && !stopped && ms >= r.stopAfterMs) {
+            ::kill(pid, SIGTERM);
+            stopped = true;
+        }
+        if (ms >= r.timeoutMs) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = slurp(outPath);
+    o.err = slurp(errPath);
+    return o;
+}
+
+bool haveProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The value of a key in a desktop-entry style file, "" when absent.
+std::string entryValue(const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::stringstream s(text);
+    std::vector<std::string> out;
+    for (std::string w; s >> w;) out.push_back(w);
+    return out;
+}
+
+// One installation for the whole suite: installed into stage/, then moved to moved/usr/.
+class Installed : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // ctest runs each test in its own process, possibly at the same time: one tree each.
+        root_ = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("install-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        Outcome o = run({.argv = {VARNHOLT_CMAKE_COMMAND, "--install", VARNHOLT_BINARY_DIR, "--prefix",
+                                  (root_ / "stage").string()}},
+                        root_);
+        installLog_ = o.err + o.out;
+        if (o.status != 0) return;
+        fs::create_directories(root_ / "moved");
+        fs::rename(root_ / "stage", root_ / "moved" / "usr");
+        prefix_ = root_ / "moved" / "usr";
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+    void SetUp() override { ASSERT_FALSE(prefix_.empty()) << "cmake --install failed:\n" << installLog_; }
+
+    static fs::path scratch(const std::string& name) {
+        fs::path dir = root_ / ("run-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        return dir;
+    }
+    static std::string bin(const std::string& program) { return (prefix_ / "bin" / program).string(); }
+    static fs::path share() { return prefix_ / "share"; }
+
+    static inline fs::path root_, prefix_;
+    static inline std::string installLog_;
+};
+
+TEST_F(Installed, HasTheUsualLayout) {
+    const char* files[] = {
+        "bin/varnholt-cli",
+        "share/varnholt/template.material",
+        "share/varnholt/readme.txt",
+        "share/applications/varnholt.desktop",
+        "share/mime/packages/varnholt.xml",
+        "share/metainfo/org.varnholt.Varnholt.metainfo.xml",
+        "share/icons/hicolor/scalable/apps/varnholt.svg",
+        "share/man/man1/varnholt.1",
+        "share/man/man1/varnholt-cli.1",
+        "share/thumbnailers/varnholt.thumbnailer",
+#ifdef VARNHOLT_WITH_WINDOW
+        "bin/varnholt",
+#endif
+    };
+    for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(prefix_ / f)) << f;
+    for (int size : {16, 32, 48, 256}) {
+        const fs::path png = prefix_ / "share/icons/hicolor" /
+                             (std::to_string(size) + "x" + std::to_string(size)) / "apps/varnholt.png";
+        EXPECT_EQ(slurp(png).substr(1, 3), "PNG") << png;
+    }
+}
+
+TEST_F(Installed, MovedCliConvertsWithTheTemplateFromShare) {
+    const fs::path dir = scratch("convert");
+    // Mark the installed template so the .material shows which one was read.
+    std::ofstream(share() / "varnholt/template.material", std::ios::app) << "// moved tree\r\n";
+    fs::copy_file(fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo", dir / "robot.mqo");
+    Outcome o = run({.argv = {bin("varnholt-cli"), "convert", (dir / "robot.mqo").string()}}, dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_GT(fs::file_size(dir / "robot.gpb"), 100u);
+    EXPECT_NE(slurp(dir / "robot.material").find("// moved tree"), std::string::npos);
+
+    Outcome v = run({.argv = {bin("varnholt-cli"), "--version"}}, dir);
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "varnholt-cli " VARNHOLT_VERSION "\n");
+}
+
+TEST_F(Installed, DesktopFilesPassTheirCheckers) {
+    const fs::path dir = scratch("checkers");
+    struct Check {
+        std::vector<std::string> argv;
+    };
+    const Check checks[] = {
+        {{"desktop-file-validate", (share() / "applications/varnholt.desktop").string()}},
+        {{"appstreamcli", "validate", "--no-net",
+          (share() / "metainfo/org.varnholt.Varnholt.metainfo.xml").string()}},
+        {{"xmllint", "--noout", (share() / "mime/packages/varnholt.xml").string()}},
+    };
+    int ran = 0;
+    for (const Check& c : checks) {
+        if (!haveProgram(c.argv[0])) continue;
+        ++ran;
+        Outcome o = run({.argv = c.argv}, dir);
+        EXPECT_EQ(o.status, 0) << c.argv[0] << ":\n" << o.out << o.err;
+        if (c.argv[0] != "appstreamcli") {
+            EXPECT_EQ(o.out + o.err, "") << c.argv[0];
+        }
+    }
+    if (ran < 3) GTEST_SKIP() << "a checker is not installed (scripts/install-deps.sh installs them)";
+
+    // The MIME database built from our file maps the extensions to our types.
+    if (haveProgram("update-mime-database")) {
+        fs::create_directories(dir / "mime/packages");
+        fs::copy_file(share() / "mime/packages/varnholt.xml", dir / "mime/packages/varnholt.xml");
+        Outcome o = run({.argv = {"update-mime-database", (dir / "mime").string()}}, dir);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string globs = slurp(dir / "mime/globs2");
+        for (const char* g :
+             {"application/x-metasequoia:*.mqo", "application/x-metasequoia-compressed:*.mqoz",
+              "application/x-gameplay3d-bundle:*.gpb"})
+            EXPECT_NE(globs.find(g), std::string::npos) << g;
+    }
+}
+
+TEST_F(Installed, ManualPagesRender) {
+    if (!haveProgram("man")) GTEST_SKIP() << "man is not installed";
+    const fs::path dir = scratch("man");
+    for (const char* page : {"varnholt.1", "varnholt-cli.1"}) {
+        Outcome o = run({.argv = {"man", "--warnings", "-l", (share() / "man/man1" / page).string()},
+                         .set = {"MANWIDTH=80", "MANPAGER=cat", "PAGER=cat", "LANG=C.UTF-8"}},
+                        dir);
+        EXPECT_EQ(o.status, 0) << page << o.err;
+        EXPECT_EQ(o.err, "") << page;
+        EXPECT_NE(o.out.find("SYNOPSIS"), std::string::npos) << page;
+        EXPECT_NE(o.out.find(VARNHOLT_VERSION), std::string::npos) << page;
+    }
+}
+
+#ifdef VARNHOLT_WITH_WINDOW
+TEST_F(Installed, WindowWithoutADisplaySaysSoAndExitsOne) {
+    const fs::path dir = scratch("nodisplay");
+    Outcome o =
+        run({.argv = {bin("varnholt"), (fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo").string()},
+             .unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+             .timeoutMs = 20000},
+            dir);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("varnholt: no display"), std::string::npos) << o.err;
+
+    Outcome help = run({.argv = {bin("varnholt"), "--help"}, .unset = {"DISPLAY", "WAYLAND_DISPLAY"}}, dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: varnholt"), std::string::npos);
+    Outcome bad = run({.argv = {bin("varnholt"), "--frobnicate"}}, dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("usage: varnholt"), std::string::npos);
+}
+
+// The launcher's Exec line, run as the desktop would with a file whose name starts with a dash:
+// the window starts, opens it, and ends cleanly when the session asks it to.
+TEST_F(Installed, DesktopExecLineStartsTheWindowWithAFile) {
+    const fs::path dir = scratch("exec");
+    fs::copy_file(fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo", dir / "-robot.mqo");
+    std::vector<std::string> argv;
+    for (const std::string& w : words(entryValue(share() / "applications/varnholt.desktop", "Exec"))) {
+        if (w == "%F" || w == "%f")
+            argv.push_back((dir / "-robot.mqo").string());
+        else if (w[0] != '%')
+            argv.push_back(w);
+    }
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(argv[0], "varnholt");
+    const char* path = std::getenv("PATH");
+    Outcome o = run({.argv = argv,
+                     .set = {"PATH=" + (prefix_ / "bin").string() + ":" + (path ? path : ""),
+                             "SDL_VIDEODRIVER=offscreen", "LIBGL_ALWAYS_SOFTWARE=1"},
+                     .stopAfterMs = 4000,
+                     .timeoutMs = 30000},
+                    dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err.find("varnholt:"), std::string::npos) << o.err;
+}
+#endif
+
+} // namespace
