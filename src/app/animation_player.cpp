@@ -38,9 +38,11 @@ PanelHandle buildPlayerPanel(Platform& p, const std::vector<std::string>& names,
         items.push_back(names[i].empty() ? "(no id)" : names[i]);
     for (const std::string& item : items) noteCharacters(p.fonts, item);
     for (const char* text : {kPlayCaption, kPauseCaption, kLoopCaption}) noteCharacters(p.fonts, text);
-    addRadioButton(*panel, "rb_animation", items, std::clamp(state.animation, 0, int(items.size()) - 1), true);
+    addRadioButton(*panel, "rb_animation", items, std::clamp(state.animation, 0, int(items.size()) - 1),
+                   true);
     addButton(*panel, "bt_play", state.playing ? kPauseCaption : kPlayCaption);
-    addCheckBox(*panel, "cb_loop", {kLoopCaption}, state.loop ? std::vector<int>{0} : std::vector<int>{}, true);
+    addCheckBox(*panel, "cb_loop", {kLoopCaption}, state.loop ? std::vector<int>{0} : std::vector<int>{},
+                true);
     addSlider(*panel, "sl_time", 0.0, std::max(durationMs, 1.0), state.timeMs);
     addText(*panel, "tx_time", playerTimeText(state.timeMs, durationMs), true);
     Rect r = panelRect(p, *panel);
@@ -66,7 +68,8 @@ void updatePlayerPanel(Panel& panel, PlayerState& state, const std::vector<doubl
     }
     bool dragged = widgetChanged(panel, "sl_time");
     if (dragged) {
-        if (const Widget* w = findWidget(panel, "sl_time")) state.timeMs = std::clamp(w->value, 0.0, duration);
+        if (const Widget* w = findWidget(panel, "sl_time"))
+            state.timeMs = std::clamp(w->value, 0.0, duration);
     } else {
         advancePlayer(state, duration, dtMs);
     }

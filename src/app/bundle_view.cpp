@@ -32,7 +32,8 @@ Element findElement(const gpb::GpbMesh& mesh, uint32_t usage) {
 
 } // namespace
 
-convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh, std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh,
+                                 std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
     auto out = std::make_shared<convert::MeshData>();
     const size_t count = gpb::meshVertexCount(mesh);
     out->vertices.resize(count);
@@ -60,8 +61,10 @@ convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh, std::vector<std::pair
     ranges.clear();
     for (const gpb::GpbMeshPart& part : mesh.parts) {
         const uint32_t start = static_cast<uint32_t>(out->indices.size());
+        // Mirroring z turns the winding round: the corners go in the other order, as the
+        // conversion reverses them when it builds a bundle.
         auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
-            if (a < count && b < count && c < count) out->indices.insert(out->indices.end(), {a, b, c});
+            if (a < count && b < count && c < count) out->indices.insert(out->indices.end(), {a, c, b});
         };
         const std::vector<uint32_t>& ix = part.indices;
         if (part.primitiveType == gpb::kPrimitiveTriangles) {
@@ -79,7 +82,8 @@ convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh, std::vector<std::pair
     return out;
 }
 
-std::unique_ptr<BundleScene> openBundleScene(const std::string& path, const convert::TextureLoader& loadTexture) {
+std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
+                                             const convert::TextureLoader& loadTexture) {
     auto scene = std::make_unique<BundleScene>();
     scene->path = path;
     scene->load = gpb::loadBundleFile(path, scene->bundle);
@@ -102,11 +106,13 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path, const conv
         ShownMaterial s;
         s.color = {1, 1, 1, 1};
         if (m.diffuseColor)
-            s.color = {float((*m.diffuseColor)[0]), float((*m.diffuseColor)[1]), float((*m.diffuseColor)[2]), 1.0f};
+            s.color = {float((*m.diffuseColor)[0]), float((*m.diffuseColor)[1]), float((*m.diffuseColor)[2]),
+                       1.0f};
         if (!m.texturePath.empty()) {
             std::string found = gpb::findMaterialTexture(m.texturePath, scene->materialPath);
             if (found.empty()) {
-                scene->textureProblems.push_back("material " + m.name + ": texture " + m.texturePath + " not found");
+                scene->textureProblems.push_back("material " + m.name + ": texture " + m.texturePath +
+                                                 " not found");
             } else {
                 auto it = textures.find(found);
                 if (it == textures.end())
@@ -135,7 +141,8 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path, const conv
         }
     }
     scene->restPoses.reserve(bundle.nodes.size());
-    for (const gpb::GpbNode& node : bundle.nodes) scene->restPoses.push_back(gpb::decomposeTransform(node.transform));
+    for (const gpb::GpbNode& node : bundle.nodes)
+        scene->restPoses.push_back(gpb::decomposeTransform(node.transform));
     poseBundleScene(*scene, nullptr, 0.0);
     return scene;
 }
@@ -160,7 +167,8 @@ platform::Mat4 spinMatrix(double angle) {
     return toRendererMatrix(convert::mat4Rotation({0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)}));
 }
 
-void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle, int highlighted) {
+void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
+                     int highlighted) {
     const platform::Mat4 spin = spinMatrix(spinAngle);
     const gpb::GpbBundle& bundle = scene.bundle;
     for (size_t n = 0; n < bundle.nodes.size() && n < scene.world.size(); ++n) {
@@ -171,14 +179,18 @@ void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, d
         for (size_t j = 0; j < ranges.size() && j < scene.nodeMaterials[n].size(); ++j) {
             if (ranges[j].second == 0) continue;
             const ShownMaterial& m = scene.nodeMaterials[n][j];
-            renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture, m.color);
+            // The highlighted node is tinted, its texture still showing through.
+            const platform::ColorF color = int(n) == highlighted ? kHighlight : m.color;
+            renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture,
+                                   color);
         }
         if (int(n) == highlighted) {
             const platform::Rasterizer saved = renderer.meshRasterizer();
             renderer.setMeshRasterizer(platform::Rasterizer::wireframeCullNone);
             for (const auto& range : ranges)
                 if (range.second > 0)
-                    renderer.drawMeshRange(*scene.meshes[mesh], range.first, range.second, world, *scene.white, kHighlight);
+                    renderer.drawMeshRange(*scene.meshes[mesh], range.first, range.second, world,
+                                           *scene.white, kHighlight);
             renderer.setMeshRasterizer(saved);
         }
     }
@@ -195,23 +207,37 @@ void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedMode
             const convert::MaterialGroup& group = part.materialGroups[j];
             if (group.indices.empty() || group.start < 0) continue;
             if (j >= model.textures.size() || !model.textures[j]) continue;
-            renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start), static_cast<uint32_t>(group.indices.size()),
-                                   partMatrices[i], *model.textures[j], materialDrawColor(model.materials[j]));
+            renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
+                                   static_cast<uint32_t>(group.indices.size()), partMatrices[i],
+                                   *model.textures[j], materialDrawColor(model.materials[j]));
         }
     }
 }
 
-Bounds3 bundleSceneBounds(const BundleScene& scene) {
-    Bounds3 box;
-    for (size_t n = 0; n < scene.bundle.nodes.size() && n < scene.world.size(); ++n) {
+Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject) {
+    const size_t count = std::min(scene.bundle.nodes.size(), scene.world.size());
+    std::vector<Bounds3> ofTop(count); // per top-level node: the box of its whole subtree
+    std::vector<size_t> top(count);
+    for (size_t n = 0; n < count; ++n) {
+        int32_t p = n < scene.load.parents.size() ? scene.load.parents[n] : -1;
+        top[n] = p >= 0 && size_t(p) < n ? top[p] : n;
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
         const platform::Mat4 world = previewMatrix(scene.world[n]);
-        for (uint32_t index : scene.meshes[mesh]->indices) { // only vertices that are drawn
-            const convert::PartVertex& v = scene.meshes[mesh]->vertices[index];
-            platform::Vec3 p = platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.add({p.x, p.y, p.z});
+        const convert::MeshData& m = *scene.meshes[mesh];
+        for (uint32_t index : m.indices) { // only vertices that are drawn
+            const convert::PartVertex& v = m.vertices[index];
+            platform::Vec3 q = platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                ofTop[top[n]].add({q.x, q.y, q.z});
         }
+    }
+    Bounds3 box;
+    for (size_t n = 0; n < count; ++n) {
+        if (ofTop[n].empty()) continue;
+        if (subject) return ofTop[n];
+        box.add(ofTop[n].min);
+        box.add(ofTop[n].max);
     }
     return box;
 }

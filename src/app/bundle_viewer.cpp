@@ -34,7 +34,8 @@ void rebuildPlayer(App& app, Viewer& v) {
     const gpb::GpbAnimationSet* set = shownAnimations(v);
     if (!set || set->list.empty()) return;
     for (const gpb::GpbAnimation& a : set->list) v.playerNames.push_back(a.id);
-    v.playerPanel = buildPlayerPanel(app.platform, v.playerNames, v.player, gpb::animationDurationMs(set->list[0]));
+    v.playerPanel =
+        buildPlayerPanel(app.platform, v.playerNames, v.player, gpb::animationDurationMs(set->list[0]));
     v.lastMicros = nowMicros();
 }
 
@@ -83,24 +84,34 @@ void showBundle(App& app, Data& data, const std::string& path) {
     Viewer& v = data.viewer;
     v.scene = openBundleScene(path, app.loadTexture);
     if (!v.scene->load.ok) printLine(app.platform, baseName(path) + ": " + v.scene->load.error);
-    for (const std::string& problem : v.scene->textureProblems) printLine(app.platform, baseName(path) + ": " + problem);
+    for (const std::string& problem : v.scene->textureProblems)
+        printLine(app.platform, baseName(path) + ": " + problem);
 
     v.outline.title = "アウトライン: " + baseName(path);
     v.outline.items = buildOutline(*v.scene);
     v.outline.selected = -1;
     v.outline.selectionChanged = false;
-    const float w = 300.0f;
+    // On the right, between the output settings at the top and the main panel at the bottom.
+    const float w = 300.0f, H = float(clientHeight(app.platform));
+    float top = 4, bottom = H - 4;
+    if (data.guis.size() > kOutputPanel && data.guis[kOutputPanel]->shown)
+        top = data.guis[kOutputPanel]->y + panelRect(app.platform, *data.guis[kOutputPanel]).h + 4;
+    if (data.guis.size() > kMainPanel && data.guis[kMainPanel]->shown) bottom = data.guis[kMainPanel]->y - 4;
+    if (bottom - top < 160) top = std::max(4.0f, bottom - 160);
     v.outline.width = w;
-    v.outline.height = std::min(360.0f, float(clientHeight(app.platform)) * 0.6f);
+    v.outline.height = bottom - top;
     v.outline.x = float(clientWidth(app.platform)) - w - 4;
-    v.outline.y = 70;
+    v.outline.y = top;
     ++v.outline.generation;
     noteTreeCharacters(app.platform, v.outline);
     v.outlineShown = true;
     rebuildPlayer(app, v);
-    // Engine bundles come in any size: frame the camera on it when it would not be seen well.
+    // Engine bundles come in any size: frame the camera on the bundle's first object when it would
+    // not be seen well. The whole scene's box sets the clip planes and what F frames.
     data.modelBox = bundleSceneBounds(*v.scene);
-    if (needsFraming(data.camera, data.modelBox, windowAspect(app))) frameModel(app, data);
+    const Bounds3 subject = bundleSceneBounds(*v.scene, true);
+    if (needsFraming(data.camera, subject, windowAspect(app)))
+        applyFraming(data.camera, frameBounds(subject, windowAspect(app)));
 }
 
 void clearViewer(Data& data) {
@@ -138,7 +149,8 @@ void updateViewer(App& app, Data& data, double spinAngle) {
         poseBundleScene(*v.scene, animation, v.player.timeMs);
     } else if (v.modelBundle) {
         std::vector<gpb::NodePose> poses(v.modelBundle->nodes.size());
-        for (size_t i = 0; i < poses.size(); ++i) poses[i] = gpb::decomposeTransform(v.modelBundle->nodes[i].transform);
+        for (size_t i = 0; i < poses.size(); ++i)
+            poses[i] = gpb::decomposeTransform(v.modelBundle->nodes[i].transform);
         if (animation) gpb::applyAnimation(*animation, v.player.timeMs, v.modelBundle->nodes, poses);
         v.modelWorld = gpb::worldTransforms(poses, v.modelParents);
     }
@@ -156,7 +168,8 @@ void drawViewer(App& app, Data& data) {
         // Part i is node i + 1 of the built bundle (the root "__MESH__" comes first).
         const Mat4 spin = spinMatrix(v.spinAngle);
         std::vector<Mat4> matrices;
-        for (size_t i = 1; i < v.modelWorld.size(); ++i) matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
+        for (size_t i = 1; i < v.modelWorld.size(); ++i)
+            matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
         drawModelPosed(app.renderer, data.models.front(), matrices);
     }
     if (v.outlineShown) drawTreeWindow(app.platform, v.outline);

@@ -22,7 +22,7 @@ struct Viewer {
     std::unique_ptr<gpb::GpbBundle> modelBundle;
     std::vector<int32_t> modelParents;
     std::vector<gpb::Matrix16> modelWorld; // per node of modelBundle, current pose
-    std::string modelKey; // which document and setting modelBundle was built for
+    std::string modelKey;                  // which document and setting modelBundle was built for
     PlayerState player;
     platform::PanelHandle playerPanel;
     std::vector<std::string> playerNames; // the animations the panel lists

@@ -11,10 +11,14 @@ namespace {
 
 std::string indexFormatName(uint32_t format) {
     switch (format) {
-    case gpb::kIndexFormat8: return "8-bit";
-    case gpb::kIndexFormat16: return "16-bit";
-    case gpb::kIndexFormat32: return "32-bit";
-    default: return "?";
+    case gpb::kIndexFormat8:
+        return "8-bit";
+    case gpb::kIndexFormat16:
+        return "16-bit";
+    case gpb::kIndexFormat32:
+        return "32-bit";
+    default:
+        return "?";
     }
 }
 
@@ -52,21 +56,36 @@ platform::TreeItem meshItem(const BundleScene& scene, size_t node, int32_t mesh)
 
 std::string attributeName(uint32_t attribute) {
     switch (attribute) {
-    case 0: return "SCALE_UNIT";
-    case 1: return "SCALE";
-    case 2: return "SCALE_X";
-    case 3: return "SCALE_Y";
-    case 4: return "SCALE_Z";
-    case 8: return "ROTATE";
-    case 9: return "TRANSLATE";
-    case 10: return "TRANSLATE_X";
-    case 11: return "TRANSLATE_Y";
-    case 12: return "TRANSLATE_Z";
-    case 16: return "ROTATE_TRANSLATE";
-    case 17: return "SCALE_ROTATE_TRANSLATE";
-    case 18: return "SCALE_TRANSLATE";
-    case 19: return "SCALE_ROTATE";
-    default: return "attribute " + std::to_string(attribute);
+    case 0:
+        return "SCALE_UNIT";
+    case 1:
+        return "SCALE";
+    case 2:
+        return "SCALE_X";
+    case 3:
+        return "SCALE_Y";
+    case 4:
+        return "SCALE_Z";
+    case 8:
+        return "ROTATE";
+    case 9:
+        return "TRANSLATE";
+    case 10:
+        return "TRANSLATE_X";
+    case 11:
+        return "TRANSLATE_Y";
+    case 12:
+        return "TRANSLATE_Z";
+    case 16:
+        return "ROTATE_TRANSLATE";
+    case 17:
+        return "SCALE_ROTATE_TRANSLATE";
+    case 18:
+        return "SCALE_TRANSLATE";
+    case 19:
+        return "SCALE_ROTATE";
+    default:
+        return "attribute " + std::to_string(attribute);
     }
 }
 
@@ -127,25 +146,26 @@ std::vector<platform::TreeItem> buildOutline(const BundleScene& scene) {
         item.label = m.name;
         if (m.diffuseColor) {
             const auto& c = *m.diffuseColor;
-            item.label += "  colour " + gpb::formatShortDecimal(c[0]) + ", " + gpb::formatShortDecimal(c[1]) + ", " +
-                          gpb::formatShortDecimal(c[2]) + ", " + gpb::formatShortDecimal(c[3]);
+            item.label += "  colour " + gpb::formatShortDecimal(c[0]) + ", " + gpb::formatShortDecimal(c[1]) +
+                          ", " + gpb::formatShortDecimal(c[2]) + ", " + gpb::formatShortDecimal(c[3]);
         }
         if (!m.texturePath.empty()) item.label += "  texture " + m.texturePath;
         materialsRow.children.push_back(std::move(item));
     }
-    for (const std::string& problem : scene.textureProblems) materialsRow.children.push_back({problem, -1, false, {}});
+    for (const std::string& problem : scene.textureProblems)
+        materialsRow.children.push_back({problem, -1, false, {}});
 
     platform::TreeItem animationsRow;
     animationsRow.label = "アニメーション (" + std::to_string(bundle.animations.list.size()) + ")";
     animationsRow.open = true;
     for (const gpb::GpbAnimation& a : bundle.animations.list) {
         platform::TreeItem item;
-        item.label = (a.id.empty() ? "(no id)" : a.id) + ": " + std::to_string(a.channels.size()) + " channels, " +
-                     seconds(gpb::animationDurationMs(a));
+        item.label = (a.id.empty() ? "(no id)" : a.id) + ": " + std::to_string(a.channels.size()) +
+                     " channels, " + seconds(gpb::animationDurationMs(a));
         for (const gpb::GpbChannel& c : a.channels) {
             platform::TreeItem ch;
-            ch.label = c.targetId + "  " + attributeName(c.targetAttribute) + ": " + std::to_string(c.keys.size()) +
-                       " keys";
+            ch.label = c.targetId + "  " + attributeName(c.targetAttribute) + ": " +
+                       std::to_string(c.keys.size()) + " keys";
             if (!c.keys.empty())
                 ch.label += ", " + std::to_string(uint32_t(c.keys.front().timeMs)) + "-" +
                             std::to_string(uint32_t(c.keys.back().timeMs)) + " ms";

@@ -94,7 +94,8 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
         start = end + 1;
         while (!line.empty()) {
             size_t brace = line.find_first_of("{}");
-            std::string_view before = trim(line.substr(0, brace == std::string_view::npos ? line.size() : brace));
+            std::string_view before =
+                trim(line.substr(0, brace == std::string_view::npos ? line.size() : brace));
             if (brace == std::string_view::npos || !before.empty()) {
                 size_t eq = before.find('=');
                 if (eq != std::string_view::npos) {

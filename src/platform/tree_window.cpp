@@ -48,9 +48,11 @@ void drawTreeWindow(Platform& p, TreeWindow& window) {
     if (gui && gui->font) ImGui::PushFont(gui->font);
     ImGui::SetNextWindowPos(ImVec2(window.x, window.y), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(window.width, window.height), ImGuiCond_Appearing);
-    const std::string id = window.title + "###tree" + std::to_string(window.uid) + "_" + std::to_string(window.generation);
-    if (ImGui::Begin(id.c_str(), nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                                              ImGuiWindowFlags_HorizontalScrollbar))
+    const std::string id =
+        window.title + "###tree" + std::to_string(window.uid) + "_" + std::to_string(window.generation);
+    if (ImGui::Begin(id.c_str(), nullptr,
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_HorizontalScrollbar))
         drawItems(window, window.items);
     ImGui::End();
     if (gui && gui->font) ImGui::PopFont();

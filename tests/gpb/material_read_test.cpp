@@ -40,7 +40,8 @@ TEST(MaterialRead, ParentsCommentsAndBraceStyles) {
                        "{\n"
                        "    technique { pass { u_diffuseColor = 9, 9, 9, 9 } }\n"
                        "}\n"
-                       "material other: child\n{\n u_diffuseColor = 1, 0, 0\n sampler u_normalmapTexture\n {\n path = n.png\n }\n}\n";
+                       "material other: child\n{\n u_diffuseColor = 1, 0, 0\n sampler u_normalmapTexture\n "
+                       "{\n path = n.png\n }\n}\n";
     std::vector<ReadMaterial> read = readMaterials(text);
     ASSERT_EQ(read.size(), 3u);
     EXPECT_EQ(read[1].name, "child");
