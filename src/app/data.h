@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/bundle_viewer.h"
+#include "app/help.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -28,6 +29,8 @@ struct Data {
     Bounds3 modelBox;
     // An opened bundle, the outline, the animation player (bundle_viewer.h).
     Viewer viewer;
+    // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
+    HelpView help;
 };
 
 // Panel indices in Data::guis.

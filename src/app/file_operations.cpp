@@ -6,8 +6,7 @@
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
-#include "gpb/bundle_writer.h"
-#include "gpb/material_file.h"
+#include "gpb/bundle_save.h"
 #include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
@@ -65,8 +64,7 @@ void openFile(App& app, Data& data, const std::string& path) {
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
-    for (const std::string& warning : load.warnings)
-        printLine(app.platform, fileNameOf(path) + ": " + warning);
+    io::Diagnostics diagnostics = std::move(load.diagnostics);
 
     const Panel& input = *data.guis[kInputPanel];
     convert::ConvertOptions options;
@@ -81,7 +79,7 @@ void openFile(App& app, Data& data, const std::string& path) {
     convert::ConvertedModel model;
     convert::TextureLoader loader =
         app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
-    if (!convert::convertDocument(model, scale, document, options, loader)) {
+    if (!convert::convertDocument(model, scale, document, options, loader, &diagnostics)) {
         postMessage(app, data, kMsgFailed);
         return;
     }
@@ -90,6 +88,8 @@ void openFile(App& app, Data& data, const std::string& path) {
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(model));
     data.previews.push_back(std::move(preview));
+    for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);
     modelChanged(app, data, true);
     applyDocumentLights(document, app.renderer);
@@ -113,6 +113,10 @@ bool saveBundle(App& app, Data& data) {
     convert::ConvertOptions options;
     if (itemChecked(output, "cb_anim")) options.push_back("useanim");
 
+    if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
+        printLine(app.platform, problem);
+        return false;
+    }
     gpb::GpbBundle bundle;
     if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
     const bool withMaterial = itemChecked(output, "cb_material");
@@ -121,18 +125,14 @@ bool saveBundle(App& app, Data& data) {
     std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
     if (!path) return false;
 
-    io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
-    if (!written.ok) {
-        printLine(app.platform, fileNameOf(*path) + ": " + written.reason);
-        return false;
-    }
-    if (!withMaterial) return true;
-    std::string materialPath = gpb::materialPathFor(*path);
-    io::WriteResult material = gpb::writeMaterialFile(
-        bundle, io::dataFilePath(app.executableDir, "template.material"), materialPath, printer(app));
-    if (!material.ok && !material.reason.empty())
-        printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
-    return material.ok;
+    // The bundle and its .material are saved as a pair: on any failure neither file changes.
+    gpb::BundleSaveRequest request;
+    request.bundlePath = *path;
+    request.withMaterial = withMaterial;
+    request.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, printer(app));
+    if (!saved.ok) printLine(app.platform, fileNameOf(saved.path) + ": " + saved.reason);
+    return saved.ok;
 }
 
 } // namespace app

@@ -1,10 +1,10 @@
 #include "app/main_scene.h"
 
+#include "app/help.h"
 #include "app/message.h"
 #include "app/preview_drawing.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
-#include "io/data_files.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -18,7 +18,9 @@ void postMessage(App& app, Data& data, const std::string& text) {
     Platform* p = &app.platform;
     addMessage(
         data.messages, text,
-        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentredOnTop(*p, "Small", t, float(top), c); },
+        [p](const std::string& t, int32_t top, Rgba8 c) {
+            drawTextCentredOnTop(*p, "Small", t, float(top), c);
+        },
         nowMicros());
 }
 
@@ -58,11 +60,12 @@ void MainScene::onUpdate() {
     if (widgetChanged(view, "sl_amb"))
         setText(view, "tx_amb", applyAmbientSlider(findWidget(view, "sl_amb")->value, app_.renderer));
 
-    // 5. F1: toggle the animation check box and open the help file.
+    // 5. F1: toggle the animation check box and open the help file (or show it in the window).
     if (keyDown(in, SDLK_F1)) {
         setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
-        openWithAssociatedApp(io::dataFilePath(app_.executableDir, "readme.txt"), app_.spawn);
+        openHelp(app_, d.help);
     }
+    updateHelp(app_, d.help);
 
     // 6. Panel toggles; 7. F9 for the main panel.
     if (buttonPushed(main, "bt_open1")) togglePanel(d, kInputPanel);
@@ -117,6 +120,7 @@ void MainScene::onDraw() {
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
                 viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews), &d.modelBox);
     drawViewer(app_, d);
+    drawHelp(app_, d.help);
 }
 
 } // namespace app

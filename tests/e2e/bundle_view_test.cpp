@@ -62,7 +62,7 @@ class BundleView : public e2e::AppTest {
         tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
         fs::remove_all(tmp);
         fs::create_directories(tmp);
-        app->spawn = [](const std::vector<std::string>&) { return true; };
+        app->spawn = [](const std::vector<std::string>&, const auto&) { return true; };
     }
     app::Viewer& viewer() { return data().viewer; }
     const std::vector<std::string>& printed() { return app->platform.textArea.lines; }
