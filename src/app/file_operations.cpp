@@ -69,6 +69,7 @@ void openFile(App& app, Data& data, const std::string& path) {
     const Panel& input = *data.guis[kInputPanel];
     convert::ConvertOptions options;
     if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
+    if (!itemChecked(input, "cb_mirror")) options.push_back("nomirror");
     int cutting = selectedIndex(input, "rb_cutting");
     options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
 
