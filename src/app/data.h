@@ -10,9 +10,18 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {
+
+// The settings a document is converted with, as the panels show them.
+struct InputSettings {
+    int scaleIndex = 1;       // rb_deci: x10, x1, x0.1
+    bool doubleSided = false; // cb_dblface: double-sided materials get added faces
+    int cutting = 2;          // rb_cutting: simple, best fan, projection
+    bool operator==(const InputSettings&) const = default;
+};
 
 struct Data {
     std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
@@ -25,6 +34,10 @@ struct Data {
     OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
+    // The input settings the shown model was converted with.
+    InputSettings shownSettings;
+    // Folders the open and save dialogs start in ("" until a file was opened or saved).
+    std::string lastOpenFolder, lastSaveFolder;
 };
 
 // Panel indices in Data::guis.

@@ -1,6 +1,8 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
 #include "app/main_scene.h"
+#include "app/model_loading.h"
 #include "app/preview_drawing.h"
+#include "app/save_naming.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
 #include "convert/preview_model.h"
@@ -50,61 +52,43 @@ void openFile(App& app, Data& data, const std::string& path) {
         openBundleFile(app, data, path);
         return;
     }
+    const InputSettings settings = readInputSettings(data);
+    LoadedModel loaded = loadModel(path, settings, app.loadTexture);
+    if (!loaded.ok) {
+        // The model on show stays: a file that cannot be read is no reason to lose it.
+        clearPrint(app.platform);
+        postMessage(app, data, loaded.message);
+        if (!loaded.reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + loaded.reason);
+        return;
+    }
     clearAll(app, data);
-
-    mqo::MqoDocument document;
-    mqo::LoadResult load = mqo::loadMqoFile(path, document);
-    if (load.status == mqo::LoadStatus::cannotOpen) {
-        postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
-        return;
-    }
-    if (load.status == mqo::LoadStatus::badHeader) {
-        postMessage(app, data, kMsgLoadFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
-        return;
-    }
-    for (const std::string& warning : load.warnings)
+    for (const std::string& warning : loaded.warnings)
         printLine(app.platform, fileNameOf(path) + ": " + warning);
-
-    const Panel& input = *data.guis[kInputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
-    int cutting = selectedIndex(input, "rb_cutting");
-    options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
-
-    static const double kScales[] = {10.0, 1.0, 0.1};
-    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
-    double scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
-
-    convert::ConvertedModel model;
-    convert::TextureLoader loader =
-        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
-    if (!convert::convertDocument(model, scale, document, options, loader)) {
-        postMessage(app, data, kMsgFailed);
-        return;
-    }
-    convert::PreviewModel preview;
-    convert::buildPreviewModel(model, preview);
-    preview.model = int32_t(data.models.size());
-    data.models.push_back(std::move(model));
-    data.previews.push_back(std::move(preview));
+    showLoadedModel(app, data, std::move(loaded), settings);
+    data.lastOpenFolder = folderOf(path);
     postMessage(app, data, kMsgShown);
     modelChanged(app, data, true);
-    applyDocumentLights(document, app.renderer);
-    setEnabled(*data.guis[kMainPanel], "bt_make", true);
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
-    clearAll(app, data);
+    // The listing is collected first: a bundle that cannot be read leaves the shown model.
+    std::vector<std::string> lines;
     std::string reason;
-    if (!gpb::readBundleFile(path, printer(app), reason)) {
+    const bool ok = gpb::readBundleFile(
+        path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
+    if (ok)
+        clearAll(app, data);
+    else
+        clearPrint(app.platform);
+    for (const std::string& line : lines) printLine(app.platform, line);
+    if (!ok) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + reason);
     }
 }
 
-bool saveBundle(App& app, Data& data) {
+bool saveBundle(App& app, Data& data, bool* cancelled) {
+    if (cancelled) *cancelled = false;
     if (data.models.empty()) return false;
     const Panel& output = *data.guis[kOutputPanel];
     convert::ConvertOptions options;
@@ -115,8 +99,15 @@ bool saveBundle(App& app, Data& data) {
     const bool withMaterial = itemChecked(output, "cb_material");
 
     if (!app.dialogs.saveFile) return false;
-    std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
-    if (!path) return false;
+    std::optional<std::string> path =
+        app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
+                             bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
+    if (!path) {
+        if (cancelled) *cancelled = true;
+        return false;
+    }
+    *path = withBundleExtension(*path);
+    data.lastSaveFolder = folderOf(*path);
 
     io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
     if (!written.ok) {

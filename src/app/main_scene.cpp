@@ -1,7 +1,9 @@
 #include "app/main_scene.h"
 
 #include "app/message.h"
+#include "app/model_loading.h"
 #include "app/preview_drawing.h"
+#include "app/status_line.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
 #include "io/data_files.h"
@@ -18,7 +20,9 @@ void postMessage(App& app, Data& data, const std::string& text) {
     Platform* p = &app.platform;
     addMessage(
         data.messages, text,
-        [p](const std::string& t, int32_t top, Rgba8 c) { drawTextCentredOnTop(*p, "Small", t, float(top), c); },
+        [p](const std::string& t, int32_t top, Rgba8 c) {
+            drawTextCentredOnTop(*p, "Small", t, float(top), c);
+        },
         nowMicros());
 }
 
@@ -43,12 +47,12 @@ void MainScene::onUpdate() {
     // 1. Camera: wheel (or text area scrolling), drags, F and Home.
     updateViewControls(app_, d);
 
-    // 2. Turntable.
+    // 2. Turntable: the same turn per second at any frame rate.
     const bool turning = itemChecked(view, "cb_rot");
-    if (turning) {
-        d.turnAngle += 0.01;
-        d.turnAngle += 0.0017453292519943296; // pi / 1800
-    }
+    const uint64_t now = nowMicros();
+    const double elapsed = lastUpdateMicros_ ? double(now - lastUpdateMicros_) / 1e6 : 1.0 / 60.0;
+    lastUpdateMicros_ = now;
+    if (turning) d.turnAngle += turntableStep(elapsed);
 
     // 3. Frame rate and frame counter.
     setText(main, "tx_fps", std::to_string(p.frameRate.fps));
@@ -80,9 +84,13 @@ void MainScene::onUpdate() {
     // 9. Clear.
     if (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE)) clearAll(app_, d);
 
-    // 10. Open dialog.
-    if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
-        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters());
+    // Input settings changed while a model is shown: convert it again (the view stays).
+    reconvertOnSettingsChange(app_, d);
+
+    // 10. Open dialog (also Ctrl+O).
+    const bool ctrl = keyHeld(in, SDLK_LCTRL) || keyHeld(in, SDLK_RCTRL);
+    if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o))) && app_.dialogs.openFile) {
+        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters(), {d.lastOpenFolder, ""});
         if (path) openFile(app_, d, *path);
     }
 
@@ -95,8 +103,12 @@ void MainScene::onUpdate() {
     dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
     for (const std::string& path : dropped) openFile(app_, d, path);
 
-    // 12. Save.
-    if (buttonPushed(main, "bt_make")) postMessage(app_, d, saveBundle(app_, d) ? kMsgWritten : kMsgFailed);
+    // 12. Save (also Ctrl+S while saving is possible); a cancelled dialog is no failure.
+    if (buttonPushed(main, "bt_make") || (ctrl && keyDown(in, SDLK_s) && isEnabled(main, "bt_make"))) {
+        bool cancelled = false;
+        const bool written = saveBundle(app_, d, &cancelled);
+        if (!cancelled) postMessage(app_, d, written ? kMsgWritten : kMsgFailed);
+    }
 
     // 13. Pose every preview: the turntable rotation about y on every node.
     const float a = turning ? float(d.turnAngle) : 0.0f;
@@ -107,14 +119,19 @@ void MainScene::onUpdate() {
         convert::updatePose(preview);
     }
 
-    // 14. Status messages.
+    // 14. Status messages; the window title names what is shown.
     advanceEffects(d.messages, nowMicros());
+    std::string title = statusTitle(d.models);
+    if (title != shownTitle_) {
+        setWindowTitle(p, title);
+        shownTitle_ = std::move(title);
+    }
 }
 
 void MainScene::onDraw() {
     Data& d = *data;
-    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
-                d.previews, &d.modelBox);
+    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
+                &d.modelBox);
 }
 
 } // namespace app

@@ -15,6 +15,8 @@ class MainScene : public platform::Scene<Data> {
   private:
     App& app_;
     bool startupFilesOpened_ = false;
+    uint64_t lastUpdateMicros_ = 0; // time of the previous update, for the turntable
+    std::string shownTitle_;        // the window title last set
 };
 
 // Adds a status message drawn on the app's window.
@@ -25,12 +27,14 @@ void postMessage(App& app, Data& data, const std::string& text);
 void clearAll(App& app, Data& data);
 // Opens a bundle (extension "gpb" in any case) for listing, anything else as a Metasequoia
 // document (.mqo, .mqoz), converted with the panel options and shown. Reports by message; a
-// failed open also prints its reason on the text area.
+// failed open also prints its reason on the text area and leaves the shown model as it was.
 void openFile(App& app, Data& data, const std::string& path);
 void openBundleFile(App& app, Data& data, const std::string& path);
-// Builds the bundle of the first model, asks for the path and writes the .gpb (and the .material
-// when cb_material is checked). True when everything was written.
-bool saveBundle(App& app, Data& data);
+// Builds the bundle of the first model, asks for the path (suggesting the model's name with .gpb;
+// a name typed without an extension gets .gpb) and writes the .gpb (and the .material when
+// cb_material is checked). True when everything was written; *cancelled tells a cancelled dialog
+// from a failure.
+bool saveBundle(App& app, Data& data, bool* cancelled = nullptr);
 
 // The lower-cased text after the last "." of the file name, "" when there is none.
 std::string fileExtension(const std::string& path);
