@@ -8,8 +8,7 @@
 #include "convert/preview_model.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
-#include "gpb/bundle_writer.h"
-#include "gpb/material_file.h"
+#include "gpb/bundle_save.h"
 #include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
@@ -94,6 +93,10 @@ bool saveBundle(App& app, Data& data, bool* cancelled) {
     convert::ConvertOptions options;
     if (itemChecked(output, "cb_anim")) options.push_back("useanim");
 
+    if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
+        printLine(app.platform, problem);
+        return false;
+    }
     gpb::GpbBundle bundle;
     if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
     const bool withMaterial = itemChecked(output, "cb_material");
@@ -109,18 +112,14 @@ bool saveBundle(App& app, Data& data, bool* cancelled) {
     *path = withBundleExtension(*path);
     data.lastSaveFolder = folderOf(*path);
 
-    io::WriteResult written = gpb::writeBundle(bundle, *path, printer(app));
-    if (!written.ok) {
-        printLine(app.platform, fileNameOf(*path) + ": " + written.reason);
-        return false;
-    }
-    if (!withMaterial) return true;
-    std::string materialPath = gpb::materialPathFor(*path);
-    io::WriteResult material = gpb::writeMaterialFile(
-        bundle, io::dataFilePath(app.executableDir, "template.material"), materialPath, printer(app));
-    if (!material.ok && !material.reason.empty())
-        printLine(app.platform, fileNameOf(materialPath) + ": " + material.reason);
-    return material.ok;
+    // The bundle and its .material are saved as a pair: on any failure neither file changes.
+    gpb::BundleSaveRequest request;
+    request.bundlePath = *path;
+    request.withMaterial = withMaterial;
+    request.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, printer(app));
+    if (!saved.ok) printLine(app.platform, fileNameOf(saved.path) + ": " + saved.reason);
+    return saved.ok;
 }
 
 } // namespace app

@@ -9,13 +9,18 @@ const char* const kUsage =
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
     "                        [--template FILE] [-j N]\n"
     "       varnholt-cli list FILE.gpb\n"
+    "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
+    "                        [--split simple|fan|projection] [--double-sided]\n"
+    "                        [--background transparent|RRGGBB]\n"
     "       varnholt-cli --help | --version\n"
     "\n"
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
     "         on, animations off (--animations reads IN's .json description), one job.\n"
-    "list     prints the structure of a bundle, one item per line.\n";
+    "list     prints the structure of a bundle, one item per line.\n"
+    "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
+    "         transparent background), without a display; file managers use it for thumbnails.\n";
 
 bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error) {
     bool optionsEnded = false;

@@ -3,14 +3,17 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
 #include "cli/progress.h"
+#include "cli/stop_signals.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle_builder.h"
-#include "gpb/bundle_writer.h"
+#include "gpb/bundle_save.h"
 #include "gpb/material_file.h"
+#include "io/display_text.h"
 #include "mqo/mqo_file.h"
 
 namespace cli {
@@ -31,11 +34,16 @@ std::string sameFileKey(const std::string& path) {
     return p.string();
 }
 
-void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress) {
+void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+                const StopSignals& stop) {
     auto say = [&job](const std::string& file, const std::string& text) {
-        job.messages += "varnholt-cli: " + file + ": " + text + "\n";
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
     };
-    progress.step("reading " + job.input);
+    auto stopped = [&] {
+        if (stop.requested()) say(job.input, "stopped by a signal");
+        return stop.requested();
+    };
+    progress.step("reading " + io::escapeControlCharacters(job.input));
     mqo::MqoDocument document;
     mqo::LoadResult loaded = mqo::loadMqoFile(job.input, document);
     for (const std::string& w : loaded.warnings) say(job.input, "warning: " + w);
@@ -47,34 +55,61 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
         say(job.input, loaded.reason);
         return;
     }
+    if (stopped()) return;
 
-    progress.step("converting " + job.input);
+    progress.step("converting " + io::escapeControlCharacters(job.input));
     convert::ConvertedModel model;
     convert::convertDocument(model, args.scale, document, conversionOptions(args),
                              convert::loadTexturePathOnly);
     document = {}; // the document is not needed any more; free it before building
+    if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
+        say(job.input, problem);
+        return;
+    }
+    if (stopped()) return;
 
-    progress.step("writing " + job.output);
+    progress.step("writing " + io::escapeControlCharacters(job.output));
     gpb::GpbBundle bundle;
     gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
     convert::ConvertOptions buildOptions;
     if (args.animations) buildOptions.push_back("useanim");
     gpb::buildBundle(model, bundle, buildOptions, note);
     model.clear();
-    io::WriteResult written = gpb::writeBundle(bundle, job.output, note);
-    if (!written.ok) {
-        say(job.output, "cannot write: " + written.reason);
+    if (stopped()) return;
+
+    gpb::BundleSaveRequest request;
+    request.bundlePath = job.output;
+    request.withMaterial = args.material;
+    request.templatePath = templatePath;
+    request.options.stopRequested = [&stop] { return stop.requested(); };
+    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
+    if (!saved.ok) {
+        if (args.material && saved.path == templatePath)
+            say(job.input, saved.reason);
+        else
+            say(saved.path, "cannot write: " + saved.reason);
         return;
     }
-    if (args.material) {
-        std::string materialPath = gpb::materialPathFor(job.output);
-        io::WriteResult m = gpb::writeMaterialFile(bundle, templatePath, materialPath, note);
-        if (!m.ok) {
-            say(materialPath, "cannot write: " + m.reason);
-            return;
-        }
-    }
     job.ok = true;
+}
+
+// No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
+// that input's error, and the other jobs go on.
+void runJob(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+            const StopSignals& stop) {
+    std::string failure;
+    try {
+        convertOne(job, args, templatePath, progress, stop);
+        return;
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& e) {
+        failure = std::string("failed: ") + e.what();
+    } catch (...) {
+        failure = "failed: unknown error";
+    }
+    job.ok = false;
+    job.messages += io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + failure) + "\n";
 }
 
 } // namespace
@@ -91,6 +126,8 @@ int runConvert(const ConvertArgs& args) {
     // input's result.
     std::map<std::string, std::string> inputs; // key -> input as given
     for (const Job& job : jobs) inputs.emplace(sameFileKey(job.input), job.input);
+    std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;
+    if (args.material) inputs.emplace(sameFileKey(templatePath), templatePath);
     std::map<std::string, std::string> outputs; // key -> the input that writes it
     std::vector<bool> refused(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -98,7 +135,12 @@ int runConvert(const ConvertArgs& args) {
         std::vector<std::string> targets = {job.output};
         if (args.material) targets.push_back(gpb::materialPathFor(job.output));
         std::string why;
+        if (targets.size() == 2 && sameFileKey(targets[0]) == sameFileKey(targets[1]))
+            why = "the output " + targets[0] +
+                  " would be its own .material file; choose a name that does not end "
+                  "in \".material\"";
         for (const std::string& target : targets) {
+            if (!why.empty()) break;
             std::string key = sameFileKey(target);
             if (auto in = inputs.find(key); in != inputs.end())
                 why = "the output " + target + " would replace the input " + in->second;
@@ -108,21 +150,21 @@ int runConvert(const ConvertArgs& args) {
         }
         if (!why.empty()) {
             refused[i] = true;
-            job.messages = "varnholt-cli: " + job.input + ": " + why + "\n";
+            job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
             continue;
         }
         for (const std::string& target : targets) outputs.emplace(sameFileKey(target), job.input);
     }
 
-    std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;
-    Progress progress(jobs.size(), ::isatty(STDERR_FILENO) == 1);
+    StopSignals stop;
+    auto progress = std::make_unique<Progress>(jobs.size(), ::isatty(STDERR_FILENO) == 1);
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+        for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
             Job& job = jobs[i];
-            if (!refused[i]) convertOne(job, args, templatePath, progress);
-            if (!job.messages.empty()) progress.print(job.messages);
-            progress.finished();
+            if (!refused[i]) runJob(job, args, templatePath, *progress, stop);
+            if (!job.messages.empty()) progress->print(job.messages);
+            progress->finished();
         }
     };
     size_t threads = std::min<size_t>(size_t(args.jobs), jobs.size());
@@ -130,6 +172,8 @@ int runConvert(const ConvertArgs& args) {
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (std::thread& t : pool) t.join();
+    progress.reset();
+    stop.reraise();
 
     bool allOk = true;
     for (const Job& job : jobs) allOk = allOk && job.ok;

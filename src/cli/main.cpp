@@ -7,6 +7,8 @@
 #include "cli/cli_args.h"
 #include "cli/convert_command.h"
 #include "cli/list_command.h"
+#include "cli/render_command.h"
+#include "io/display_text.h"
 
 #include <varnholt_version.h>
 
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
         cli::ConvertArgs args;
         std::string error;
         if (!cli::parseConvertArgs(words, args, error)) {
-            std::fprintf(stderr, "varnholt-cli: %s\n%s", error.c_str(), cli::kUsage);
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
+                         cli::kUsage);
             return 2;
         }
         return cli::runConvert(args);
@@ -47,6 +50,16 @@ int main(int argc, char** argv) {
         }
         return cli::runList(words[0]);
     }
-    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", command.c_str(), cli::kUsage);
+    if (command == "render") {
+        cli::RenderArgs args;
+        std::string error;
+        if (!cli::parseRenderArgs(words, args, error)) {
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(), cli::kUsage);
+            return 2;
+        }
+        return cli::runRender(args);
+    }
+    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
+                 cli::kUsage);
     return 2;
 }

@@ -16,6 +16,7 @@ namespace gpb {
 namespace {
 
 constexpr uint32_t kMaxStringRead = 4095;
+constexpr uint8_t kIdentifier[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 
 // Thrown inside this file only, when an item does not fit in the bytes left.
 struct EndOfData {
@@ -57,6 +58,7 @@ class Cursor {
     size_t position() const { return pos_; }
     size_t size() const { return data_.size(); }
     size_t left() const { return data_.size() - pos_; }
+    const uint8_t* data() const { return data_.data(); }
 
     void need(uint64_t n) const {
         if (n > left()) throw EndOfData{pos_};
@@ -118,7 +120,7 @@ class Lister {
   public:
     Lister(std::span<const uint8_t> data, const PrintLine& print) : in_(data), print_(print) {}
 
-    void run();
+    bool run(); // true when the listing reached the end of a bundle
 
   private:
     void emit(const std::string& line) {
@@ -288,9 +290,12 @@ bool Lister::listObjects() {
     return true;
 }
 
-void Lister::run() {
+bool Lister::run() {
     try {
-        in_.skip(11); // identifier and version, not checked
+        // The identifier and version are listed as nothing, but a file without the identifier is
+        // no bundle, and its listing counts as stopped early.
+        bool identified = in_.size() >= 11 && std::memcmp(in_.data(), kIdentifier, sizeof kIdentifier) == 0;
+        in_.skip(11);
         uint32_t entries = in_.count();
         bool font = false;
         for (uint32_t i = 0; i < entries; ++i) {
@@ -304,25 +309,28 @@ void Lister::run() {
         }
         if (font) {
             emit("font," + in_.str());
-            return;
+            return identified;
         }
         uint32_t meshes = in_.count();
         for (uint32_t i = 0; i < meshes; ++i) readMesh();
-        listObjects();
+        bool explained = listObjects();
         emit(std::to_string(in_.position()) + "/" + std::to_string(in_.size()));
+        return identified && explained && in_.position() == in_.size();
     } catch (const EndOfData& end) {
         emit(std::to_string(end.position) + "/" + std::to_string(in_.size()));
+        return false;
     }
 }
 
 } // namespace
 
-bool readBundle(std::span<const uint8_t> data, const PrintLine& print) {
-    Lister(data, print).run();
+bool readBundle(std::span<const uint8_t> data, const PrintLine& print, bool* complete) {
+    bool whole = Lister(data, print).run();
+    if (complete) *complete = whole;
     return true;
 }
 
-bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason) {
+bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason, bool* complete) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reason = io::errnoText(errno);
@@ -349,7 +357,7 @@ bool readBundleFile(const std::string& path, const PrintLine& print, std::string
     }
     ::close(fd);
     data.resize(got);
-    return readBundle(data, print);
+    return readBundle(data, print, complete);
 }
 
 } // namespace gpb

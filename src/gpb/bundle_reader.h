@@ -15,10 +15,13 @@ namespace gpb {
 // against the bytes left, and when the data ends early (or a count claims more than is there)
 // the listing stops and prints the end line "<position>/<size>", position being where the item
 // that did not fit begins. Nested nodes are walked without recursion.
-bool readBundle(std::span<const uint8_t> data, const PrintLine& print);
+// complete (when given) is set to whether the listing reached the end: the data starts with the
+// bundle identifier, every object is explained by the table and nothing follows the last one.
+bool readBundle(std::span<const uint8_t> data, const PrintLine& print, bool* complete = nullptr);
 
 // Reads the file at path and lists it. False, with reason set to the system's errno text, only
 // when the file cannot be read.
-bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason);
+bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason,
+                    bool* complete = nullptr);
 
 } // namespace gpb

@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 #include "gpb/number_format.h"
 #include "io/data_files.h"
+#include "io/file_read.h"
 
 namespace gpb {
 
@@ -39,10 +38,20 @@ std::string defaultTemplatePath() {
 }
 
 bool readTemplate(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string reason;
+    return readTemplate(path, text, reason);
+}
+
+bool readTemplate(const std::string& path, std::string& text, std::string& reason) {
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxTemplateBytes;
+    limits.regularOnly = true;
+    io::FileBytes file = io::readWholeFile(path, limits);
+    if (!file.ok()) {
+        reason = "cannot read the template " + path + ": " + file.error;
+        return false;
+    }
+    const std::string& raw = file.bytes;
     size_t start = raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     text.clear();
     text.reserve(raw.size());
@@ -84,12 +93,10 @@ std::string materialFileText(const GpbBundle& bundle, const std::string& templat
 
 io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
                                   const std::string& path, const PrintLine& print) {
-    std::string templateText;
-    errno = 0;
-    if (!readTemplate(templatePath, templateText)) {
-        int e = errno;
+    std::string templateText, reason;
+    if (!readTemplate(templatePath, templateText, reason)) {
         if (print) print("Not found template");
-        return {false, "cannot read the template " + templatePath + (e ? ": " + io::errnoText(e) : "")};
+        return {false, reason};
     }
     return io::writeFileAtomic(path, materialFileText(bundle, templateText));
 }

@@ -3,6 +3,7 @@
 // with a diffuse colour). UTF-8, every line ends with CR LF.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "gpb/bundle.h"
@@ -16,6 +17,10 @@ std::string defaultTemplatePath();
 // Reads a template: a UTF-8 byte-order mark skipped, carriage returns dropped, the text ending at
 // the first NUL. False when the file cannot be read.
 bool readTemplate(const std::string& path, std::string& text);
+// The same, with the reason on failure ("cannot read the template <path>: <why>"). Only a regular
+// file of at most kMaxTemplateBytes is read, so a device or a huge file costs nothing.
+bool readTemplate(const std::string& path, std::string& text, std::string& reason);
+constexpr uint64_t kMaxTemplateBytes = uint64_t(16) << 20;
 
 // The whole file for bundle, given the template's text as readTemplate returns it.
 std::string materialFileText(const GpbBundle& bundle, const std::string& templateText);

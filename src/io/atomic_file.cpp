@@ -1,5 +1,7 @@
 #include "io/atomic_file.h"
 
+#include "io/file_set_save.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,11 +21,6 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool writeAll(int fd, const char* data, size_t size, std::string& reason) {
@@ -55,13 +52,12 @@ AtomicFileWriter::AtomicFileWriter(std::string path) : path_(std::move(path)) {
         return;
     }
     std::string folder = folderOf(path_);
-    // Short enough that the temporary name stays within the file system's name limit.
-    std::string name = fileNameOf(path_).substr(0, 200);
-    static std::atomic<unsigned> counter{0};
-    // A hidden name beside the target, so the final rename stays within one file system.
+    static std::atomic<unsigned> counter{1u << 30};
+    // A short hidden name beside the target, so the final rename stays within one file system; the
+    // same pattern as io/file_set_save.h, whose saves clear the ones of dead processes.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath_ = folder + "/." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
+        tempPath_ = folder + "/.varnholt-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1)) + ".tmp";
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) break;
         if (errno != EEXIST) {
@@ -187,9 +183,8 @@ WriteResult AtomicFileWriter::commit() {
 }
 
 WriteResult writeFileAtomic(const std::string& path, std::string_view bytes) {
-    AtomicFileWriter writer(path);
-    writer.write(bytes);
-    return writer.commit();
+    SaveSetResult saved = saveFileSet({FileToSave{path, bytes, {}}});
+    return {saved.ok, saved.reason};
 }
 
 } // namespace io

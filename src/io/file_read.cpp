@@ -19,7 +19,20 @@ FileBytes failure(int err) {
 
 } // namespace
 
+std::string byteCountText(uint64_t bytes) {
+    if (bytes >= (uint64_t(1) << 30) && bytes % (uint64_t(1) << 30) == 0)
+        return std::to_string(bytes >> 30) + " GiB";
+    if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 FileBytes readWholeFile(const std::string& path) {
+    return readWholeFile(path, ReadLimits{});
+}
+
+FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure(errno);
     struct stat st {};
@@ -32,6 +45,22 @@ FileBytes readWholeFile(const std::string& path) {
         ::close(fd);
         return failure(EISDIR);
     }
+    if (limits.regularOnly && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FileBytes r;
+        r.errorNumber = EINVAL;
+        r.error = "not a regular file";
+        return r;
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        FileBytes r;
+        r.errorNumber = EFBIG;
+        r.error = "larger than " + byteCountText(limits.maxBytes) + ", the most that is read of such a file";
+        return r;
+    };
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > limits.maxBytes) return tooLarge();
+    bool headChecked = !limits.headLooksRight;
     FileBytes result;
     // The size is only a hint: the file may grow or shrink while it is read, and pipes report 0.
     // One byte more than the size lets the read that sees the end happen without growing.
@@ -51,6 +80,11 @@ FileBytes readWholeFile(const std::string& path) {
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
+        if (used > limits.maxBytes) return tooLarge();
+        if (!headChecked && used >= limits.headBytes) {
+            headChecked = true;
+            if (!limits.headLooksRight(std::string_view(result.bytes.data(), used))) break;
+        }
     }
     ::close(fd);
     result.bytes.resize(used);

@@ -48,8 +48,24 @@ std::string firstLineForMessage(std::string_view text) {
     return out;
 }
 
+// Whether the head of a file may start a document or archive: the full check needs the whole
+// decoded first line, but a head without any of these is surely neither, so an endless or huge
+// stream of something else (a device, a misnamed file) is not read on.
+bool headMayBeDocument(std::string_view head) {
+    if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) return true;
+    if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") return true; // UTF-16
+    return head.find("Metasequoia") != std::string_view::npos;
+}
+
+// The most inflated from an archive member: a document compresses by a factor of a few tens at
+// most, so a member that inflates by far more than that is refused before it fills the memory.
+uint64_t memberCap(size_t archiveBytes) {
+    return std::min<uint64_t>(kMaxDocumentBytes,
+                              std::max<uint64_t>(uint64_t(64) << 20, uint64_t(archiveBytes) * kMaxInflateRatio));
+}
+
 // Extracts the first member whose name ends in ".mqo" (any letter case). False with a reason
-// when the archive cannot be read or holds no such member.
+// when the archive cannot be read, holds no such member, or the member inflates past memberCap.
 bool extractFirstMqo(const std::string& archive, std::string& out, std::string& reason) {
     zip_error_t error;
     zip_error_init(&error);
@@ -78,10 +94,12 @@ bool extractFirstMqo(const std::string& archive, std::string& out, std::string& 
             reason = std::string("cannot read member ") + name + ": " + zip_strerror(zip);
             return false;
         }
-        // The size in the directory is only a hint (it may be damaged): read until the end.
+        // The size in the directory is only a hint (it may be damaged or a lie): read until the end,
+        // reserving no more than the cap allows.
+        const uint64_t cap = memberCap(archive.size());
         zip_stat_t st;
         if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            out.reserve(static_cast<size_t>(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 30)) + 1);
+            out.reserve(static_cast<size_t>(std::min<uint64_t>(st.size, cap)) + 1);
         char buffer[1 << 16];
         for (;;) {
             zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
@@ -91,6 +109,12 @@ bool extractFirstMqo(const std::string& archive, std::string& out, std::string& 
                 return false;
             }
             if (n == 0) break;
+            if (out.size() + static_cast<uint64_t>(n) > cap) {
+                reason = std::string("the member ") + name + " inflates to more than " + io::byteCountText(cap) +
+                         ", the most read from an archive of " + std::to_string(archive.size()) + " bytes";
+                zip_fclose(file);
+                return false;
+            }
             out.append(buffer, static_cast<size_t>(n));
         }
         zip_fclose(file);
@@ -133,7 +157,10 @@ LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument&
 
 LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     doc.path = path;
-    io::FileBytes file = io::readWholeFile(path);
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxDocumentBytes;
+    limits.headLooksRight = headMayBeDocument;
+    io::FileBytes file = io::readWholeFile(path, limits);
     if (!file.ok()) {
         LoadResult result;
         result.status = LoadStatus::cannotOpen;

@@ -3,6 +3,7 @@
 
 #include "mqo/document.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct LoadResult {
     std::vector<std::string>
         warnings; // one line each, e.g. reading stopped at an object with binary vertex data
 };
+
+// The most read of a document file, and the most inflated from an archive member (which is also
+// held to kMaxInflateRatio times the archive's size, or 64 MiB when that is more).
+constexpr uint64_t kMaxDocumentBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxInflateRatio = 200;
 
 // Reads a .mqo or .mqoz (first .mqo member) file into doc; sets doc.path = path first.
 // cannotOpen: the file could not be read (reason is the system's text for errno).

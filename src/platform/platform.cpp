@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "io/display_text.h"
+
 namespace platform {
 
 static const uint64_t kMinFrameMicros = 16000;
@@ -207,8 +209,10 @@ void drawTextCentredOnTop(Platform& p, const std::string& font, const std::strin
 }
 
 void printLine(Platform& p, const std::string& line) {
-    appendLine(p.textArea, line);
-    noteCharacters(p.fonts, line);
+    // Names from files may hold control characters; they are shown escaped, as on the terminal.
+    const std::string shown = io::escapeControlCharacters(line);
+    appendLine(p.textArea, shown);
+    noteCharacters(p.fonts, shown);
 }
 
 void requestScreenshot(Platform& p, const std::string& path) {

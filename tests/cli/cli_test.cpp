@@ -217,12 +217,14 @@ TEST(Cli, ErrorsNameTheFileAndTheReason) {
     EXPECT_EQ(slurp(doc), kTriangleMqo);
     EXPECT_FALSE(fs::exists(dir / "doc.gpb"));
 
-    // A missing template: the bundle is written, the material file is not, the run fails.
+    // A missing template: neither the bundle nor the material file is written, the run fails.
     fs::remove(dir / "good.material");
+    fs::remove(dir / "good.gpb");
     r = cli({"convert", good, "--template", (dir / "none.material").string()}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("varnholt-cli: " + good + ": Not found template\n"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "good.material"));
+    EXPECT_FALSE(fs::exists(dir / "good.gpb"));
 
     r = cli({"list", missing}, dir);
     EXPECT_EQ(r.status, 1);

@@ -146,15 +146,16 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     EXPECT_EQ(messages().size(), count);
     EXPECT_TRUE(fs::is_empty(tmp));
 
-    // Template missing: the bundle is written, the material file is not, and the save failed.
+    // Template missing: the pair is saved as a pair, so neither file is written, and the save failed.
+    const std::string executableDir = app->executableDir;
     app->executableDir = (tmp / "bin").string() + "/";
     saveAnswer = (tmp / "a.b.gpb").string();
     clickWidget(0, "bt_make");
     EXPECT_EQ(messages().back(), app::kMsgFailed);
-    EXPECT_TRUE(fs::exists(tmp / "a.b.gpb"));
+    EXPECT_FALSE(fs::exists(tmp / "a.b.gpb"));
     EXPECT_FALSE(fs::exists(tmp / "a.b.material"));
     EXPECT_NE(std::find(printed().begin(), printed().end(), "Not found template"), printed().end());
-    EXPECT_EQ(gpbcheck(tmp / "a.b.gpb", {}), 0);
+    app->executableDir = executableDir;
 
     // A folder that does not exist: failure with the reason on screen, no message of success.
     saveAnswer = (tmp / "missing" / "x.gpb").string();

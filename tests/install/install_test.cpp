@@ -1,98 +1,21 @@
 // Installs the build into a scratch prefix, moves the installed tree somewhere else, and uses it as
 // a new user and a desktop would: the moved programs, the launcher's Exec line, and the checkers a
 // distribution runs on desktop files, AppStream data, MIME types and manual pages.
-#include <fcntl.h>
+#include "../support/run_program.h"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
-
-namespace fs = std::filesystem;
 
 // Runs are written with designated initializers that name only the fields they need.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+using namespace testrun;
+
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-struct Run {
-    std::vector<std::string> argv;
-    std::vector<std::string> set;   // NAME=VALUE added to the environment
-    std::vector<std::string> unset; // names removed from it
-    int stopAfterMs = 0;            // > 0: SIGTERM after this long, as a desktop session ending would
-    int timeoutMs = 60000;          // killed after this long (a hang guard)
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a program (no shell) with stdout and stderr captured through files in scratch.
-Outcome run(const Run& r, const fs::path& scratch) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool drop = false;
-        for (const std::string& u : r.unset) drop = drop || u == name;
-        for (const std::string& s : r.set) drop = drop || s.substr(0, s.find('=')) == name;
-        if (!drop) env.push_back(entry);
-    }
-    env.insert(env.end(), r.set.begin(), r.set.end());
-    const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args, envp;
-        for (const std::string& a : r.argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        for (const std::string& e : env)
-            if (e.rfind("PATH=", 0) == 0) ::setenv("PATH", e.c_str() + 5, 1); // execvpe looks up here
-        ::execvpe(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    bool stopped = false;
-    for (;;) {
-        pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-        if (r.stopAfterMs > 0 && !stopped && ms >= r.stopAfterMs) {
-            ::kill(pid, SIGTERM);
-            stopped = true;
-        }
-        if (ms >= r.timeoutMs) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = slurp(outPath);
-    o.err = slurp(errPath);
-    return o;
-}
 
 bool haveProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -238,6 +161,39 @@ TEST_F(Installed, ManualPagesRender) {
         EXPECT_NE(o.out.find("SYNOPSIS"), std::string::npos) << page;
         EXPECT_NE(o.out.find(VARNHOLT_VERSION), std::string::npos) << page;
     }
+}
+
+// The thumbnailer's Exec line with its %i %o %s filled in as a file manager does, run from the
+// moved tree without a display.
+TEST_F(Installed, ThumbnailerExecLineWritesAThumbnail) {
+    const fs::path dir = scratch("thumbnail");
+    const fs::path entry = share() / "thumbnailers/varnholt.thumbnailer";
+    EXPECT_NE(entryValue(entry, "MimeType").find("application/x-metasequoia;"), std::string::npos);
+    std::vector<std::string> argv;
+    for (const std::string& w : words(entryValue(entry, "Exec"))) {
+        if (w == "%i")
+            argv.push_back((fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo").string());
+        else if (w == "%o")
+            argv.push_back((dir / "thumb.png").string());
+        else if (w == "%s")
+            argv.push_back("64");
+        else
+            argv.push_back(w);
+    }
+    ASSERT_FALSE(argv.empty());
+    EXPECT_EQ(argv[0], "varnholt-cli");
+    const char* path = std::getenv("PATH");
+    Outcome o = run(
+        {.argv = argv,
+         .set = {"PATH=" + (prefix_ / "bin").string() + ":" + (path ? path : ""), "LIBGL_ALWAYS_SOFTWARE=1"},
+         .unset = {"DISPLAY", "WAYLAND_DISPLAY"}},
+        dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string png = slurp(dir / "thumb.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height in the header: 64 x 64.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8));
 }
 
 #ifdef VARNHOLT_WITH_WINDOW

@@ -1,0 +1,208 @@
+#include "cli/render_command.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "app/model_bounds.h"
+#include "app/orbit_camera.h"
+#include "app/preview_drawing.h"
+#include "cli/headless_gl.h"
+#include "convert/preview_model.h"
+#include "io/atomic_file.h"
+#include "mqo/mqo_file.h"
+#include "platform/renderer3d.h"
+
+namespace cli {
+
+namespace {
+
+bool parseNumber(const std::string& text, int& out) {
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
+convert::TextureHandle loadTexture(const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return nullptr;
+    auto image = std::make_shared<convert::TextureImage>();
+    image->width = w;
+    image->height = h;
+    image->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    image->path = path;
+    stbi_image_free(pixels);
+    return image;
+}
+
+} // namespace
+
+bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, std::string& error) {
+    bool optionsEnded = false;
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= words.size()) {
+                error = "option " + w + " needs a value";
+                return false;
+            }
+            out = words[++i];
+            return true;
+        };
+        std::string v;
+        if (optionsEnded || w.empty() || w[0] != '-' || w == "-") {
+            inputs.push_back(w);
+        } else if (w == "--") {
+            optionsEnded = true;
+        } else if (w == "-o" || w == "--output") {
+            if (!value(args.output)) return false;
+        } else if (w == "--size" || w == "-s") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, args.size) || args.size < 8 || args.size > 4096) {
+                error = "--size takes a number of pixels from 8 to 4096, not " + v;
+                return false;
+            }
+        } else if (w == "--scale") {
+            if (!value(v)) return false;
+            if (v == "10" || v == "1" || v == "0.1") {
+                args.scale = v == "10" ? 10.0 : v == "1" ? 1.0 : 0.1;
+            } else {
+                error = "--scale takes 10, 1 or 0.1, not " + v;
+                return false;
+            }
+        } else if (w == "--split") {
+            if (!value(v)) return false;
+            if (v == "simple" || v == "fan" || v == "projection") {
+                args.splitMode = v == "simple" ? 0 : v == "fan" ? 1 : 2;
+            } else {
+                error = "--split takes simple, fan or projection, not " + v;
+                return false;
+            }
+        } else if (w == "--double-sided") {
+            args.doubleSided = true;
+        } else if (w == "--background") {
+            if (!value(v)) return false;
+            if (v == "transparent") {
+                args.transparent = true;
+            } else {
+                std::string hex = v[0] == '#' ? v.substr(1) : v;
+                bool ok = hex.size() == 6;
+                for (int c = 0; ok && c < 3; ++c) {
+                    int hi = hexDigit(hex[size_t(c) * 2]), lo = hexDigit(hex[size_t(c) * 2 + 1]);
+                    ok = hi >= 0 && lo >= 0;
+                    if (ok) args.background[c] = static_cast<unsigned char>(hi * 16 + lo);
+                }
+                if (!ok) {
+                    error = "--background takes transparent or a colour RRGGBB, not " + v;
+                    return false;
+                }
+                args.transparent = false;
+            }
+        } else {
+            error = "unknown option " + w;
+            return false;
+        }
+    }
+    if (inputs.size() != 1) {
+        error = inputs.empty() ? "render needs an input file" : "render takes one input file";
+        return false;
+    }
+    args.input = inputs[0];
+    if (args.output.empty()) {
+        error = "render needs -o OUT.png";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Straight alpha for PNG: the picture was blended over transparent black, so partly covered
+// pixels (the model's anti-aliased edges) hold colour times coverage.
+void unpremultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const int a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>(std::min(255, (rgba[i + c] * 255 + a / 2) / a));
+    }
+}
+
+} // namespace
+
+int runRender(const RenderArgs& args) {
+    auto fail = [](const std::string& file, const std::string& text) {
+        std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
+        return 1;
+    };
+    mqo::MqoDocument document;
+    mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
+    if (loaded.status == mqo::LoadStatus::cannotOpen)
+        return fail(args.input, "cannot open: " + loaded.reason);
+    if (loaded.status != mqo::LoadStatus::ok) return fail(args.input, loaded.reason);
+
+    convert::ConvertOptions options;
+    if (args.doubleSided) options.push_back("addFaceForDouble");
+    options.push_back("cut0" + std::to_string(args.splitMode));
+    std::vector<convert::ConvertedModel> models(1);
+    convert::convertDocument(models[0], args.scale, document, options, loadTexture);
+    std::vector<convert::PreviewModel> previews(1);
+    convert::buildPreviewModel(models[0], previews[0]);
+    previews[0].model = 0;
+    convert::updatePose(previews[0]);
+
+    HeadlessGl gl;
+    std::string error;
+    if (!gl.open(args.size, args.size, error)) return fail(args.output, "cannot draw: " + error);
+    std::vector<uint8_t> rgba;
+    {
+        // The renderer and the models' GPU copies go before the context.
+        platform::Renderer3D renderer;
+        if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
+        // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
+        renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
+        app::applyDocumentLights(document, renderer);
+        if (args.transparent)
+            renderer.setBackground({0, 0, 0, 0});
+        else
+            renderer.setBackground({args.background[0] / 255.0f, args.background[1] / 255.0f,
+                                    args.background[2] / 255.0f, 1.0f});
+
+        // The preview's starting angles, moved to show the whole model as the window frames it.
+        app::OrbitCamera camera = app::defaultOrbitCamera();
+        const app::Bounds3 box = app::modelBounds(models);
+        if (!box.empty()) app::applyFraming(camera, app::frameBounds(box, 1.0));
+        renderer.beginFrame(args.size, args.size);
+        app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+        app::drawModels(renderer, models, previews);
+        rgba = gl.read();
+        models.clear();
+        previews.clear();
+    }
+    if (args.transparent) unpremultiply(rgba);
+
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, args.size, args.size, 4, rgba.data(), args.size * 4))
+        return fail(args.output, "cannot encode the PNG");
+    io::WriteResult written = io::writeFileAtomic(args.output, png);
+    if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
+    return 0;
+}
+
+} // namespace cli

@@ -1,0 +1,48 @@
+#include "cli/stop_signals.h"
+
+#include <ctime>
+#include <pthread.h>
+
+namespace cli {
+
+StopSignals::StopSignals() {
+    sigemptyset(&set_);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set_, s);
+    ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+    watcher_ = std::thread([this] {
+        const timespec wait = {0, 100 * 1000 * 1000};
+        while (!done_.load()) {
+            int s = ::sigtimedwait(&set_, nullptr, &wait);
+            if (s > 0) {
+                int none = 0;
+                signal_.compare_exchange_strong(none, s);
+            }
+        }
+    });
+}
+
+void StopSignals::stopWatcher() {
+    done_ = true;
+    if (watcher_.joinable()) watcher_.join();
+}
+
+StopSignals::~StopSignals() {
+    stopWatcher();
+    if (!restored_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void StopSignals::reraise() {
+    stopWatcher();
+    int s = signal_.load();
+    if (s != 0) {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ::sigaction(s, &dfl, nullptr);
+        ::raise(s); // stays pending until the mask below lets it through
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    restored_ = true;
+}
+
+} // namespace cli

@@ -1,0 +1,76 @@
+#include "gpb/bundle_save.h"
+
+#include <limits>
+
+#include "gpb/bundle_writer.h"
+#include "gpb/material_file.h"
+
+namespace gpb {
+
+namespace {
+
+constexpr uint64_t kMaxBundleBytes = std::numeric_limits<uint32_t>::max();
+
+std::string gibText(uint64_t bytes) {
+    uint64_t tenths = (bytes * 10 + (uint64_t(1) << 29)) >> 30;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GiB";
+}
+
+} // namespace
+
+uint64_t estimateBundleBytes(const convert::ConvertedModel& model) {
+    const uint64_t materials = model.materials.size();
+    uint64_t materialIdBytes = 0;
+    for (const convert::ConvertedMaterial& m : model.materials) materialIdBytes += 4 + m.name.size();
+    uint64_t total = 11 + 4 + 3 * 64; // identifier, table count, root, scene, animation entries
+    for (const convert::ConvertedPart& part : model.parts) {
+        const uint64_t id = part.name.size() + 8; // a suffix may be added
+        total += 12 + id;                         // table entry of the node
+        total += 4 + 64 + 4 + 8 + 4 + 2 + 4 + id; // the node itself
+        if (part.mesh.vertices.empty()) continue;
+        total += 12 + id + 5;             // table entry of the mesh
+        total += 1 + 4 + materialIdBytes; // the node's material list
+        const uint64_t width = part.mesh.vertices.size() > 65536 ? 4 : 2;
+        total += 4 + 24 + 4 + uint64_t(part.mesh.vertices.size()) * 32 + 40 + 4 + materials * 12;
+        for (size_t m = 0; m < part.materialGroups.size() && m < materials; ++m)
+            total += part.materialGroups[m].indices.size() * width;
+    }
+    return total;
+}
+
+std::string bundleSizeProblem(const convert::ConvertedModel& model) {
+    uint64_t bytes = estimateBundleBytes(model);
+    if (bytes <= kMaxBundleBytes) return "";
+    return "the bundle would be about " + gibText(bytes) + " (" + std::to_string(model.parts.size()) +
+           " objects, " + std::to_string(model.materials.size()) +
+           " materials), more than the 4 GiB its 32-bit file positions can address";
+}
+
+io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
+                                  const PrintLine& print) {
+    std::vector<io::FileToSave> files;
+    std::string materialPath = materialPathFor(request.bundlePath);
+    std::string materialText;
+    if (request.withMaterial) {
+        if (materialPath == request.bundlePath)
+            return {false, request.bundlePath,
+                    "the bundle would be saved over its own .material file; choose a name that does not end "
+                    "in \".material\""};
+        std::string templateText, reason;
+        if (!readTemplate(request.templatePath, templateText, reason)) {
+            if (print) print("Not found template");
+            return {false, request.templatePath, reason};
+        }
+        materialText = materialFileText(bundle, templateText);
+    }
+    std::string bytes = encodeBundle(bundle, print);
+    if (bytes.size() > kMaxBundleBytes)
+        return {false, request.bundlePath,
+                "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address"};
+    files.push_back({request.bundlePath, bytes, {}});
+    if (request.withMaterial) files.push_back({materialPath, materialText, {}});
+    for (const io::FileToSave& f : request.extra) files.push_back(f);
+    return io::saveFileSet(files, request.options);
+}
+
+} // namespace gpb

@@ -1,0 +1,38 @@
+// Saving a bundle together with its .material text (and any further files that belong to it,
+// such as exported textures) as one set: see io/file_set_save.h. The template is read and every
+// path checked before anything is written; on any failure none of the files that were there
+// changes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/converted_model.h"
+#include "gpb/bundle.h"
+#include "io/file_set_save.h"
+
+namespace gpb {
+
+struct BundleSaveRequest {
+    std::string bundlePath;
+    bool withMaterial = true;
+    std::string templatePath;          // read when withMaterial
+    std::vector<io::FileToSave> extra; // saved in the same set
+    io::SaveSetOptions options;
+};
+
+// Encodes bundle and saves it with its .material (gpb::materialPathFor of the bundle path).
+// Refuses, before writing, a material path that is the bundle path itself (a bundle named
+// "x.material"), an unreadable template (printing "Not found template") and a bundle over 4 GiB.
+io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
+                                  const PrintLine& print = {});
+
+// The size of the bundle buildBundle would make of model, without building it (animations not
+// counted). Used to refuse, before anything is built, a bundle that its 32-bit positions cannot
+// address.
+uint64_t estimateBundleBytes(const convert::ConvertedModel& model);
+
+// "" when the bundle of model fits, else why not (one line).
+std::string bundleSizeProblem(const convert::ConvertedModel& model);
+
+} // namespace gpb

@@ -1,0 +1,321 @@
+#include "io/file_set_save.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/atomic_file.h"
+
+namespace io {
+
+namespace {
+
+constexpr size_t kSinkBuffer = 1 << 20;
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool writeAll(int fd, const char* data, size_t size, std::string& reason) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = errnoText(errno);
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
+    return set;
+}
+
+bool terminationPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (::sigpending(&pending) != 0) return false;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        if (sigismember(&pending, s) == 1) return true;
+    return false;
+}
+
+// Holds back the termination signals of this thread while it lives; a signal that arrived in the
+// meantime is delivered when it ends, once the files are consistent again.
+class SignalHold {
+  public:
+    void hold() {
+        if (held_) return;
+        sigset_t set = terminationSignals();
+        held_ = ::pthread_sigmask(SIG_BLOCK, &set, &previous_) == 0;
+    }
+    ~SignalHold() {
+        if (held_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+  private:
+    bool held_ = false;
+    sigset_t previous_;
+};
+
+std::atomic<unsigned> gTemporaryCounter{0};
+
+// A fresh name of ours in folder.
+std::string temporaryName(const std::string& folder, const char* suffix) {
+    return folder + "/.varnholt-" + std::to_string(::getpid()) + "-" +
+           std::to_string(gTemporaryCounter.fetch_add(1)) + suffix;
+}
+
+// Removes ".varnholt-<pid>-<n>.tmp/.bak" files of processes that no longer run.
+void clearStaleTemporaries(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* entry = ::readdir(d)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, ".varnholt-", 10) != 0) continue;
+        const char* p = name + 10;
+        char* end = nullptr;
+        errno = 0;
+        long pid = std::strtol(p, &end, 10);
+        if (errno || end == p || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+        p = end + 1;
+        if (!(*p >= '0' && *p <= '9')) continue;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (std::strcmp(p, ".tmp") != 0 && std::strcmp(p, ".bak") != 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(d), name, 0);
+    }
+    ::closedir(d);
+}
+
+struct Pending {
+    std::string path, folder;
+    int fd = -1;
+    std::string tempPath; // the temporary's name, once it has one
+    bool existed = false;
+    std::string backupPath; // a hard link to the old file, while the renames may be undone
+    bool renamed = false;
+};
+
+// Undoes the renames done so far and removes every temporary.
+void abandon(std::vector<Pending>& files) {
+    for (Pending& f : files) {
+        if (f.renamed) {
+            if (!f.backupPath.empty()) {
+                if (::rename(f.backupPath.c_str(), f.path.c_str()) == 0) f.backupPath.clear();
+            } else if (!f.existed) {
+                ::unlink(f.path.c_str());
+            }
+            f.renamed = false;
+        }
+        if (f.fd >= 0) ::close(f.fd);
+        f.fd = -1;
+        if (!f.tempPath.empty()) ::unlink(f.tempPath.c_str());
+        f.tempPath.clear();
+        if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
+        f.backupPath.clear();
+    }
+}
+
+// Gives the unnamed temporary of f a name in its folder.
+bool nameTemporary(Pending& f, std::string& reason) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporaryName(f.folder, ".tmp");
+        if (::linkat(f.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            f.tempPath = name;
+            return true;
+        }
+        int e = errno;
+        if (e != EEXIST) {
+            // AT_EMPTY_PATH needs a capability; the /proc link works for anyone.
+            std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                f.tempPath = name;
+                return true;
+            }
+            e = errno;
+        }
+        if (e != EEXIST) {
+            reason = errnoText(e);
+            return false;
+        }
+    }
+    reason = "no free temporary file name";
+    return false;
+}
+
+} // namespace
+
+void FileSink::fail(std::string reason) {
+    if (failed_.empty()) failed_ = reason.empty() ? std::string("unknown error") : std::move(reason);
+}
+
+bool FileSink::flush() {
+    if (!ok()) return false;
+    if (stopRequested_ && *stopRequested_ ? (*stopRequested_)() : terminationPending()) {
+        fail("stopped by a signal");
+        return false;
+    }
+    std::string reason;
+    if (!writeAll(fd_, buffer_.data(), buffer_.size(), reason)) {
+        fail(reason);
+        return false;
+    }
+    buffer_.clear();
+    return true;
+}
+
+bool FileSink::write(const void* data, size_t size) {
+    if (!ok()) return false;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        if (buffer_.capacity() < kSinkBuffer) buffer_.reserve(kSinkBuffer);
+        size_t room = kSinkBuffer - buffer_.size();
+        size_t n = size < room ? size : room;
+        buffer_.append(bytes, n);
+        bytes += n;
+        size -= n;
+        if (buffer_.size() == kSinkBuffer && !flush()) return false;
+    }
+    return true;
+}
+
+SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOptions& options) {
+    auto stopped = [&] { return options.stopRequested ? options.stopRequested() : terminationPending(); };
+    std::vector<Pending> files(list.size());
+    SaveSetResult result;
+    auto failure = [&](const std::string& path, std::string reason) {
+        abandon(files);
+        return SaveSetResult{false, path, std::move(reason)};
+    };
+
+    // 1. Checks that need no writing.
+    std::set<std::pair<dev_t, ino_t>> existing;
+    std::set<std::string> names;
+    std::set<std::string> folders;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Pending& f = files[i];
+        f.path = list[i].path;
+        const std::string name = fileNameOf(f.path);
+        if (name.empty() || name == "." || name == "..") return failure(f.path, "no file name");
+        f.folder = folderOf(f.path);
+        struct stat st {};
+        if (::stat(f.folder.c_str(), &st) != 0) return failure(f.path, errnoText(errno));
+        if (!S_ISDIR(st.st_mode)) return failure(f.path, errnoText(ENOTDIR));
+        long nameMax = ::pathconf(f.folder.c_str(), _PC_NAME_MAX);
+        if (nameMax > 0 && name.size() > static_cast<size_t>(nameMax))
+            return failure(f.path, "the file name is " + std::to_string(name.size()) +
+                                       " bytes long; this folder takes names of at most " +
+                                       std::to_string(nameMax) + " bytes");
+        if (::stat(f.path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) return failure(f.path, errnoText(EISDIR));
+            if (!S_ISREG(st.st_mode)) return failure(f.path, "not a regular file");
+            if (!existing.insert({st.st_dev, st.st_ino}).second)
+                return failure(f.path, "the same file is to be saved twice");
+            f.existed = true;
+        }
+        if (::access(f.folder.c_str(), W_OK | X_OK) != 0) return failure(f.path, errnoText(errno));
+        char real[PATH_MAX];
+        std::string key = (::realpath(f.folder.c_str(), real) ? std::string(real) : f.folder) + "/" + name;
+        if (!names.insert(key).second) return failure(f.path, "the same file is to be saved twice");
+        folders.insert(f.folder);
+    }
+    for (const std::string& folder : folders) clearStaleTemporaries(folder);
+
+    // 2. The temporaries. Named ones exist only while the termination signals are held back, so
+    // that no signal can leave one behind.
+    SignalHold hold;
+    for (size_t i = 0; i < files.size(); ++i) {
+        Pending& f = files[i];
+        if (!options.namedTemporaries)
+            f.fd = ::open(f.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (f.fd < 0) {
+            hold.hold();
+            for (int attempt = 0; attempt < 100 && f.fd < 0; ++attempt) {
+                std::string name = temporaryName(f.folder, ".tmp");
+                f.fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (f.fd >= 0)
+                    f.tempPath = name;
+                else if (errno != EEXIST)
+                    return failure(f.path, errnoText(errno));
+            }
+            if (f.fd < 0) return failure(f.path, "no free temporary file name");
+        }
+        struct stat st {};
+        if (f.existed && ::stat(f.path.c_str(), &st) == 0) ::fchmod(f.fd, st.st_mode & 07777);
+
+        FileSink sink(f.fd, &options.stopRequested);
+        if (list[i].produce) {
+            if (!list[i].produce(sink) && sink.ok()) sink.fail("the content could not be produced");
+        } else {
+            sink.write(list[i].bytes);
+        }
+        sink.flush();
+        if (!sink.ok()) return failure(f.path, sink.reason());
+        if (::fsync(f.fd) != 0) return failure(f.path, errnoText(errno));
+    }
+
+    // 3. Names, copies of the old files, and the renames.
+    hold.hold();
+    if (stopped()) return failure(files.empty() ? std::string() : files[0].path, "stopped by a signal");
+    for (Pending& f : files) {
+        std::string reason;
+        if (f.tempPath.empty() && !nameTemporary(f, reason)) return failure(f.path, reason);
+        int rc = ::close(f.fd);
+        f.fd = -1;
+        if (rc != 0) return failure(f.path, errnoText(errno));
+        if (f.existed) {
+            // Without hard links (some file systems) this file cannot be put back; the save goes on.
+            std::string backup = temporaryName(f.folder, ".bak");
+            if (::link(f.path.c_str(), backup.c_str()) == 0) f.backupPath = backup;
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        Pending& f = files[i];
+        if (::rename(f.tempPath.c_str(), f.path.c_str()) != 0) return failure(f.path, errnoText(errno));
+        f.tempPath.clear();
+        f.renamed = true;
+        if (options.afterRename) options.afterRename(i);
+        if (i + 1 < files.size() && stopped()) return failure(f.path, "stopped by a signal");
+    }
+    for (Pending& f : files) {
+        if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
+        f.backupPath.clear();
+    }
+    // Make the renames durable; a failure here loses nothing that was there before.
+    for (const std::string& folder : folders) {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return result;
+}
+
+} // namespace io

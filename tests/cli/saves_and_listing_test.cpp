@@ -1,0 +1,176 @@
+// varnholt-cli as a user runs it, on saves that must not lose data and on listings of files that
+// are no (whole) bundle.
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-save-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Outcome cli(std::vector<std::string> args, const fs::path& scratch) {
+    args.insert(args.begin(), std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli");
+    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Outcome r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
+}
+
+std::string document(const std::string& objectName) {
+    return "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n"
+           "Material 1 {\r\n\t\"red\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)\r\n}\r\n"
+           "Object \"" +
+           objectName +
+           "\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+           "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Every refusal or failure of a conversion leaves the bundle and .material that were there as
+// they were, and writes nothing beside them.
+TEST(CliSaves, FailedConversionsChangeNoFile) {
+    fs::path dir = freshDir("keep");
+    const std::string in = (dir / "robot.mqo").string();
+    std::ofstream(in, std::ios::binary) << document("box");
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "robot.gpb") << "old bundle";
+    std::ofstream(dir / "robot.material") << "old material";
+    std::ofstream(dir / "x.material") << "old x";
+    const std::set<std::string> before = namesIn(dir);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"convert", in, "--template", (dir / "folder").string()},
+         in + ": cannot read the template " + (dir / "folder").string() + ": Is a directory"},
+        {{"convert", in, "--template", "/dev/zero"},
+         "cannot read the template /dev/zero: not a regular file"},
+        {{"convert", in, "--template", (dir / "none").string()}, "No such file or directory"},
+        // The bundle and its material file would be one file.
+        {{"convert", in, "-o", (dir / "x.material").string()}, "would be its own .material file"},
+        // The material file would replace the template it is made from.
+        {{"convert", in, "--template", (dir / "robot.material").string()},
+         "would replace the input " + (dir / "robot.material").string()},
+        // A base name that fits, while the same name with ".material" does not.
+        {{"convert", in, "-o", (dir / (std::string(250, 'n') + ".gpb")).string()},
+         "this folder takes names of at most 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = cli(c.args, dir);
+        EXPECT_EQ(r.status, 1) << c.args.back();
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir / "robot.gpb"), "old bundle") << c.args.back();
+        EXPECT_EQ(slurp(dir / "robot.material"), "old material") << c.args.back();
+        EXPECT_EQ(slurp(dir / "x.material"), "old x") << c.args.back();
+        EXPECT_EQ(namesIn(dir), before) << c.args.back();
+    }
+}
+
+// With several jobs, a job that fails (here every one, on a template that is a folder) fails
+// alone with its reason; nothing aborts.
+TEST(CliSaves, EachJobFailsAloneWithItsReason) {
+    fs::path dir = freshDir("jobs");
+    std::vector<std::string> args = {"convert", "-j", "3", "--template", (dir / "folder").string()};
+    fs::create_directories(dir / "folder");
+    for (int i = 0; i < 4; ++i) {
+        std::string in = (dir / ("m" + std::to_string(i) + ".mqo")).string();
+        std::ofstream(in, std::ios::binary) << document("box");
+        args.push_back(in);
+    }
+    Outcome r = cli(args, dir);
+    EXPECT_EQ(r.status, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(r.err.find("m" + std::to_string(i) + ".mqo: cannot read the template"), std::string::npos)
+            << r.err;
+    EXPECT_FALSE(fs::exists(dir / "m0.gpb"));
+}
+
+// list exits 1 when the listing stops before the end, still printing the end line; names are
+// shown with their control characters escaped, so a bundle cannot forge lines or send escapes.
+TEST(CliListing, StopsAreFailuresAndNamesAreEscaped) {
+    fs::path dir = freshDir("list");
+    const std::string in = (dir / "evil.mqo").string();
+    std::ofstream(in, std::ios::binary) << document("a\x1b[31m\tb\x07");
+    ASSERT_EQ(cli({"convert", in}, dir).status, 0);
+    const std::string bundle = slurp(dir / "evil.gpb");
+
+    Outcome whole = cli({"list", (dir / "evil.gpb").string()}, dir);
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.out.find("a\\x1b[31m\\x09b\\x07,"), std::string::npos) << whole.out;
+    EXPECT_EQ(whole.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(whole.out.find('\t'), std::string::npos);
+    EXPECT_EQ(whole.out.substr(whole.out.rfind('\n', whole.out.size() - 2) + 1),
+              std::to_string(bundle.size()) + "/" + std::to_string(bundle.size()) + "\n");
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"text", "# README\nnot a bundle at all, just some words\n"},
+        {"cut short", bundle.substr(0, bundle.size() - 7)},
+        {"trailing bytes", bundle + "junk"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        std::string file = (dir / (std::string("damaged-") + c.what + ".gpb")).string();
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        Outcome r = cli({"list", file}, dir);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.out.find("/" + std::to_string(c.bytes.size()) + "\n"), std::string::npos)
+            << c.what << r.out;
+        EXPECT_NE(r.err.find("the listing stopped before the end"), std::string::npos) << c.what;
+    }
+
+    // A file name with control characters in an error message.
+    Outcome r = cli({"list", (dir / "no\x1b]0;title\x07.gpb").string()}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no\\x1b]0;title\\x07.gpb: cannot open"), std::string::npos) << r.err;
+}
