@@ -44,7 +44,7 @@ void updateViewControls(App& app, Data& data) {
 
 double turntableStep(double elapsedSeconds) {
     const double perSixtieth = 0.01 + 0.0017453292519943296; // 0.01 + pi / 1800
-    return perSixtieth * 60.0 * std::clamp(elapsedSeconds, 0.0, 0.25);
+    return perSixtieth * 60.0 * std::clamp(elapsedSeconds, 0.0, 1.0);
 }
 
 void frameModel(App& app, Data& data) {

@@ -18,8 +18,8 @@ void modelChanged(App& app, Data& data, bool frameIfUnseen);
 void frameModel(App& app, Data& data);
 
 // The turntable's turn for elapsed seconds: 0.0117453292519943296 rad per 1/60 s (about 40 degrees
-// a second) whatever the frame rate; a pause longer than a quarter second (a modal dialog) turns
-// as a quarter second.
+// a second) whatever the frame rate; a pause longer than a second (a modal dialog) turns as one
+// second.
 double turntableStep(double elapsedSeconds);
 
 // Width / height of the window, 1 when unknown.
