@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/help.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -38,6 +39,8 @@ struct Data {
     InputSettings shownSettings;
     // Folders the open and save dialogs start in ("" until a file was opened or saved).
     std::string lastOpenFolder, lastSaveFolder;
+    // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
+    HelpView help;
 };
 
 // Panel indices in Data::guis.

@@ -61,8 +61,8 @@ void openFile(App& app, Data& data, const std::string& path) {
         return;
     }
     clearAll(app, data);
-    for (const std::string& warning : loaded.warnings)
-        printLine(app.platform, fileNameOf(path) + ": " + warning);
+    for (const io::DiagnosticGroup& group : io::groupByKind(loaded.diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     showLoadedModel(app, data, std::move(loaded), settings);
     data.lastOpenFolder = folderOf(path);
     postMessage(app, data, kMsgShown);

@@ -1,12 +1,12 @@
 #include "app/main_scene.h"
 
+#include "app/help.h"
 #include "app/message.h"
 #include "app/model_loading.h"
 #include "app/preview_drawing.h"
 #include "app/status_line.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
-#include "io/data_files.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -62,11 +62,12 @@ void MainScene::onUpdate() {
     if (widgetChanged(view, "sl_amb"))
         setText(view, "tx_amb", applyAmbientSlider(findWidget(view, "sl_amb")->value, app_.renderer));
 
-    // 5. F1: toggle the animation check box and open the help file.
+    // 5. F1: toggle the animation check box and open the help file (or show it in the window).
     if (keyDown(in, SDLK_F1)) {
         setEnabled(output, "cb_anim", !isEnabled(output, "cb_anim"));
-        openWithAssociatedApp(io::dataFilePath(app_.executableDir, "readme.txt"), app_.spawn);
+        openHelp(app_, d.help);
     }
+    updateHelp(app_, d.help);
 
     // 6. Panel toggles; 7. F9 for the main panel.
     if (buttonPushed(main, "bt_open1")) togglePanel(d, kInputPanel);
@@ -132,6 +133,7 @@ void MainScene::onDraw() {
     Data& d = *data;
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
                 &d.modelBox);
+    drawHelp(app_, d.help);
 }
 
 } // namespace app

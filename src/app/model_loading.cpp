@@ -49,11 +49,11 @@ LoadedModel loadModel(const std::string& path, const InputSettings& settings,
         out.reason = load.reason;
         return out;
     }
-    out.warnings = std::move(load.warnings);
+    out.diagnostics = std::move(load.diagnostics);
     const convert::TextureLoader loader =
         loadTexture ? loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
     if (!convert::convertDocument(out.model, scaleFactor(settings.scaleIndex), document,
-                                  convertOptions(settings), loader)) {
+                                  convertOptions(settings), loader, &out.diagnostics)) {
         out.message = kMsgFailed;
         return out;
     }
@@ -96,8 +96,8 @@ void reconvertOnSettingsChange(App& app, Data& data) {
         if (!loaded.reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + loaded.reason);
         return;
     }
-    for (const std::string& warning : loaded.warnings)
-        printLine(app.platform, fileNameOf(path) + ": " + warning);
+    for (const io::DiagnosticGroup& group : io::groupByKind(loaded.diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     showLoadedModel(app, data, std::move(loaded), now);
     modelChanged(app, data, false);
     postMessage(app, data, kMsgShown);

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/data.h"
 #include "convert/converted_model.h"
+#include "io/diagnostics.h"
 #include "mqo/document.h"
 
 #include <string>
@@ -24,7 +25,7 @@ struct LoadedModel {
     bool ok = false;
     const char* message = nullptr; // the status message of a failure
     std::string reason;            // why it failed, one line
-    std::vector<std::string> warnings;
+    io::Diagnostics diagnostics; // what reading and converting noticed
     convert::ConvertedModel model;
     std::vector<mqo::MqoLight> lights; // the document's directional lights, in order
 };

@@ -34,6 +34,8 @@ void updateViewControls(App& app, Data& data) {
         scrollTextArea(app.platform.textArea, orbit.wheelSteps);
         orbit.wheelSteps = 0;
     }
+    // Over the help window the wheel scrolls the help (ImGui does that).
+    if (data.help.window.hovered) orbit.wheelSteps = 0;
     updateOrbitCamera(data.camera, orbit);
 
     if (!ctrlHeld(in)) {

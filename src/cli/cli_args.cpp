@@ -7,7 +7,8 @@ namespace cli {
 const char* const kUsage =
     "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
-    "                        [--template FILE] [-j N]\n"
+    "                        [--template FILE] [-j N] [--quiet] [--strict] [--keep-partial]\n"
+    "                        [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
     "                        [--split simple|fan|projection] [--double-sided]\n"
@@ -18,6 +19,10 @@ const char* const kUsage =
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
     "         on, animations off (--animations reads IN's .json description), one job.\n"
+    "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
+    "         fails an input with any warning and writes nothing for it. A document that ends\n"
+    "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
+    "         the problems of every input as JSON.\n"
     "list     prints the structure of a bundle, one item per line.\n"
     "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
     "         transparent background), without a display; file managers use it for thumbnails.\n";
@@ -75,6 +80,18 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
             args.animations = true;
         } else if (w == "--no-material") {
             args.material = false;
+        } else if (w == "--quiet" || w == "-q") {
+            args.quiet = true;
+        } else if (w == "--strict") {
+            args.strict = true;
+        } else if (w == "--keep-partial") {
+            args.keepPartial = true;
+        } else if (w == "--report") {
+            if (!value(args.reportPath)) return false;
+            if (args.reportPath.empty()) {
+                error = "option --report needs a file name";
+                return false;
+            }
         } else if (w == "--template") {
             if (!value(args.templatePath)) return false;
         } else if (w == "-j" || w.rfind("-j", 0) == 0 || w == "--jobs") {

@@ -18,6 +18,10 @@ struct ConvertArgs {
     bool material = true;     // write the .material file beside the bundle
     std::string templatePath; // "" = template.material beside the executable
     int jobs = 1;
+    bool quiet = false;       // no warning or note lines
+    bool strict = false;      // any warning fails that input; nothing of it is written
+    bool keepPartial = false; // convert a document that ends inside a chunk instead of failing it
+    std::string reportPath;   // "" = no report; else statistics and diagnostics as JSON
 };
 
 // Parses the words after "convert". False with error set to one line on a usage error.

@@ -1,12 +1,14 @@
 #include "cli/convert_command.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
+#include "cli/diagnostics_output.h"
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
 #include "convert/converted_model.h"
@@ -25,7 +27,14 @@ struct Job {
     std::string output;
     std::string messages; // lines for stderr, printed when the job ends
     bool ok = false;
+    ReportEntry report; // for --report
 };
+
+bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
+    for (const io::Diagnostic& entry : diagnostics.entries)
+        if (entry.kind == kind) return true;
+    return false;
+}
 
 std::string sameFileKey(const std::string& path) {
     std::error_code ec;
@@ -38,15 +47,18 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
                 const StopSignals& stop) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
+        if (job.report.error.empty()) job.report.error = text;
     };
     auto stopped = [&] {
         if (stop.requested()) say(job.input, "stopped by a signal");
         return stop.requested();
     };
+    io::Diagnostics& diagnostics = job.report.diagnostics;
+    // Warnings come before the line that says why the input failed, if it did.
+    auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
     progress.step("reading " + io::escapeControlCharacters(job.input));
     mqo::MqoDocument document;
     mqo::LoadResult loaded = mqo::loadMqoFile(job.input, document);
-    for (const std::string& w : loaded.warnings) say(job.input, "warning: " + w);
     if (loaded.status == mqo::LoadStatus::cannotOpen) {
         say(job.input, "cannot open: " + loaded.reason);
         return;
@@ -55,12 +67,19 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
         say(job.input, loaded.reason);
         return;
     }
+    diagnostics = std::move(loaded.diagnostics);
+    if (!args.keepPartial && hasKind(diagnostics, io::kind::kEndsInsideChunk)) {
+        tell();
+        say(job.input, "the document is damaged (it ends inside a chunk); nothing written "
+                       "(--keep-partial converts what was read)");
+        return;
+    }
     if (stopped()) return;
 
     progress.step("converting " + io::escapeControlCharacters(job.input));
     convert::ConvertedModel model;
     convert::convertDocument(model, args.scale, document, conversionOptions(args),
-                             convert::loadTexturePathOnly);
+                             convert::loadTexturePathOnly, &diagnostics);
     document = {}; // the document is not needed any more; free it before building
     if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
         say(job.input, problem);
@@ -73,8 +92,16 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
     convert::ConvertOptions buildOptions;
     if (args.animations) buildOptions.push_back("useanim");
-    gpb::buildBundle(model, bundle, buildOptions, note);
+    // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
+    gpb::buildBundle(model, bundle, buildOptions, {}, &diagnostics);
+    job.report.statistics = bundleStatistics(bundle, model.parts.size());
+    job.report.converted = true;
     model.clear();
+    tell();
+    if (args.strict && diagnostics.hasWarnings()) {
+        say(job.input, "warnings with --strict: nothing written");
+        return;
+    }
     if (stopped()) return;
 
     gpb::BundleSaveRequest request;
@@ -151,6 +178,7 @@ int runConvert(const ConvertArgs& args) {
         if (!why.empty()) {
             refused[i] = true;
             job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
+            job.report.error = why;
             continue;
         }
         for (const std::string& target : targets) outputs.emplace(sameFileKey(target), job.input);
@@ -177,6 +205,21 @@ int runConvert(const ConvertArgs& args) {
 
     bool allOk = true;
     for (const Job& job : jobs) allOk = allOk && job.ok;
+    if (!args.reportPath.empty()) {
+        std::vector<ReportEntry> entries;
+        for (Job& job : jobs) {
+            job.report.input = job.input;
+            job.report.output = job.output;
+            job.report.ok = job.ok;
+            entries.push_back(std::move(job.report));
+        }
+        io::WriteResult written = io::writeFileAtomic(args.reportPath, reportJson(entries));
+        if (!written.ok) {
+            std::fprintf(stderr, "varnholt-cli: %s: cannot write: %s\n", args.reportPath.c_str(),
+                         written.reason.c_str());
+            return 1;
+        }
+    }
     return allOk ? 0 : 1;
 }
 

@@ -6,7 +6,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include <sys/stat.h>
+
 #include "convert/converted_model.h"
+#include "convert/face_checks.h"
 #include "convert/face_split.h"
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
@@ -40,8 +43,35 @@ bool hasPixels(const TextureHandle& image) {
            image->rgba.size() >= static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4;
 }
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A path for a message: doubled separators collapsed.
+std::string tidyPath(std::string path) {
+    for (size_t i; (i = path.find("//")) != std::string::npos;) path.erase(i, 1);
+    return path;
+}
+
+void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& source, const std::string& path,
+                          io::Diagnostics& diagnostics) {
+    io::Diagnostic entry;
+    entry.material = source.name;
+    if (isRegularFile(path)) {
+        entry.kind = io::kind::kTextureUnreadable;
+        entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
+    } else {
+        entry.kind = io::kind::kTextureNotFound;
+        entry.text = "texture " + *source.tex + " not found; tried";
+        const std::vector<std::string> places = texturePlacesTried(folder, *source.tex);
+        for (size_t i = 0; i < places.size(); ++i) entry.text += (i ? ", " : " ") + tidyPath(places[i]);
+    }
+    diagnostics.add(std::move(entry));
+}
+
 void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
-                      const TextureLoader& loadTexture, ConvertedModel& model) {
+                      const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
     std::unordered_map<std::string, TextureHandle> loaded; // materials sharing an image share one handle
     model.materials.reserve(document.materials.size());
@@ -66,6 +96,8 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                 if (loadTexture) texture = loadTexture(path);
                 if (!hasPixels(texture)) texture = nullptr;
                 loaded.emplace(path, texture);
+                if (!texture && diagnostics && loadTexture && !source.tex->empty())
+                    reportMissingTexture(folder, source, path, *diagnostics);
             }
         }
         if (!texture) {
@@ -306,13 +338,17 @@ void bindParts(ConvertedModel& model) {
 } // namespace
 
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
-                     const ConvertOptions& options, const TextureLoader& loadTexture) {
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     io::Diagnostics* diagnostics) {
     model.clear();
     const ReadOptions read = readOptions(options);
     model.sourcePath = document.path;
     const std::string folder = documentFolder(document.path);
 
-    convertMaterials(document, folder, loadTexture, model);
+    convertMaterials(document, folder, loadTexture, model, diagnostics);
+    if (diagnostics)
+        for (const mqo::MqoObject& object : document.objects)
+            reportLeftOutFaces(object, document.materials.size(), *diagnostics);
 
     std::vector<bool> doubleSided(document.materials.size());
     for (size_t m = 0; m < doubleSided.size(); ++m)

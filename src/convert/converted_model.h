@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/diagnostics.h"
 #include "mqo/document.h"
 
 namespace convert {
@@ -127,8 +128,10 @@ TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 // ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0).
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
-// Never fails; always returns true.
+// Never fails; always returns true. What was left out (faces, textures not found or not decoded)
+// is added to diagnostics when given.
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
-                     const ConvertOptions& options, const TextureLoader& loadTexture);
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     io::Diagnostics* diagnostics = nullptr);
 
 } // namespace convert

@@ -117,4 +117,19 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
     return candidates[2];
 }
 
+std::vector<std::string> texturePlacesTried(const std::string& folder, const std::string& textureName) {
+    std::string name = textureName;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (textureName.find(':') == 1) {
+        const size_t slash = name.find_last_of('/');
+        const std::string fileName = slash == std::string::npos ? name : name.substr(slash + 1);
+        return {textureName, folder + fileName, folder + "Texture/" + fileName};
+    }
+    std::string parent = folder;
+    if (!parent.empty()) parent.pop_back();
+    parent = folderOf(parent);
+    return {folder + "/" + name, folder + "/Texture/" + name, parent + "Texture/" + name};
+}
+
 } // namespace convert

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace convert {
 
@@ -17,5 +18,9 @@ std::string documentFolder(const std::string& documentPath);
 // again with every name component matched case-insensitively (ASCII letters), as Windows finds them.
 // When nothing exists the last described candidate is returned (loading it then fails).
 std::string resolveTexturePath(const std::string& folder, const std::string& textureName);
+
+// The places resolveTexturePath looks at, in order (each also tried ignoring letter case), for
+// telling the user where a texture was not found.
+std::vector<std::string> texturePlacesTried(const std::string& folder, const std::string& textureName);
 
 } // namespace convert

@@ -15,27 +15,31 @@ namespace {
 using nlohmann::json;
 
 // Any read that finds a missing member or a value of the wrong type ends the whole reading.
-struct ShapeError {};
+struct ShapeError {
+    std::string what; // what was expected, for the diagnostics
+};
 
-const json& member(const json& value, const char* key) {
+// The member key of an object; what a later failure names.
+const json& member(const json& value, const char* key, std::string& context) {
     static const json null;
-    if (!value.is_object()) throw ShapeError{};
+    if (!value.is_object()) throw ShapeError{"an object holding \"" + std::string(key) + "\""};
+    context = key;
     auto it = value.find(key);
     return it == value.end() ? null : *it;
 }
 
-const json& array(const json& value) {
-    if (!value.is_array()) throw ShapeError{};
+const json& array(const json& value, const std::string& context) {
+    if (!value.is_array()) throw ShapeError{"\"" + context + "\" to be an array"};
     return value;
 }
 
-std::string text(const json& value) {
-    if (!value.is_string()) throw ShapeError{};
+std::string text(const json& value, const std::string& context) {
+    if (!value.is_string()) throw ShapeError{"\"" + context + "\" to be a string"};
     return value.get<std::string>();
 }
 
-double number(const json& value) {
-    if (!value.is_number()) throw ShapeError{};
+double number(const json& value, const std::string& context) {
+    if (!value.is_number()) throw ShapeError{"\"" + context + "\" to be a number"};
     return value.get<double>();
 }
 
@@ -85,6 +89,17 @@ std::string channelProblem(const GpbChannel& channel, const std::unordered_set<s
     if (count != 7)
         return "attribute " + std::to_string(channel.targetAttribute) + " takes " + std::to_string(count) +
                " values per key, the description gives 7";
+    // Times are unsigned milliseconds to the engine, and its curves assert on times that do not
+    // increase.
+    for (size_t i = 0; i < channel.keys.size(); ++i) {
+        if (channel.keys[i].timeMs < 0)
+            return "key " + std::to_string(i) + " has the negative time " +
+                   std::to_string(channel.keys[i].timeMs);
+        if (i > 0 && channel.keys[i].timeMs <= channel.keys[i - 1].timeMs)
+            return "key times do not increase (key " + std::to_string(i) + ": " +
+                   std::to_string(channel.keys[i].timeMs) + " after " +
+                   std::to_string(channel.keys[i - 1].timeMs) + ")";
+    }
     return "";
 }
 
@@ -98,20 +113,21 @@ std::array<double, 7> restValues(uint32_t attribute) {
 
 GpbChannel readChannel(const json& element) {
     GpbChannel channel;
-    channel.targetId = text(member(element, "target"));
-    const json& attr = member(element, "attr");
+    std::string context;
+    channel.targetId = text(member(element, "target", context), context);
+    const json& attr = member(element, "attr", context);
     channel.targetAttribute = attr.is_number() ? static_cast<uint32_t>(whole(attr.get<double>())) : 16u;
-    for (const json& k : array(member(element, "keys"))) {
+    for (const json& k : array(member(element, "keys", context), context)) {
         GpbKey key;
-        key.timeMs = whole(number(member(k, "ms")));
-        const json& v = array(member(k, "v"));
+        key.timeMs = whole(number(member(k, "ms", context), context));
+        const json& v = array(member(k, "v", context), context);
         // A key with fewer than seven values holds the attribute's rest pose instead.
         key.values = restValues(channel.targetAttribute);
         if (v.size() >= 7)
-            for (size_t i = 0; i < 7; ++i) key.values[i] = number(v[i]);
+            for (size_t i = 0; i < 7; ++i) key.values[i] = number(v[i], "v");
         channel.keys.push_back(key);
     }
-    for (const json& ip : array(member(element, "ips")))
+    for (const json& ip : array(member(element, "ips", context), context))
         channel.interpolations.push_back(ip.is_number() ? static_cast<uint32_t>(whole(ip.get<double>()))
                                                         : 1u);
     return channel;
@@ -140,22 +156,40 @@ int nestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-void refuse(const PrintLine& print, std::string_view name, const char* why) {
+void refuse(const PrintLine& print, std::string_view name, const char* why, io::Diagnostics* diagnostics) {
     if (print) print("Animation description " + std::string(name) + " not read: " + why);
+    if (diagnostics)
+        diagnostics->warning(io::kind::kAnimationUnreadable,
+                             "animation description " + std::string(name) + " not read: " + why);
+}
+
+// 1-based line and column of a byte offset in text.
+std::pair<int64_t, int64_t> lineAndColumn(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    int64_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return {line, static_cast<int64_t>(offset - lineStart) + 1};
 }
 
 } // namespace
 
 bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
-                              GpbAnimationSet& set, const PrintLine& print) {
+                              GpbAnimationSet& set, const PrintLine& print, io::Diagnostics* diagnostics) {
     std::unordered_set<std::string_view> ids;
     for (const GpbNode& node : nodes) ids.insert(node.id);
+    size_t animationNumber = 0;
     try {
-        for (const json& a : array(member(description, "animations"))) {
+        std::string context;
+        for (const json& a : array(member(description, "animations", context), context)) {
             GpbAnimation animation;
-            animation.id = text(member(a, "name"));
+            animation.id = text(member(a, "name", context), context);
             std::vector<std::string> skipped;
-            for (const json& c : array(member(a, "chs"))) {
+            for (const json& c : array(member(a, "chs", context), context)) {
                 GpbChannel channel = readChannel(c);
                 std::string problem = channelProblem(channel, ids);
                 if (problem.empty())
@@ -167,41 +201,81 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
             // Lines only for animations that are kept; a dropped one leaves no trace.
             if (print)
                 for (const std::string& line : skipped) print(line);
+            if (diagnostics)
+                for (const std::string& line : skipped) diagnostics->warning(io::kind::kChannelSkipped, line);
             set.list.push_back(std::move(animation));
+            ++animationNumber;
         }
-    } catch (const ShapeError&) {
+    } catch (const ShapeError& e) {
+        if (diagnostics)
+            diagnostics->warning(io::kind::kAnimationInvalid, "animation description: animation " +
+                                                                  std::to_string(animationNumber) +
+                                                                  " (counted from 0) needs " + e.what +
+                                                                  "; it and the ones after it were left out");
         return false;
     }
     return true;
 }
 
 bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
-                       GpbAnimationSet& set, const PrintLine& print) {
+                       GpbAnimationSet& set, const PrintLine& print, io::Diagnostics* diagnostics) {
     if (text.size() > kMaxDescriptionBytes) {
-        refuse(print, name, "it is larger than 64 MiB");
+        refuse(print, name, "it is larger than 64 MiB", diagnostics);
         return false;
     }
     if (nestingDepth(text, kMaxDescriptionDepth) > kMaxDescriptionDepth) {
-        refuse(print, name, "it is nested deeper than 64 levels");
+        refuse(print, name, "it is nested deeper than 64 levels", diagnostics);
         return false;
     }
-    json description = json::parse(text.begin(), text.end(), nullptr, false);
-    if (description.is_discarded()) return false;
-    return readAnimationDescription(description, nodes, set, print);
+    json description;
+    try {
+        description = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        if (diagnostics) {
+            // The error's byte is 1-based and points just past the character that failed.
+            io::Diagnostic entry;
+            entry.kind = io::kind::kAnimationInvalid;
+            auto [line, column] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
+            entry.line = line;
+            entry.column = column;
+            entry.text =
+                "animation description " + std::string(name) + " is not valid JSON; no animations read";
+            diagnostics->add(std::move(entry));
+        }
+        return false;
+    } catch (const std::exception&) {
+        if (diagnostics)
+            diagnostics->warning(io::kind::kAnimationInvalid, "animation description " + std::string(name) +
+                                                                  " is not valid JSON; no animations read");
+        return false;
+    }
+    return readAnimationDescription(description, nodes, set, print, diagnostics);
 }
 
 bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
-                       const PrintLine& print) {
+                       const PrintLine& print, io::Diagnostics* diagnostics) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (diagnostics)
+            diagnostics->warning(io::kind::kAnimationMissing, "animation description " + path +
+                                                                  " not found; the bundle has no animations");
+        return false;
+    }
     if (static_cast<uint64_t>(st.st_size) > kMaxDescriptionBytes) {
-        refuse(print, path, "it is larger than 64 MiB");
+        refuse(print, path, "it is larger than 64 MiB", diagnostics);
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readAnimationText(content, path, nodes, set, print);
+    std::string content;
+    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        if (diagnostics)
+            diagnostics->warning(io::kind::kAnimationUnreadable,
+                                 "animation description " + path +
+                                     " cannot be read; the bundle has no animations");
+        return false;
+    }
+    return readAnimationText(content, path, nodes, set, print, diagnostics);
 }
 
 std::string animationPathFor(const std::string& sourcePath) {

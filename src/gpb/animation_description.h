@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpb/bundle.h"
+#include "io/diagnostics.h"
 
 namespace gpb {
 
@@ -21,20 +22,24 @@ constexpr int kMaxDescriptionDepth = 64;
 // Appends the animations of description to set and returns true; false when the description
 // does not have the shape above. A channel the engine could not load is left out with the line
 // "Skipped channel <target> of <animation>: <reason>": a target that is no id of nodes, a
-// channel without keys, or an attribute that does not take 7 values per key. The animation
-// itself stays, with the channels that remain.
+// channel without keys, an attribute that does not take 7 values per key, or key times that are
+// negative or do not increase (the engine asserts on those). The animation itself stays, with the
+// channels that remain. diagnostics, when given, gets the same lines and, on false, what was wrong.
 bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
-                              GpbAnimationSet& set, const PrintLine& print = {});
+                              GpbAnimationSet& set, const PrintLine& print = {},
+                              io::Diagnostics* diagnostics = nullptr);
 
 // Parses text, then reads it as above. Text over 64 MiB or nested deeper than 64 levels is
 // refused with a line "Animation description <name> not read: <why>". Text that is no JSON at
-// all gives no animation and no line.
+// all gives no animation and no line; diagnostics, when given, gets the JSON error's position.
 bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
-                       GpbAnimationSet& set, const PrintLine& print = {});
+                       GpbAnimationSet& set, const PrintLine& print = {},
+                       io::Diagnostics* diagnostics = nullptr);
 
-// Reads the file at path; a file that cannot be opened gives no animation and no line.
+// Reads the file at path; a file that cannot be opened gives no animation and no line (but an
+// entry in diagnostics: missing or unreadable).
 bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
-                       const PrintLine& print = {});
+                       const PrintLine& print = {}, io::Diagnostics* diagnostics = nullptr);
 
 // The description's path for a source document: same folder (made absolute) and base name,
 // extension ".json".

@@ -94,10 +94,35 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     mesh.vertexElements = {{kUsagePosition, 3}, {kUsageNormal, 3}, {kUsageTexcoord0, 2}};
 }
 
+// Why a part's id is not its name, or "" when it is.
+void reportId(const std::string& name, const std::string& id, io::Diagnostics& diagnostics) {
+    if (id == name) return;
+    io::Diagnostic entry;
+    entry.object = name.substr(0, name.find('\0'));
+    const std::string cut = leadingBytes(entry.object, kMaxNodeIdBytes);
+    if (name.empty()) {
+        entry.kind = io::kind::kIdRenamed;
+        entry.text = "an object without a name gets the id " + id;
+    } else if (cut != name && id.compare(0, cut.size(), cut) == 0) {
+        entry.kind = io::kind::kIdCut;
+        entry.text = name.find('\0') != std::string::npos
+                         ? "the object's id ends where its name has a NUL character"
+                         : "the object's name is longer than an id can be; its id keeps the first " +
+                               std::to_string(cut.size()) + " bytes";
+        if (id.size() > cut.size()) entry.text += ", then " + id.substr(cut.size());
+    } else {
+        entry.kind = io::kind::kIdRenamed;
+        entry.text = "the name is already taken; the object's id is " + id;
+    }
+    if (entry.object.size() > 80) entry.object = leadingBytes(entry.object, 80) + "...";
+    diagnostics.add(std::move(entry));
+}
+
 } // namespace
 
 bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, const PrintLine& print) {
+                 const convert::ConvertOptions& options, const PrintLine& print,
+                 io::Diagnostics* diagnostics) {
     bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
 
     GpbNode root;
@@ -116,6 +141,7 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
     for (const convert::ConvertedPart& part : model.parts) {
         GpbNode node;
         node.id = uniqueNodeId(part.name, taken);
+        if (diagnostics) reportId(part.name, node.id, *diagnostics);
         node.type = kTypeNode;
         taken.insert(node.id);
         if (!part.mesh.vertices.empty()) {
@@ -125,6 +151,16 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
             node.meshRef = "#" + mesh.id;
             for (const convert::ConvertedMaterial& m : model.materials) node.materialIds.push_back(m.name);
             buildMesh(part, model.materials.size(), mesh);
+            if (diagnostics && !mesh.parts.empty() && mesh.parts[0].indexFormat == kIndexFormat32) {
+                io::Diagnostic entry;
+                entry.kind = io::kind::kIndices32;
+                entry.severity = io::Severity::info;
+                entry.object = part.name;
+                entry.text = "a mesh with " + std::to_string(mesh.vertices.size()) +
+                             " vertices uses 32-bit indices (OpenGL ES 2.0 devices need "
+                             "GL_OES_element_index_uint)";
+                diagnostics->add(std::move(entry));
+            }
             bundle.meshes.push_back(std::move(mesh));
         }
         bundle.nodes.push_back(std::move(node));
@@ -143,7 +179,8 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
         bundle.materials.push_back(std::move(material));
     }
     if (useAnimations)
-        readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, print);
+        readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, print,
+                          diagnostics);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
+#include "io/diagnostics.h"
 
 namespace gpb {
 
@@ -21,7 +22,11 @@ namespace gpb {
 //
 // A part without vertices becomes a node without a model (the engine cannot load an empty mesh).
 // A mesh with more than 65,536 vertices gets 32-bit indices.
+//
+// diagnostics, when given, gets: ids that differ from their part's name (renamed or cut), meshes
+// with 32-bit indices (information), and what happened to the animation description.
 bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, const PrintLine& print = {});
+                 const convert::ConvertOptions& options, const PrintLine& print = {},
+                 io::Diagnostics* diagnostics = nullptr);
 
 } // namespace gpb

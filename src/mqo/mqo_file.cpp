@@ -143,14 +143,19 @@ LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument&
         result.reason = "not a Metasequoia document (first line: " + firstLineForMessage(text.text()) + ")";
         return result;
     }
-    if (notes.binaryVertices) {
-        result.warnings.push_back("reading stopped at line " + std::to_string(notes.stopLine) +
-                                  ": object \"" + notes.objectName +
-                                  "\" holds binary vertex data (BVertex), which is not read; it and "
-                                  "everything after it were left out");
-    } else if (notes.endedInsideChunk) {
-        result.warnings.push_back("the file ends inside a chunk (line " + std::to_string(notes.stopLine) +
-                                  "); the unfinished part was left out");
+    if (notes.binaryVertices || notes.endedInsideChunk) {
+        io::Diagnostic entry;
+        entry.object = notes.objectName;
+        entry.line = static_cast<int64_t>(notes.stopLine);
+        if (notes.binaryVertices) {
+            entry.kind = io::kind::kReadingStopped;
+            entry.text = "reading stopped at an object with binary vertex data (BVertex), which is not read; "
+                         "it and everything after it were left out";
+        } else {
+            entry.kind = io::kind::kEndsInsideChunk;
+            entry.text = "the document ends inside a chunk; the unfinished part was left out";
+        }
+        result.diagnostics.add(std::move(entry));
     }
     return result;
 }

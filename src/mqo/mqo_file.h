@@ -1,6 +1,7 @@
 // Loading a .mqo document, or the first .mqo member of a .mqoz archive, from disk.
 #pragma once
 
+#include "io/diagnostics.h"
 #include "mqo/document.h"
 
 #include <cstdint>
@@ -15,8 +16,9 @@ struct LoadResult {
     LoadStatus status = LoadStatus::ok;
     std::string
         reason; // one line: the system's errno text, or "not a Metasequoia document (first line: ...)"
-    std::vector<std::string>
-        warnings; // one line each, e.g. reading stopped at an object with binary vertex data
+    // What was left out while reading: reading stopped at an object with binary vertex data
+    // (kind::kReadingStopped) or the text ended inside a chunk (kind::kEndsInsideChunk).
+    io::Diagnostics diagnostics;
 };
 
 // The most read of a document file, and the most inflated from an archive member (which is also

@@ -106,7 +106,7 @@ TEST(Cli, ConvertsAndListsAModelOfOurOwn) {
     Outcome r = cli({"convert", (dir / "robot.mqo").string(), "--animations", "--scale", "10"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "varnholt-cli: " + (dir / "robot.mqo").string() +
-                         ": Skipped channel nobody of wave: no node has this id\n");
+                         ": warning: Skipped channel nobody of wave: no node has this id\n");
     EXPECT_EQ(check(dir / "robot.gpb", dir), "OK");
     EXPECT_NE(slurp(dir / "robot.material").find("material red: Colored {\r\n"), std::string::npos);
 
@@ -160,7 +160,9 @@ TEST(Cli, EveryCorpusDocumentConvertsToALoadableBundle) {
     Outcome r = cli(args, dir);
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& line : lines(r.err))
-        EXPECT_NE(line.find(": warning: "), std::string::npos) << line;
+        EXPECT_TRUE(line.find(": warning: ") != std::string::npos ||
+                    line.find(": note: ") != std::string::npos)
+            << line;
     // One interpreter checks them all: "<errors> <path>" per bundle.
     std::vector<std::string> checkArgs = {"python3", "-c",
                                           "import sys; sys.path.insert(0, sys.argv[1]); import gpbcheck\n"

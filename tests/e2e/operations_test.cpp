@@ -38,7 +38,7 @@ class Operations : public e2e::AppTest {
             return saveAnswer;
         };
         app->dialogs.chooseColor = [](const platform::Color8&) { return std::optional<platform::Color8>(); };
-        app->spawn = [this](const std::vector<std::string>& argv) {
+        app->spawn = [this](const std::vector<std::string>& argv, const auto&) {
             spawned.push_back(argv);
             return true;
         };

@@ -42,7 +42,7 @@ std::string channel(const std::string& target, const std::string& extra = "") {
 
 TEST(AnimationDescription, ReadsEveryField) {
     Read r = read(R"({"other":1,"animations":[{"name":"walk","chs":[
-        {"target":"arm","attr":19.9,"keys":[{"ms":9.9,"v":[1,2,3,4,5,6,7,8]},{"ms":-2.5,"v":[1,2]}],
+        {"target":"arm","attr":19.9,"keys":[{"ms":9.9,"v":[1,2,3,4,5,6,7,8]},{"ms":12.5,"v":[1,2]}],
          "ips":[1,"x",2.7]},
         {"target":"leg","attr":"9","keys":[{"ms":1e12,"v":[0,0,0,0,0,0,0]}],"ips":[]}]},
         {"name":"idle","chs":[]}]})");
@@ -57,7 +57,7 @@ TEST(AnimationDescription, ReadsEveryField) {
     ASSERT_EQ(arm.keys.size(), 2u);
     EXPECT_EQ(arm.keys[0].timeMs, 9);
     EXPECT_EQ(arm.keys[0].values, (std::array<double, 7>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(arm.keys[1].timeMs, -2);
+    EXPECT_EQ(arm.keys[1].timeMs, 12);
     EXPECT_EQ(arm.keys[1].values,
               (std::array<double, 7>{1, 1, 1, 0, 0, 0, 1})); // fewer than seven: rest pose
     EXPECT_EQ(arm.interpolations, (std::vector<uint32_t>{1, 1, 2}));

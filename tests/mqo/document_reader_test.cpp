@@ -316,8 +316,17 @@ TEST_F(LoadFile, ReportsWhyALoadFailed) {
 
     r = mqo::loadMqoFile(write("bv.mqo", header + "Object \"b\" {\r\n\tBVertex 8 {\r\n"), doc);
     EXPECT_EQ(r.status, mqo::LoadStatus::ok);
-    ASSERT_EQ(r.warnings.size(), 1u);
-    EXPECT_NE(r.warnings[0].find("BVertex"), std::string::npos);
+    ASSERT_EQ(r.diagnostics.entries.size(), 1u);
+    EXPECT_EQ(r.diagnostics.entries[0].kind, io::kind::kReadingStopped);
+    EXPECT_EQ(r.diagnostics.entries[0].object, "b");
+    EXPECT_EQ(r.diagnostics.entries[0].line, 4);
+    EXPECT_NE(r.diagnostics.entries[0].text.find("BVertex"), std::string::npos);
+
+    r = mqo::loadMqoFile(write("cut.mqo", header + "Scene {\n\thead 1\n"), doc);
+    EXPECT_EQ(r.status, mqo::LoadStatus::ok);
+    ASSERT_EQ(r.diagnostics.entries.size(), 1u);
+    EXPECT_EQ(r.diagnostics.entries[0].kind, io::kind::kEndsInsideChunk);
+    EXPECT_EQ(r.diagnostics.entries[0].line, 4);
 }
 
 } // namespace

@@ -15,15 +15,16 @@ TEST(Shell, PathGoesToXdgOpenAsOneArgument) {
                            "/tmp/x; rm -rf ~ $(id) `id` 'q\".txt", "/tmp/日本語/readme.txt"};
     for (const char* path : paths) {
         std::vector<std::string> seen;
-        EXPECT_TRUE(platform::openWithAssociatedApp(path, [&](const std::vector<std::string>& argv) {
-            seen = argv;
-            return true;
-        }));
+        EXPECT_TRUE(
+            platform::openWithAssociatedApp(path, [&](const std::vector<std::string>& argv, const auto&) {
+                seen = argv;
+                return true;
+            }));
         EXPECT_EQ(seen, (std::vector<std::string>{"xdg-open", path}));
     }
     // A relative name that looks like an option is made a path.
     std::vector<std::string> seen;
-    platform::openWithAssociatedApp("--help", [&](const std::vector<std::string>& argv) {
+    platform::openWithAssociatedApp("--help", [&](const std::vector<std::string>& argv, const auto&) {
         seen = argv;
         return false;
     });
@@ -44,6 +45,17 @@ TEST(Shell, SpawnRunsTheProgramWithoutAShell) {
     EXPECT_FALSE(platform::spawnProcess({"varnholt-no-such-program-here"}));
     EXPECT_FALSE(platform::spawnProcess({}));
     std::filesystem::remove_all(dir);
+}
+
+TEST(Shell, SpawnReportsHowTheProgramEnded) {
+    for (auto [program, status] : {std::pair{"true", 0}, {"false", 1}}) {
+        auto exit = std::make_shared<platform::ChildExit>();
+        ASSERT_TRUE(platform::spawnProcess({program}, exit));
+        for (int i = 0; i < 500 && !exit->ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(exit->ended) << program;
+        EXPECT_EQ(exit->status, status) << program;
+    }
 }
 
 } // namespace
