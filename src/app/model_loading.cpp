@@ -17,6 +17,9 @@ InputSettings readInputSettings(const Data& data) {
     s.scaleIndex = selectedIndex(*data.guis[kMainPanel], "rb_deci");
     s.doubleSided = itemChecked(*data.guis[kInputPanel], "cb_dblface");
     s.cutting = selectedIndex(*data.guis[kInputPanel], "rb_cutting");
+    // Older panels without the box mirror as documents ask.
+    s.mirror = !findWidget(*data.guis[kInputPanel], "cb_mirror") ||
+               itemChecked(*data.guis[kInputPanel], "cb_mirror");
     return s;
 }
 
@@ -25,6 +28,7 @@ void showInputSettings(Data& data, const InputSettings& s) {
     if (Widget* w = findWidget(*data.guis[kMainPanel], "rb_deci")) w->selected = s.scaleIndex;
     setChecked(*data.guis[kInputPanel], "cb_dblface", 0, s.doubleSided);
     if (Widget* w = findWidget(*data.guis[kInputPanel], "rb_cutting")) w->selected = s.cutting;
+    setChecked(*data.guis[kInputPanel], "cb_mirror", 0, s.mirror);
 }
 
 double scaleFactor(int scaleIndex) {
@@ -35,6 +39,7 @@ double scaleFactor(int scaleIndex) {
 convert::ConvertOptions convertOptions(const InputSettings& s) {
     convert::ConvertOptions options;
     if (s.doubleSided) options.push_back("addFaceForDouble");
+    if (!s.mirror) options.push_back("nomirror");
     options.push_back("cut" + std::string(s.cutting < 10 ? "0" : "") + std::to_string(s.cutting));
     return options;
 }

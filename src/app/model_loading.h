@@ -18,7 +18,8 @@ InputSettings readInputSettings(const Data& data);
 void showInputSettings(Data& data, const InputSettings& settings);
 // 10, 1 or 0.1 for the indices 0, 1, 2 (1 for anything else).
 double scaleFactor(int scaleIndex);
-// "addFaceForDouble" when double-sided, then "cut" and the mode as two digits.
+// "addFaceForDouble" when double-sided, "nomirror" when mirroring is off, then "cut" and the mode
+// as two digits.
 convert::ConvertOptions convertOptions(const InputSettings& settings);
 
 struct LoadedModel {

@@ -31,6 +31,7 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
 
     PanelHandle input = createPanel(p, "入力設定");
     addCheckBox(*input, "cb_dblface", {"両面素材は面追加にする"}, {}, true);
+    addCheckBox(*input, "cb_mirror", {"ミラーを適用"}, {0}, true);
     addHorizontalLine(*input);
     addText(*input, "", "面分割", true);
     addRadioButton(*input, "rb_cutting", {"単純(軽い)", "扇選択", "射影(重い)"}, 2, true);
@@ -57,6 +58,7 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     PanelHandle output = createPanel(p, "出力設定");
     addCheckBox(*output, "cb_material", {".materialを出力"}, {}, true);
     addCheckBox(*output, "cb_anim", {"(アニメーション設定を反映)"}, {}, true);
+    addCheckBox(*output, "cb_texpng", {"テクスチャをPNGで出力"}, {}, true);
     setChecked(*output, "cb_material", 0, true);
     setChecked(*output, "cb_anim", 0, false);
     setEnabled(*output, "cb_anim", false);

@@ -45,6 +45,8 @@ inline constexpr const char* kAllUiTexts[] = {
     "回転",
     ".materialを出力",
     "(アニメーション設定を反映)",
+    "ミラーを適用",
+    "テクスチャをPNGで出力",
     "名前をつけて保存",
     "gpbファイル(*.gpb)",
     "Model(*.mqo)",

@@ -7,8 +7,8 @@ namespace cli {
 const char* const kUsage =
     "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
-    "                        [--template FILE] [-j N] [--quiet] [--strict] [--keep-partial]\n"
-    "                        [--report FILE.json]\n"
+    "                        [--template FILE] [-j N] [--no-mirror] [--quiet] [--strict]\n"
+    "                        [--keep-partial] [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
     "                        [--split simple|fan|projection] [--double-sided]\n"
@@ -19,6 +19,7 @@ const char* const kUsage =
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
     "         on, animations off (--animations reads IN's .json description), one job.\n"
+    "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
@@ -80,6 +81,8 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
             args.animations = true;
         } else if (w == "--no-material") {
             args.material = false;
+        } else if (w == "--no-mirror") {
+            args.mirror = false;
         } else if (w == "--quiet" || w == "-q") {
             args.quiet = true;
         } else if (w == "--strict") {
@@ -126,6 +129,7 @@ convert::ConvertOptions conversionOptions(const ConvertArgs& args) {
     convert::ConvertOptions options;
     if (args.doubleSided) options.push_back("addFaceForDouble");
     options.push_back("cut0" + std::to_string(args.splitMode));
+    if (!args.mirror) options.push_back("nomirror");
     return options;
 }
 

@@ -18,6 +18,7 @@ struct ConvertArgs {
     bool material = true;     // write the .material file beside the bundle
     std::string templatePath; // "" = template.material beside the executable
     int jobs = 1;
+    bool mirror = true;       // objects with a mirror get their reflected halves ("nomirror" when off)
     bool quiet = false;       // no warning or note lines
     bool strict = false;      // any warning fails that input; nothing of it is written
     bool keepPartial = false; // convert a document that ends inside a chunk instead of failing it
@@ -27,7 +28,8 @@ struct ConvertArgs {
 // Parses the words after "convert". False with error set to one line on a usage error.
 bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error);
 
-// The option words for conversion: "addFaceForDouble" when asked for, then "cut" + two digits.
+// The option words for conversion: "addFaceForDouble" when asked for, then "cut" + two digits,
+// then "nomirror" with --no-mirror.
 convert::ConvertOptions conversionOptions(const ConvertArgs& args);
 
 // The bundle path for an input: its extension replaced by ".gpb" (appended when it has none).

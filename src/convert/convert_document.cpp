@@ -11,6 +11,7 @@
 #include "convert/converted_model.h"
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
+#include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
@@ -22,12 +23,14 @@ namespace {
 struct ReadOptions {
     bool addFaceForDouble = false;
     int32_t splitMode = 0;
+    bool mirror = true;
 };
 
 ReadOptions readOptions(const ConvertOptions& options) {
     ReadOptions read;
     for (const std::string& word : options) {
         if (word == "addFaceForDouble") read.addFaceForDouble = true;
+        if (word == "nomirror") read.mirror = false;
         if (word.compare(0, 3, "cut") == 0)
             read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
     }
@@ -361,7 +364,11 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     model.meshes.resize(objectCount);
     forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
         ConvertedPart& part = model.parts[i];
-        part = convertObject(document.objects[i], scale, read, doubleSided, scratch);
+        const mqo::MqoObject& stored = document.objects[i];
+        if (read.mirror && hasMirror(stored))
+            part = convertObject(mirroredObject(stored), scale, read, doubleSided, scratch);
+        else
+            part = convertObject(stored, scale, read, doubleSided, scratch);
         auto mesh = std::make_shared<MeshData>();
         mesh->vertices = part.mesh.vertices;
         mesh->indices = part.mesh.indices;

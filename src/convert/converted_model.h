@@ -110,7 +110,8 @@ struct ConvertedModel {
     void clear();
 };
 
-// Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim".
+// Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim",
+// "nomirror" (objects are converted as stored, without their mirrored halves).
 using ConvertOptions = std::vector<std::string>;
 
 // Given the resolved path of an image file, decode it, or return nullptr (the white fallback is
@@ -125,7 +126,8 @@ TextureHandle makeWhiteTexture();
 TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 
 // Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
-// ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0).
+// ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0; objects
+// with a mirror get their reflected halves, see convert/mirror.h, unless "nomirror" is given).
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
 // Never fails; always returns true. What was left out (faces, textures not found or not decoded)

@@ -98,6 +98,9 @@ struct MqoObject {
     double facet = 59.5;
     ColorRgba color{0.898, 0.498, 0.698, 1.0};
     int32_t color_type = 0;
+    int32_t mirror = 0;      // 0 none, 1 the reflected halves apart, 2 the halves joined at the planes
+    int32_t mirror_axis = 1; // bits: 1 X, 2 Y, 4 Z (planes through the origin)
+    double mirror_dis = 0.0; // with mirror 2: corners this close to a plane are shared by both halves
     std::vector<Vec3d> vertices;
     std::vector<MqoFace> faces;
 };

@@ -316,6 +316,12 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
             }
         } else if (key == "color_type") {
             if (n >= 2) obj.color_type = parseInt32(t[1]);
+        } else if (key == "mirror") {
+            if (n >= 2) obj.mirror = parseInt32(t[1]);
+        } else if (key == "mirror_axis") {
+            if (n >= 2) obj.mirror_axis = parseInt32(t[1]);
+        } else if (key == "mirror_dis") {
+            if (n >= 2) obj.mirror_dis = parseFloat64(t[1]);
         } else if (key == "vertex") {
             std::string_view body;
             if (!takeListBody(r, body)) return true;

@@ -56,6 +56,7 @@ TEST_F(Panels, EveryWidgetInOrderWithCaptionsAndLineBreaks) {
         },
         {
             {WidgetKind::checkBox, "cb_dblface", {"両面素材は面追加にする"}, true},
+            {WidgetKind::checkBox, "cb_mirror", {"ミラーを適用"}, true},
             {WidgetKind::horizontalLine, "", {}, false},
             {WidgetKind::text, "", {"面分割"}, true},
             {WidgetKind::radioButton, "rb_cutting", {"単純(軽い)", "扇選択", "射影(重い)"}, true},
@@ -72,6 +73,7 @@ TEST_F(Panels, EveryWidgetInOrderWithCaptionsAndLineBreaks) {
         {
             {WidgetKind::checkBox, "cb_material", {".materialを出力"}, true},
             {WidgetKind::checkBox, "cb_anim", {"(アニメーション設定を反映)"}, true},
+            {WidgetKind::checkBox, "cb_texpng", {"テクスチャをPNGで出力"}, true},
         },
     };
     const char* titles[] = {"設定", "入力設定", "プレビュー設定", "出力設定"};
@@ -100,6 +102,8 @@ TEST_F(Panels, Defaults) {
     EXPECT_TRUE(platform::isEnabled(main, "bt_open"));
     EXPECT_EQ(platform::selectedIndex(main, "rb_deci"), 1);
     EXPECT_FALSE(platform::itemChecked(input, "cb_dblface"));
+    EXPECT_TRUE(platform::itemChecked(input, "cb_mirror"));
+    EXPECT_FALSE(platform::itemChecked(out, "cb_texpng"));
     EXPECT_EQ(platform::selectedIndex(input, "rb_cutting"), 2);
     const platform::Widget* slider = platform::findWidget(view, "sl_amb");
     ASSERT_TRUE(slider);

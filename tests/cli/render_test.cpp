@@ -41,7 +41,8 @@ Outcome render(std::vector<std::string> args, const fs::path& dir) {
     // No display of any kind, as in a thumbnailer's sandbox; Mesa's software renderer for
     // pictures that are the same on every machine.
     return run({.argv = args,
-                .set = {"LIBGL_ALWAYS_SOFTWARE=1"},
+                // Mesa keeps a few driver allocations to the end of the process; they are not ours.
+                .set = {"LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"},
                 .unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"},
                 .timeoutMs = 120000},
                dir);

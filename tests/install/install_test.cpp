@@ -183,11 +183,11 @@ TEST_F(Installed, ThumbnailerExecLineWritesAThumbnail) {
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(argv[0], "varnholt-cli");
     const char* path = std::getenv("PATH");
-    Outcome o = run(
-        {.argv = argv,
-         .set = {"PATH=" + (prefix_ / "bin").string() + ":" + (path ? path : ""), "LIBGL_ALWAYS_SOFTWARE=1"},
-         .unset = {"DISPLAY", "WAYLAND_DISPLAY"}},
-        dir);
+    Outcome o = run({.argv = argv,
+                     .set = {"PATH=" + (prefix_ / "bin").string() + ":" + (path ? path : ""),
+                             "LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"},
+                     .unset = {"DISPLAY", "WAYLAND_DISPLAY"}},
+                    dir);
     EXPECT_EQ(o.status, 0) << o.err;
     const std::string png = slurp(dir / "thumb.png");
     ASSERT_GT(png.size(), 24u);
