@@ -7,8 +7,8 @@ namespace cli {
 const char* const kUsage =
     "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
-    "                        [--template FILE] [-j N] [--no-mirror] [--quiet] [--strict]\n"
-    "                        [--keep-partial] [--report FILE.json]\n"
+    "                        [--template FILE] [-j N] [--no-mirror] [--textures png] [--quiet]\n"
+    "                        [--strict] [--keep-partial] [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
     "                        [--split simple|fan|projection] [--double-sided]\n"
@@ -20,6 +20,8 @@ const char* const kUsage =
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
     "         on, animations off (--animations reads IN's .json description), one job.\n"
     "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
+    "         --textures png writes every texture found as a PNG beside the .material, which\n"
+    "         names those files (the engine loads only .png, .pvr and .dds textures).\n"
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
@@ -81,6 +83,13 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
             args.animations = true;
         } else if (w == "--no-material") {
             args.material = false;
+        } else if (w == "--textures") {
+            if (!value(v)) return false;
+            if (v != "png") {
+                error = "--textures takes png, not " + v;
+                return false;
+            }
+            args.texturesPng = true;
         } else if (w == "--no-mirror") {
             args.mirror = false;
         } else if (w == "--quiet" || w == "-q") {

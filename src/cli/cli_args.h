@@ -19,6 +19,7 @@ struct ConvertArgs {
     std::string templatePath; // "" = template.material beside the executable
     int jobs = 1;
     bool mirror = true;       // objects with a mirror get their reflected halves ("nomirror" when off)
+    bool texturesPng = false; // --textures png: found textures written as PNG beside the .material
     bool quiet = false;       // no warning or note lines
     bool strict = false;      // any warning fails that input; nothing of it is written
     bool keepPartial = false; // convert a document that ends inside a chunk instead of failing it

@@ -15,6 +15,7 @@
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_save.h"
 #include "gpb/material_file.h"
+#include "gpb/texture_export.h"
 #include "io/display_text.h"
 #include "mqo/mqo_file.h"
 
@@ -96,6 +97,10 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     gpb::buildBundle(model, bundle, buildOptions, {}, &diagnostics);
     job.report.statistics = bundleStatistics(bundle, model.parts.size());
     job.report.converted = true;
+    std::unique_ptr<gpb::TextureExport> textures;
+    if (args.material && args.texturesPng)
+        textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(job.output), bundle, &diagnostics);
+    if (args.material) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
     model.clear();
     tell();
     if (args.strict && diagnostics.hasWarnings()) {
@@ -108,6 +113,7 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     request.bundlePath = job.output;
     request.withMaterial = args.material;
     request.templatePath = templatePath;
+    if (textures) request.extra = textures->files;
     request.options.stopRequested = [&stop] { return stop.requested(); };
     io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
     if (!saved.ok) {

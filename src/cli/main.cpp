@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         cli::RenderArgs args;
         std::string error;
         if (!cli::parseRenderArgs(words, args, error)) {
-            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(), cli::kUsage);
+            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
+                         cli::kUsage);
             return 2;
         }
         return cli::runRender(args);

@@ -258,3 +258,154 @@ TEST(Cli, UsageErrors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("varnholt-cli ", 0), 0u) << version.out;
 }
+
+namespace {
+
+// Three faces left out for a corner outside the vertex list, one for its material, one for its
+// corners; a texture that does not exist.
+const char* kFaultyMqo = "Metasequoia Document\r\n"
+                         "Format Text Ver 1.0\r\n"
+                         "Material 1 {\r\n"
+                         "\t\"skin\" col(1 1 1 1) tex(\"nowhere.bmp\")\r\n"
+                         "}\r\n"
+                         "Object \"box\" {\r\n"
+                         "\tvertex 3 {\r\n"
+                         "\t\t0 0 0\r\n"
+                         "\t\t1 0 0\r\n"
+                         "\t\t0 1 0\r\n"
+                         "\t}\r\n"
+                         "\tface 6 {\r\n"
+                         "\t\t3 V(0 1 2) M(0)\r\n"
+                         "\t\t3 V(0 1 7) M(0)\r\n"
+                         "\t\t3 V(0 8 2) M(0)\r\n"
+                         "\t\t3 V(9 1 2) M(0)\r\n"
+                         "\t\t3 V(0 1 2) M(4)\r\n"
+                         "\t\t2 V(0 1) M(0)\r\n"
+                         "\t}\r\n"
+                         "}\r\n"
+                         "Eof\r\n";
+
+} // namespace
+
+TEST(Cli, WarningsPerKindReportStrictAndQuiet) {
+    fs::path dir = freshDir("warnings");
+    std::ofstream(dir / "faulty.mqo", std::ios::binary) << kFaultyMqo;
+    const std::string in = (dir / "faulty.mqo").string();
+    const std::string prefix = "varnholt-cli: " + in + ": warning: ";
+
+    Outcome r = cli({"convert", in, "--report", (dir / "report.json").string()}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> got = lines(r.err);
+    ASSERT_EQ(got.size(), 5u) << r.err;
+    EXPECT_EQ(got[0].rfind(prefix + "texture nowhere.bmp not found; tried ", 0), 0u) << got[0];
+    EXPECT_EQ(got[1], prefix + "face left out: it has fewer than three corners (object \"box\", face 5)");
+    EXPECT_EQ(got[2], prefix + "face left out: a corner names a vertex the object does not have (3 in all; "
+                               "first at object \"box\", face 1)");
+    EXPECT_EQ(got[3],
+              prefix + "face left out: its material number names no material (object \"box\", face 4)");
+    EXPECT_EQ(got[4].rfind(prefix + "texture nowhere.bmp: the engine loads only", 0), 0u) << got[4];
+    EXPECT_TRUE(fs::exists(dir / "faulty.gpb"));
+
+    const std::string report = slurp(dir / "report.json");
+    for (const char* part : {"\"kind\": \"face-corner-out-of-range\"", "\"count\": 3", "\"face\": 1",
+                             "\"triangles\": 1", "\"vertices\": 3", "\"objects\": 1", "\"materials\": 1",
+                             "\"min\": [", "\"texture-format\"", "\"ok\": true"})
+        EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
+
+    r = cli({"convert", in, "--quiet"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    fs::remove(dir / "faulty.gpb");
+    fs::remove(dir / "faulty.material");
+    r = cli({"convert", in, "--strict", "--report", (dir / "strict.json").string()}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("varnholt-cli: " + in + ": warnings with --strict: nothing written\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "faulty.gpb"));
+    EXPECT_FALSE(fs::exists(dir / "faulty.material"));
+    EXPECT_NE(slurp(dir / "strict.json").find("\"ok\": false"), std::string::npos);
+
+    // A clean document passes --strict.
+    std::ofstream(dir / "clean.mqo", std::ios::binary) << kTriangleMqo;
+    EXPECT_EQ(cli({"convert", (dir / "clean.mqo").string(), "--strict"}, dir).status, 0);
+}
+
+TEST(Cli, ADocumentEndingInsideAChunkFailsUnlessKeptPartial) {
+    fs::path dir = freshDir("partial");
+    std::string text = kTriangleMqo;
+    text = text.substr(0, text.find("\t\t3 V(0 1 2)")); // cut inside the face list
+    std::ofstream(dir / "cut.mqo", std::ios::binary) << text;
+    const std::string in = (dir / "cut.mqo").string();
+
+    Outcome r = cli({"convert", in}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("warning: the document ends inside a chunk"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(--keep-partial converts what was read)"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "cut.gpb"));
+
+    r = cli({"convert", in, "--keep-partial"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the document ends inside a chunk"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "cut.gpb"));
+}
+
+TEST(Cli, MirrorsUnlessToldNot) {
+    fs::path dir = freshDir("mirror");
+    std::string plain = kTriangleMqo;
+    std::string mirrored = plain;
+    mirrored.insert(mirrored.find("\tvertex 3"), "\tmirror 1\r\n\tmirror_axis 1\r\n");
+    std::ofstream(dir / "plain.mqo", std::ios::binary) << plain;
+    std::ofstream(dir / "mirrored.mqo", std::ios::binary) << mirrored;
+    for (const char* name : {"plain", "mirrored"}) {
+        const std::string in = (dir / (std::string(name) + ".mqo")).string();
+        ASSERT_EQ(cli({"convert", in, "-o", (dir / (std::string(name) + "-on.gpb")).string()}, dir).status,
+                  0);
+        ASSERT_EQ(
+            cli({"convert", in, "--no-mirror", "-o", (dir / (std::string(name) + "-off.gpb")).string()}, dir)
+                .status,
+            0);
+    }
+    EXPECT_EQ(slurp(dir / "plain-on.gpb"), slurp(dir / "plain-off.gpb"));
+    EXPECT_EQ(slurp(dir / "plain-off.gpb"), slurp(dir / "mirrored-off.gpb"));
+    EXPECT_NE(slurp(dir / "mirrored-on.gpb"), slurp(dir / "mirrored-off.gpb"));
+    const std::vector<std::string> listed = lines(cli({"list", (dir / "mirrored-on.gpb").string()}, dir).out);
+    ASSERT_GE(listed.size(), 7u);
+    EXPECT_EQ(listed[4], "(-1,0,0)"); // the box now reaches to x = -1
+    EXPECT_EQ(check(dir / "mirrored-on.gpb", dir), "OK");
+}
+
+// Corpus models with .bmp and .jpg textures: with --textures png every sampler names a PNG that
+// exists beside the .material, and the checker has no texture warning.
+TEST(Cli, TexturesAsPngTheEngineLoads) {
+    fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR) / "mqo";
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    fs::path dir = freshDir("png");
+    const char* models[] = {"vastspace/mods/vastspace/models/containerhead.mqo", "hachi/hachi.mqo"};
+    for (const char* model : models) {
+        SCOPED_TRACE(model);
+        fs::path in = corpus / model;
+        if (!fs::exists(in)) {
+            for (const auto& e : fs::recursive_directory_iterator(corpus))
+                if (e.path().filename() == fs::path(model).filename()) in = e.path();
+        }
+        ASSERT_TRUE(fs::exists(in));
+        const fs::path out = dir / fs::path(model).stem() / "model.gpb";
+        fs::create_directories(out.parent_path());
+        Outcome r = cli({"convert", in.string(), "-o", out.string(), "--textures", "png"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string material = slurp(fs::path(out).replace_extension(".material"));
+        int samplers = 0;
+        for (size_t at = 0; (at = material.find("path = ", at)) != std::string::npos; ++at) {
+            const std::string name = material.substr(at + 7, material.find('\r', at) - at - 7);
+            ++samplers;
+            EXPECT_EQ(fs::path(name).extension(), ".png") << name;
+            EXPECT_EQ(slurp(out.parent_path() / name).substr(0, 4), "\x89PNG") << name;
+        }
+        EXPECT_GE(samplers, 2);
+        Outcome checked =
+            runProgram({"python3", std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py", out.string()}, dir);
+        EXPECT_EQ(checked.out.find("texture '"), std::string::npos) << checked.out;
+    }
+}

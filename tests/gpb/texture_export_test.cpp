@@ -1,0 +1,153 @@
+#include "gpb/texture_export.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("texture-export-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A 2x2 image: red, green, blue and a white pixel of the given alpha.
+void writeImage(const fs::path& path, uint8_t alpha) {
+    const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, alpha};
+    fs::create_directories(path.parent_path());
+    const std::string ext = path.extension().string();
+    if (ext == ".bmp")
+        ASSERT_TRUE(stbi_write_bmp(path.c_str(), 2, 2, 4, pixels));
+    else if (ext == ".tga")
+        ASSERT_TRUE(stbi_write_tga(path.c_str(), 2, 2, 4, pixels));
+    else if (ext == ".jpg")
+        ASSERT_TRUE(stbi_write_jpg(path.c_str(), 2, 2, 4, pixels, 95));
+    else
+        ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, pixels, 8));
+}
+
+// A model whose materials name the given images ("" = no texture; a missing file = not found).
+struct Fixture {
+    convert::ConvertedModel model;
+    gpb::GpbBundle bundle;
+    void add(const std::string& textureName, const std::string& resolved) {
+        convert::ConvertedMaterial m;
+        m.name = "m" + std::to_string(model.materials.size());
+        m.textureName = textureName;
+        model.materials.push_back(m);
+        auto image = std::make_shared<convert::TextureImage>();
+        image->path = fs::exists(resolved) ? resolved : "";
+        model.textures.push_back(image);
+        gpb::GpbMaterial g;
+        g.name = m.name;
+        g.textureName = textureName;
+        bundle.materials.push_back(g);
+    }
+};
+
+TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
+    const fs::path dir = freshDir("names");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    writeImage(dir / "a" / "wood.bmp", 128);
+    writeImage(dir / "b" / "wood.bmp", 255); // same base name, another image
+    writeImage(dir / "b" / "stone.jpg", 255);
+    writeImage(dir / "b" / "leaf.tga", 0);
+    writeImage(out / "mine.png", 255); // already a PNG beside the .material
+
+    Fixture f;
+    f.add("C:\\art\\wood.bmp", (dir / "a" / "wood.bmp").string());
+    f.add("b\\wood.bmp", (dir / "b" / "wood.bmp").string());
+    f.add("a/wood.bmp", (dir / "a" / "wood.bmp").string()); // shares the first image
+    f.add("stone.jpg", (dir / "b" / "stone.jpg").string());
+    f.add("gone.bmp", (dir / "gone.bmp").string());
+    f.add("", "");
+    f.add("leaf.tga", (dir / "b" / "leaf.tga").string());
+    f.add("mine.png", (out / "mine.png").string());
+
+    io::Diagnostics diagnostics;
+    auto result =
+        gpb::exportTexturesAsPng(f.model, (out / "model.material").string(), f.bundle, &diagnostics);
+    std::vector<std::string> names;
+    for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(m.textureName);
+    EXPECT_EQ(names, (std::vector<std::string>{"wood.png", "wood_2.png", "wood.png", "stone.png", "gone.bmp",
+                                               "", "leaf.png", "mine.png"}));
+    ASSERT_EQ(result->files.size(), 4u);
+    EXPECT_EQ(result->files[0].path, (out / "wood.png").string());
+    EXPECT_TRUE(diagnostics.empty());
+
+    // Alpha is kept where there is any; opaque images become RGB.
+    const int expectChannels[] = {4, 3, 3, 4};
+    const uint8_t expectAlpha[] = {128, 255, 255, 0};
+    for (size_t i = 0; i < result->files.size(); ++i) {
+        SCOPED_TRACE(result->files[i].path);
+        const std::string_view png = result->files[i].bytes;
+        ASSERT_EQ(png.substr(0, 8), std::string_view("\x89PNG\r\n\x1a\n", 8));
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), int(png.size()),
+                                                &w, &h, &channels, 4);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(channels, expectChannels[i]);
+        EXPECT_EQ(pixels[15], expectAlpha[i]);
+        EXPECT_GE(pixels[0], 230); // red stays red (the JPEG within its loss)
+        EXPECT_LE(pixels[1], 25);
+        stbi_image_free(pixels);
+    }
+
+    // An image that cannot be decoded keeps its name and is reported.
+    std::ofstream(dir / "bad.bmp") << "not a picture";
+    Fixture g;
+    g.add("bad.bmp", (dir / "bad.bmp").string());
+    io::Diagnostics bad;
+    result = gpb::exportTexturesAsPng(g.model, (out / "model.material").string(), g.bundle, &bad);
+    EXPECT_TRUE(result->files.empty());
+    EXPECT_EQ(g.bundle.materials[0].textureName, "bad.bmp");
+    ASSERT_EQ(bad.entries.size(), 1u);
+    EXPECT_EQ(bad.entries[0].kind, io::kind::kTextureNotWritten);
+}
+
+TEST(TextureExport, TexturesTheEngineStopsOn) {
+    const struct {
+        const char* name;
+        const char* kind; // "" = fine
+    } cases[] = {
+        {"wood.png", ""},
+        {"tex/wood.PNG", ""},
+        {"wood.dds", ""},
+        {"wood.pvr", ""},
+        {"", ""},
+        {"wood.bmp", io::kind::kTextureFormat},
+        {"wood.jpg", io::kind::kTextureFormat},
+        {"wood", io::kind::kTextureFormat},
+        {"D:\\art\\wood.png", io::kind::kTextureAbsolutePath},
+        {"/home/a/wood.png", io::kind::kTextureAbsolutePath},
+        {"D:\\art\\wood.tga", io::kind::kTextureFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpb::GpbBundle bundle;
+        bundle.materials.resize(1);
+        bundle.materials[0].name = "m";
+        bundle.materials[0].textureName = c.name;
+        io::Diagnostics diagnostics;
+        gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+        if (*c.kind == '\0') {
+            EXPECT_TRUE(diagnostics.empty());
+        } else {
+            ASSERT_EQ(diagnostics.entries.size(), 1u);
+            EXPECT_EQ(diagnostics.entries[0].kind, c.kind);
+            EXPECT_EQ(diagnostics.entries[0].material, "m");
+        }
+    }
+}
+
+} // namespace
