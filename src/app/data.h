@@ -2,7 +2,9 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/background_work.h"
 #include "app/help.h"
+#include "app/input_settings.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -15,15 +17,6 @@
 #include <vector>
 
 namespace app {
-
-// The settings a document is converted with, as the panels show them.
-struct InputSettings {
-    int scaleIndex = 1;       // rb_deci: x10, x1, x0.1
-    bool doubleSided = false; // cb_dblface: double-sided materials get added faces
-    int cutting = 2;          // rb_cutting: simple, best fan, projection
-    bool mirror = true;       // cb_mirror: the documents' mirror settings are applied
-    bool operator==(const InputSettings&) const = default;
-};
 
 struct Data {
     std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
@@ -42,6 +35,8 @@ struct Data {
     std::string lastOpenFolder, lastSaveFolder;
     // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
     HelpView help;
+    // Open and save in the background; last, so that its threads end before the models go.
+    BackgroundWork work;
 };
 
 // Panel indices in Data::guis.

@@ -12,6 +12,8 @@
 #include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
+#include <malloc.h>
+
 namespace app {
 
 using namespace platform;
@@ -38,12 +40,55 @@ void clearAll(App& app, Data& data) {
     data.models.clear();
     data.previews.clear();
     data.modelBox = {};
+    // The model's blocks go back to the system, so memory returns to what it was before it.
+    malloc_trim(0);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
-static gpb::PrintLine printer(App& app) {
-    Platform* p = &app.platform;
-    return [p](std::string_view line) { printLine(*p, std::string(line)); };
+OpenInput openInputFor(App& app, Data& data, const std::string& path) {
+    OpenInput input;
+    input.path = path;
+    input.settings = readInputSettings(data);
+    input.options = convertOptions(input.settings);
+    input.scale = scaleFactor(input.settings.scaleIndex);
+    input.loadTexture =
+        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
+    return input;
+}
+
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result, bool reconversion) {
+    const mqo::LoadResult& load = result.load;
+    const char* failure = load.status == mqo::LoadStatus::cannotOpen  ? kMsgOpenFailed
+                          : load.status == mqo::LoadStatus::badHeader ? kMsgLoadFailed
+                          : !result.converted                         ? kMsgFailed
+                                                                      : nullptr;
+    if (failure) {
+        // The model on show stays: a file that cannot be read is no reason to lose it. After a
+        // settings change the panels go back to what that model was converted with.
+        clearPrint(app.platform);
+        if (reconversion) showInputSettings(data, data.shownSettings);
+        postMessage(app, data, failure);
+        const std::string& reason = load.status != mqo::LoadStatus::ok ? load.reason : result.error;
+        if (!reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + reason);
+        return;
+    }
+    clearAll(app, data);
+    convert::PreviewModel preview;
+    convert::buildPreviewModel(result.model, preview);
+    preview.model = int32_t(data.models.size());
+    data.models.push_back(std::move(result.model));
+    data.previews.push_back(std::move(preview));
+    data.shownSettings = result.settings;
+    if (!reconversion) data.lastOpenFolder = folderOf(path);
+    for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
+        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
+    postMessage(app, data, kMsgShown);
+    // A new model is framed when the view would not show it; a re-converted one keeps the view.
+    modelChanged(app, data, !reconversion);
+    mqo::MqoDocument lights;
+    lights.scene = result.scene;
+    applyDocumentLights(lights, app.renderer);
+    setEnabled(*data.guis[kMainPanel], "bt_make", true);
 }
 
 void openFile(App& app, Data& data, const std::string& path) {
@@ -51,22 +96,9 @@ void openFile(App& app, Data& data, const std::string& path) {
         openBundleFile(app, data, path);
         return;
     }
-    const InputSettings settings = readInputSettings(data);
-    LoadedModel loaded = loadModel(path, settings, app.loadTexture);
-    if (!loaded.ok) {
-        // The model on show stays: a file that cannot be read is no reason to lose it.
-        clearPrint(app.platform);
-        postMessage(app, data, loaded.message);
-        if (!loaded.reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + loaded.reason);
-        return;
-    }
-    clearAll(app, data);
-    for (const io::DiagnosticGroup& group : io::groupByKind(loaded.diagnostics))
-        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
-    showLoadedModel(app, data, std::move(loaded), settings);
-    data.lastOpenFolder = folderOf(path);
-    postMessage(app, data, kMsgShown);
-    modelChanged(app, data, true);
+    JobProgress progress;
+    OpenResult result = runOpenJob(openInputFor(app, data, path), progress);
+    applyOpenResult(app, data, path, result);
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
@@ -86,40 +118,42 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     }
 }
 
-bool saveBundle(App& app, Data& data, bool* cancelled) {
+std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    if (data.models.empty()) return false;
-    const Panel& output = *data.guis[kOutputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(output, "cb_anim")) options.push_back("useanim");
-
+    if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
     if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
         printLine(app.platform, problem);
-        return false;
+        return std::nullopt;
     }
-    gpb::GpbBundle bundle;
-    if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
-    const bool withMaterial = itemChecked(output, "cb_material");
-
-    if (!app.dialogs.saveFile) return false;
     std::optional<std::string> path =
         app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
                              bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
     if (!path) {
         if (cancelled) *cancelled = true;
-        return false;
+        return std::nullopt;
     }
     *path = withBundleExtension(*path);
     data.lastSaveFolder = folderOf(*path);
+    const Panel& output = *data.guis[kOutputPanel];
+    SaveInput input;
+    input.model = &data.models.front();
+    if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
+    input.withMaterial = itemChecked(output, "cb_material");
+    input.bundlePath = *path;
+    input.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    return input;
+}
 
-    // The bundle and its .material are saved as a pair: on any failure neither file changes.
-    gpb::BundleSaveRequest request;
-    request.bundlePath = *path;
-    request.withMaterial = withMaterial;
-    request.templatePath = io::dataFilePath(app.executableDir, "template.material");
-    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, printer(app));
-    if (!saved.ok) printLine(app.platform, fileNameOf(saved.path) + ": " + saved.reason);
-    return saved.ok;
+bool applySaveResult(App& app, const SaveResult& result) {
+    for (const std::string& line : result.lines) printLine(app.platform, line);
+    return result.ok;
+}
+
+bool saveBundle(App& app, Data& data, bool* cancelled) {
+    std::optional<SaveInput> input = saveInputFor(app, data, cancelled);
+    if (!input) return false;
+    JobProgress progress;
+    return applySaveResult(app, runSaveJob(*input, progress));
 }
 
 } // namespace app

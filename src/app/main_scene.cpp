@@ -44,6 +44,9 @@ void MainScene::onUpdate() {
     Panel& view = *d.guis[kPreviewPanel];
     Panel& output = *d.guis[kOutputPanel];
 
+    // Work in the background: a finished job is applied before anything reads the model.
+    updateWork(app_, d);
+
     // 1. Camera: wheel (or text area scrolling), drags, F and Home.
     updateViewControls(app_, d);
 
@@ -83,16 +86,17 @@ void MainScene::onUpdate() {
     }
 
     // 9. Clear.
-    if (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE)) clearAll(app_, d);
+    if (!workBusy(d) && (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE))) clearAll(app_, d);
 
     // Input settings changed while a model is shown: convert it again (the view stays).
-    reconvertOnSettingsChange(app_, d);
+    if (!workBusy(d)) reconvertOnSettingsChange(app_, d);
 
     // 10. Open dialog (also Ctrl+O).
     const bool ctrl = keyHeld(in, SDLK_LCTRL) || keyHeld(in, SDLK_RCTRL);
-    if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o))) && app_.dialogs.openFile) {
+    if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o) && isEnabled(main, "bt_open"))) &&
+        app_.dialogs.openFile) {
         auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters(), {d.lastOpenFolder, ""});
-        if (path) openFile(app_, d, *path);
+        if (path) requestOpen(app_, d, *path);
     }
 
     // 11. Dropped files, in order; files named on the command line count as dropped first.
@@ -102,14 +106,11 @@ void MainScene::onUpdate() {
         startupFilesOpened_ = true;
     }
     dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
-    for (const std::string& path : dropped) openFile(app_, d, path);
+    for (const std::string& path : dropped) requestOpen(app_, d, path); // queued while work runs
 
-    // 12. Save (also Ctrl+S while saving is possible); a cancelled dialog is no failure.
-    if (buttonPushed(main, "bt_make") || (ctrl && keyDown(in, SDLK_s) && isEnabled(main, "bt_make"))) {
-        bool cancelled = false;
-        const bool written = saveBundle(app_, d, &cancelled);
-        if (!cancelled) postMessage(app_, d, written ? kMsgWritten : kMsgFailed);
-    }
+    // 12. Save (also Ctrl+S while saving is possible).
+    if (buttonPushed(main, "bt_make") || (ctrl && keyDown(in, SDLK_s) && isEnabled(main, "bt_make")))
+        requestSave(app_, d);
 
     // 13. Pose every preview: the turntable rotation about y on every node.
     const float a = turning ? float(d.turnAngle) : 0.0f;
@@ -134,6 +135,7 @@ void MainScene::onDraw() {
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
                 &d.modelBox);
     drawHelp(app_, d.help);
+    drawWork(app_, d);
 }
 
 } // namespace app

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/file_jobs.h"
+
+#include <optional>
 
 namespace app {
 
@@ -35,6 +38,18 @@ void openBundleFile(App& app, Data& data, const std::string& path);
 // cb_material is checked). True when everything was written; *cancelled tells a cancelled dialog
 // from a failure.
 bool saveBundle(App& app, Data& data, bool* cancelled = nullptr);
+
+// The halves of openFile and saveBundle around their jobs (file_jobs.h), shared with the
+// background flow. openInputFor reads the panel options; applyOpenResult replaces the old model
+// with the new one, or reports why there is none and keeps the old one (a reconversion after a
+// settings change keeps the view, and on failure puts the panels back to the shown model's
+// settings). saveInputFor asks for the path (nullopt when there is no model or the dialog was
+// cancelled, *cancelled telling which); applySaveResult prints the job's lines.
+OpenInput openInputFor(App& app, Data& data, const std::string& path);
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result,
+                     bool reconversion = false);
+std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled = nullptr);
+bool applySaveResult(App& app, const SaveResult& result);
 
 // The lower-cased text after the last "." of the file name, "" when there is none.
 std::string fileExtension(const std::string& path);
