@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/background_work.h"
+#include "app/bundle_viewer.h"
 #include "app/help.h"
 #include "app/input_settings.h"
 #include "app/orbit_camera.h"
@@ -33,6 +34,8 @@ struct Data {
     InputSettings shownSettings;
     // Folders the open and save dialogs start in ("" until a file was opened or saved).
     std::string lastOpenFolder, lastSaveFolder;
+    // An opened bundle, the outline, the animation player (bundle_viewer.h).
+    Viewer viewer;
     // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
     HelpView help;
     // Open and save in the background; last, so that its threads end before the models go.
