@@ -38,6 +38,8 @@ bool initApp(App& app, int argc, char** argv) {
     std::string glError;
     if (!app.renderer.init(&glError))
         std::fprintf(stderr, "varnholt: 3D preview unavailable: %s\n", glError.c_str());
+    // A big model goes up to the GPU over several frames rather than stalling one.
+    app.renderer.setUploadBudget(size_t(24) << 20);
     app.dialogs = gtkDialogs();
     app.loadTexture = loadTextureImage;
 

@@ -2,6 +2,7 @@
 // the view state and the status messages.
 #pragma once
 
+#include "app/background_work.h"
 #include "app/help.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
@@ -28,6 +29,8 @@ struct Data {
     Bounds3 modelBox;
     // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
     HelpView help;
+    // Open and save in the background; last, so that its threads end before the models go.
+    BackgroundWork work;
 };
 
 // Panel indices in Data::guis.

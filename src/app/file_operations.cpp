@@ -10,6 +10,8 @@
 #include "io/data_files.h"
 #include "mqo/mqo_file.h"
 
+#include <malloc.h>
+
 namespace app {
 
 using namespace platform;
@@ -36,6 +38,8 @@ void clearAll(App& app, Data& data) {
     data.models.clear();
     data.previews.clear();
     data.modelBox = {};
+    // The model's blocks go back to the system, so memory returns to what it was before it.
+    malloc_trim(0);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
@@ -44,15 +48,26 @@ static gpb::PrintLine printer(App& app) {
     return [p](std::string_view line) { printLine(*p, std::string(line)); };
 }
 
-void openFile(App& app, Data& data, const std::string& path) {
-    if (fileExtension(path) == "gpb") {
-        openBundleFile(app, data, path);
-        return;
-    }
-    clearAll(app, data);
+OpenInput openInputFor(App& app, Data& data, const std::string& path) {
+    OpenInput input;
+    input.path = path;
+    const Panel& panel = *data.guis[kInputPanel];
+    if (itemChecked(panel, "cb_dblface")) input.options.push_back("addFaceForDouble");
+    if (!itemChecked(panel, "cb_mirror")) input.options.push_back("nomirror");
+    int cutting = selectedIndex(panel, "rb_cutting");
+    input.options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
 
-    mqo::MqoDocument document;
-    mqo::LoadResult load = mqo::loadMqoFile(path, document);
+    static const double kScales[] = {10.0, 1.0, 0.1};
+    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
+    input.scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
+    input.loadTexture =
+        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
+    return input;
+}
+
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result) {
+    clearAll(app, data);
+    const mqo::LoadResult& load = result.load;
     if (load.status == mqo::LoadStatus::cannotOpen) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
@@ -63,37 +78,34 @@ void openFile(App& app, Data& data, const std::string& path) {
         printLine(app.platform, fileNameOf(path) + ": " + load.reason);
         return;
     }
-    io::Diagnostics diagnostics = std::move(load.diagnostics);
-
-    const Panel& input = *data.guis[kInputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(input, "cb_dblface")) options.push_back("addFaceForDouble");
-    if (!itemChecked(input, "cb_mirror")) options.push_back("nomirror");
-    int cutting = selectedIndex(input, "rb_cutting");
-    options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
-
-    static const double kScales[] = {10.0, 1.0, 0.1};
-    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
-    double scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
-
-    convert::ConvertedModel model;
-    convert::TextureLoader loader =
-        app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
-    if (!convert::convertDocument(model, scale, document, options, loader, &diagnostics)) {
+    if (!result.converted) {
         postMessage(app, data, kMsgFailed);
+        if (!result.error.empty()) printLine(app.platform, fileNameOf(path) + ": " + result.error);
         return;
     }
     convert::PreviewModel preview;
-    convert::buildPreviewModel(model, preview);
+    convert::buildPreviewModel(result.model, preview);
     preview.model = int32_t(data.models.size());
-    data.models.push_back(std::move(model));
+    data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
-    for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics))
+    for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
         printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);
     modelChanged(app, data, true);
-    applyDocumentLights(document, app.renderer);
+    mqo::MqoDocument lights;
+    lights.scene = result.scene;
+    applyDocumentLights(lights, app.renderer);
     setEnabled(*data.guis[kMainPanel], "bt_make", true);
+}
+
+void openFile(App& app, Data& data, const std::string& path) {
+    if (fileExtension(path) == "gpb") {
+        openBundleFile(app, data, path);
+        return;
+    }
+    JobProgress progress;
+    OpenResult result = runOpenJob(openInputFor(app, data, path), progress);
+    applyOpenResult(app, data, path, result);
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
@@ -105,32 +117,34 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     }
 }
 
-bool saveBundle(App& app, Data& data) {
-    if (data.models.empty()) return false;
-    const Panel& output = *data.guis[kOutputPanel];
-    convert::ConvertOptions options;
-    if (itemChecked(output, "cb_anim")) options.push_back("useanim");
-
+std::optional<SaveInput> saveInputFor(App& app, Data& data) {
+    if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
     if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
         printLine(app.platform, problem);
-        return false;
+        return std::nullopt;
     }
-    gpb::GpbBundle bundle;
-    if (!gpb::buildBundle(data.models.front(), bundle, options, printer(app))) return false;
-    const bool withMaterial = itemChecked(output, "cb_material");
-
-    if (!app.dialogs.saveFile) return false;
     std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
-    if (!path) return false;
+    if (!path) return std::nullopt;
+    const Panel& output = *data.guis[kOutputPanel];
+    SaveInput input;
+    input.model = &data.models.front();
+    if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
+    input.withMaterial = itemChecked(output, "cb_material");
+    input.bundlePath = *path;
+    input.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    return input;
+}
 
-    // The bundle and its .material are saved as a pair: on any failure neither file changes.
-    gpb::BundleSaveRequest request;
-    request.bundlePath = *path;
-    request.withMaterial = withMaterial;
-    request.templatePath = io::dataFilePath(app.executableDir, "template.material");
-    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, printer(app));
-    if (!saved.ok) printLine(app.platform, fileNameOf(saved.path) + ": " + saved.reason);
-    return saved.ok;
+bool applySaveResult(App& app, const SaveResult& result) {
+    for (const std::string& line : result.lines) printLine(app.platform, line);
+    return result.ok;
+}
+
+bool saveBundle(App& app, Data& data) {
+    std::optional<SaveInput> input = saveInputFor(app, data);
+    if (!input) return false;
+    JobProgress progress;
+    return applySaveResult(app, runSaveJob(*input, progress));
 }
 
 } // namespace app

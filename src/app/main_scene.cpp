@@ -42,6 +42,9 @@ void MainScene::onUpdate() {
     Panel& view = *d.guis[kPreviewPanel];
     Panel& output = *d.guis[kOutputPanel];
 
+    // Work in the background: a finished job is applied before anything reads the model.
+    updateWork(app_, d);
+
     // 1. Camera: wheel (or text area scrolling), drags, F and Home.
     updateViewControls(app_, d);
 
@@ -81,12 +84,12 @@ void MainScene::onUpdate() {
     }
 
     // 9. Clear.
-    if (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE)) clearAll(app_, d);
+    if (!workBusy(d) && (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE))) clearAll(app_, d);
 
     // 10. Open dialog.
     if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
         auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters());
-        if (path) openFile(app_, d, *path);
+        if (path) requestOpen(app_, d, *path);
     }
 
     // 11. Dropped files, in order; files named on the command line count as dropped first.
@@ -96,10 +99,10 @@ void MainScene::onUpdate() {
         startupFilesOpened_ = true;
     }
     dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
-    for (const std::string& path : dropped) openFile(app_, d, path);
+    for (const std::string& path : dropped) requestOpen(app_, d, path); // queued while work runs
 
     // 12. Save.
-    if (buttonPushed(main, "bt_make")) postMessage(app_, d, saveBundle(app_, d) ? kMsgWritten : kMsgFailed);
+    if (buttonPushed(main, "bt_make")) requestSave(app_, d);
 
     // 13. Pose every preview: the turntable rotation about y on every node.
     const float a = turning ? float(d.turnAngle) : 0.0f;
@@ -119,6 +122,7 @@ void MainScene::onDraw() {
     drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
                 &d.modelBox);
     drawHelp(app_, d.help);
+    drawWork(app_, d);
 }
 
 } // namespace app

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/file_jobs.h"
+
+#include <optional>
 
 namespace app {
 
@@ -31,6 +34,15 @@ void openBundleFile(App& app, Data& data, const std::string& path);
 // Builds the bundle of the first model, asks for the path and writes the .gpb (and the .material
 // when cb_material is checked). True when everything was written.
 bool saveBundle(App& app, Data& data);
+
+// The halves of openFile and saveBundle around their jobs (file_jobs.h), shared with the
+// background flow. openInputFor reads the panel options; applyOpenResult clears the old model and
+// shows the new one, or reports why there is none. saveInputFor asks for the path (nullopt when
+// there is no model or the dialog was cancelled); applySaveResult prints the job's lines.
+OpenInput openInputFor(App& app, Data& data, const std::string& path);
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result);
+std::optional<SaveInput> saveInputFor(App& app, Data& data);
+bool applySaveResult(App& app, const SaveResult& result);
 
 // The lower-cased text after the last "." of the file name, "" when there is none.
 std::string fileExtension(const std::string& path);

@@ -13,6 +13,14 @@ inline constexpr const char* kMsgOpenFailed = "オープンに失敗しました
 inline constexpr const char* kMsgLoadFailed = "ロードに失敗しました";
 inline constexpr const char* kMsgWritten = "出力しました";
 
+// Work in the background: the progress panel's title, its cancel button and the stage names.
+inline constexpr const char* kWorkPanelTitle = "処理中";
+inline constexpr const char* kCancelCaption = "キャンセル (Esc)";
+inline constexpr const char* kStageReading = "読み込み中";
+inline constexpr const char* kStageConverting = "変換中";
+inline constexpr const char* kStageUploading = "GPUへ転送中";
+inline constexpr const char* kStageWriting = "書き出し中";
+
 inline constexpr const char* kAllUiTexts[] = {
     kWindowTitle,
     kWaitingText,
@@ -21,6 +29,12 @@ inline constexpr const char* kAllUiTexts[] = {
     kMsgOpenFailed,
     kMsgLoadFailed,
     kMsgWritten,
+    kWorkPanelTitle,
+    kCancelCaption,
+    kStageReading,
+    kStageConverting,
+    kStageUploading,
+    kStageWriting,
     "設定",
     "fps",
     "カウンタ",

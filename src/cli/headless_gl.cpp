@@ -24,7 +24,9 @@ struct HeadlessGl::Impl {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
         }
-        if (display != EGL_NO_DISPLAY) eglTerminate(display);
+        // The display stays initialised: terminating it unloads Mesa's driver, which loses a few
+        // of its own allocations on the way (a leak report in sanitizer builds), and the process
+        // ends right after drawing anyway.
     }
 };
 

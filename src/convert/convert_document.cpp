@@ -343,7 +343,7 @@ void bindParts(ConvertedModel& model) {
 
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
                      const ConvertOptions& options, const TextureLoader& loadTexture,
-                     io::Diagnostics* diagnostics) {
+                     io::Diagnostics* diagnostics, const ConvertProgress& progress) {
     model.clear();
     const ReadOptions read = readOptions(options);
     model.sourcePath = document.path;
@@ -363,7 +363,10 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     const size_t objectCount = document.objects.size();
     model.parts.resize(objectCount);
     model.meshes.resize(objectCount);
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stopped{false};
     forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
+        if (stopped) return;
         ConvertedPart& part = model.parts[i];
         const mqo::MqoObject& stored = document.objects[i];
         if (read.mirror && hasMirror(stored))
@@ -374,7 +377,9 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
         mesh->vertices = part.mesh.vertices;
         mesh->indices = part.mesh.indices;
         model.meshes[i] = std::move(mesh);
+        if (progress && !progress(done.fetch_add(1) + 1, objectCount)) stopped = true;
     });
+    if (stopped) return false;
 
     // Parent: the last earlier object one level up.
     std::unordered_map<int32_t, int32_t> lastAtDepth;

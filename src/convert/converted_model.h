@@ -125,15 +125,19 @@ TextureHandle makeWhiteTexture();
 // a 32x32 white image whose path is the resolved path; otherwise nullptr.
 TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 
+// Told after each object is converted (done of total, from any thread); returning false stops
+// the conversion early.
+using ConvertProgress = std::function<bool(size_t done, size_t total)>;
+
 // Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
 // ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0; objects
 // with a mirror get their reflected halves, see convert/mirror.h, unless "nomirror" is given).
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
-// Never fails; always returns true. What was left out (faces, textures not found or not decoded)
-// is added to diagnostics when given.
+// Returns true; false only when progress asked to stop (the model is then incomplete). What was
+// left out (faces, textures not found or not decoded) is added to diagnostics when given.
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
                      const ConvertOptions& options, const TextureLoader& loadTexture,
-                     io::Diagnostics* diagnostics = nullptr);
+                     io::Diagnostics* diagnostics = nullptr, const ConvertProgress& progress = {});
 
 } // namespace convert

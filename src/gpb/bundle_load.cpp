@@ -213,7 +213,8 @@ void Loader::readMesh() {
         }
     } else {
         mesh.vertexValues.resize(vertices * valuesPerVertex);
-        std::memcpy(mesh.vertexValues.data(), p, mesh.vertexValues.size() * 4);
+        if (!mesh.vertexValues.empty()) // memcpy from an empty vector's null data is undefined
+            std::memcpy(mesh.vertexValues.data(), p, mesh.vertexValues.size() * 4);
     }
     in_.skip(length, "the vertex data");
     float b[10];

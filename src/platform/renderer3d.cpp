@@ -278,6 +278,8 @@ void Renderer3D::beginFrame(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     projection_ = perspectiveLH(fovY_, static_cast<float>(width_) / height_, nearZ_, farZ_);
+    uploadedThisFrame_ = 0;
+    deferredUploads_ = 0;
     if (!ready_) return;
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
@@ -349,9 +351,16 @@ unsigned Renderer3D::meshGpu(const convert::MeshData& mesh, uint32_t* indexCount
         *indexCount = g->indexCount;
         return g->vao;
     }
+    const size_t vertexCount = mesh.vertices.size();
+    const size_t bytes = vertexCount * sizeof(convert::PartVertex) + mesh.indices.size() * sizeof(uint32_t);
+    if (uploadBudget_ > 0 && uploadedThisFrame_ > 0 && uploadedThisFrame_ + bytes > uploadBudget_) {
+        ++deferredUploads_; // a later frame uploads it; the first upload of a frame always goes
+        *indexCount = 0;
+        return 0;
+    }
+    uploadedThisFrame_ += bytes;
     auto g = std::make_shared<GpuMesh>();
     g->context = contextToken_;
-    const size_t vertexCount = mesh.vertices.size();
     // Corners that name no vertex would make the GPU read past the buffer; point them at
     // vertex 0, which turns their triangles into invisible slivers.
     const uint32_t* indices = mesh.indices.data();
@@ -436,7 +445,7 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     if (!ready_ || mesh.vertices.empty() || mesh.indices.empty() || count == 0) return;
     uint32_t indexCount = 0;
     const GLuint vao = meshGpu(mesh, &indexCount);
-    if (start >= indexCount) return;
+    if (vao == 0 || start >= indexCount) return;
     count = std::min(count, indexCount - start);
     const GLuint tex = textureGpu(texture);
 

@@ -104,6 +104,13 @@ class Renderer3D {
     void drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count, const Mat4& world,
                        const convert::TextureImage& texture, const ColorF& color);
 
+    // New meshes uploaded in one frame stop after this many bytes (0: no limit; the first upload
+    // of a frame always goes). The meshes left over are not drawn in that frame and go up in later
+    // ones, so a big model appears over a few quick frames instead of in one long one.
+    void setUploadBudget(size_t bytesPerFrame) { uploadBudget_ = bytesPerFrame; }
+    // Meshes left out of the current frame so far because of the budget.
+    int deferredUploads() const { return deferredUploads_; }
+
     // Count of uploads done so far (meshes, textures), for tests of upload-once.
     int meshUploads() const { return meshUploads_; }
     int textureUploads() const { return textureUploads_; }
@@ -128,6 +135,8 @@ class Renderer3D {
     Rasterizer meshRasterizer_ = Rasterizer::solidCullBack;
     Rasterizer lineRasterizer_ = Rasterizer::solidCullNone;
     int meshUploads_ = 0, textureUploads_ = 0;
+    size_t uploadBudget_ = 0, uploadedThisFrame_ = 0;
+    int deferredUploads_ = 0;
 };
 
 } // namespace platform

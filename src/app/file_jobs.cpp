@@ -1,0 +1,80 @@
+#include "app/file_jobs.h"
+
+#include "gpb/bundle_builder.h"
+#include "gpb/bundle_save.h"
+
+#include <exception>
+#include <new>
+
+namespace app {
+
+namespace {
+
+std::string lastPathPart(const std::string& path) {
+    size_t sep = path.find_last_of("/\\");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string describe(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "not enough memory";
+    return e.what();
+}
+
+} // namespace
+
+OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
+    OpenResult result;
+    try {
+        progress.begin(JobStage::reading, 0);
+        mqo::MqoDocument document;
+        result.load = mqo::loadMqoFile(input.path, document);
+        if (result.load.status != mqo::LoadStatus::ok) return result;
+        if (progress.cancel) {
+            result.cancelled = true;
+            return result;
+        }
+        progress.begin(JobStage::converting, static_cast<uint32_t>(document.objects.size()));
+        result.scene = document.scene;
+        result.diagnostics = std::move(result.load.diagnostics);
+        auto step = [&progress](size_t done, size_t) {
+            progress.done = static_cast<uint32_t>(done);
+            return !progress.cancel;
+        };
+        result.converted = convert::convertDocument(result.model, input.scale, document, input.options,
+                                                    input.loadTexture, &result.diagnostics, step);
+        if (!result.converted || progress.cancel) {
+            result.cancelled = progress.cancel;
+            result.model.clear();
+        }
+    } catch (const std::exception& e) {
+        result.converted = false;
+        result.model.clear();
+        result.error = describe(e);
+    }
+    return result;
+}
+
+SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
+    SaveResult result;
+    gpb::PrintLine print = [&result](std::string_view line) { result.lines.emplace_back(line); };
+    try {
+        progress.begin(JobStage::writing, 0);
+        gpb::GpbBundle bundle;
+        if (!input.model || !gpb::buildBundle(*input.model, bundle, input.options, print)) return result;
+        if (progress.cancel) return result; // nothing written yet
+        // The bundle and its .material are saved as a pair: on any failure neither file changes.
+        gpb::BundleSaveRequest request;
+        request.bundlePath = input.bundlePath;
+        request.withMaterial = input.withMaterial;
+        request.templatePath = input.templatePath;
+        io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, print);
+        if (!saved.ok) result.lines.push_back(lastPathPart(saved.path) + ": " + saved.reason);
+        result.ok = saved.ok;
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.lines.push_back(lastPathPart(input.bundlePath) + ": " + describe(e));
+    }
+    return result;
+}
+
+} // namespace app

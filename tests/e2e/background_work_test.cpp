@@ -1,0 +1,172 @@
+// Opening and saving in the background: the frames go on with progress shown, Esc leaves the
+// previous model, a running save cannot be started again, and the bundle is the command line's.
+#include "e2e_support.h"
+
+#include "app/background_work.h"
+#include "app/ui_text.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class BackgroundWork : public e2e::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        // A generated document of a few objects; large enough to be worth a thread, small
+        // enough to stay quick.
+        big = (tmp / "grid.mqo").string();
+        const std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) +
+                                "/genbig.py --faces 20000 --objects 4 --out " + big + " > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        app->dialogs.saveFile = [this](const std::string&, const std::vector<platform::FileFilter>&) {
+            ++saveDialogs;
+            return std::optional<std::string>((tmp / "grid.gpb").string());
+        };
+        // Textures are loaded on the job's thread: holding the loader holds the job mid-way, so
+        // the test sees it running for as many frames as it wants.
+        app->loadTexture = [this](const std::string&) -> convert::TextureHandle {
+            while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return nullptr;
+        };
+        runUntilMainActive();
+        data().work.inlineBelowBytes = 0; // everything goes through the worker thread
+    }
+    void TearDown() override {
+        hold = false;
+        AppTest::TearDown();
+    }
+    // Runs frames until no work is left (false after 60 s).
+    bool runUntilIdle() {
+        const uint64_t limit = platform::nowMillis() + 60000;
+        while (app::workBusy(data())) {
+            if (platform::nowMillis() > limit || !frame()) return false;
+        }
+        return true;
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        return out;
+    }
+    bool mainEnabled(const char* name) { return platform::isEnabled(panel(0), name); }
+
+    fs::path tmp;
+    std::string big;
+    std::atomic<bool> hold{false};
+    int saveDialogs = 0;
+};
+
+TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
+    hold = true;
+    drop({big});
+    frames(1);
+    ASSERT_TRUE(app::workBusy(data()));
+    const uint64_t before = app->platform.frameRate.frameCount;
+    frames(10);
+    EXPECT_EQ(app->platform.frameRate.frameCount, before + 10);
+    ASSERT_TRUE(data().work.job);
+    EXPECT_EQ(data().work.job->progress.stage.load(), int(app::JobStage::converting));
+    EXPECT_FALSE(mainEnabled("bt_open"));
+    EXPECT_FALSE(mainEnabled("bt_clear"));
+    EXPECT_FALSE(mainEnabled("bt_make"));
+    const std::string stage = platform::findWidget(*data().work.panel, "tx_stage")->caption;
+    EXPECT_EQ(stage.rfind(app::kStageConverting, 0), 0u) << stage;
+    EXPECT_NE(stage.find("grid.mqo"), std::string::npos) << stage;
+    // The progress bar's frame across the middle of the window and the panel below it.
+    platform::Image img = shot("background_open_in_progress");
+    EXPECT_GT(e2e::brightPixels(img, 160, 300, 640, 320, 190), 300);
+    EXPECT_TRUE(e2e::panelDrawnAt(img, platform::panelRect(app->platform, *data().work.panel)));
+
+    hold = false;
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(data().models.size(), 1u);
+    EXPECT_EQ(data().models[0].parts.size(), 4u);
+    EXPECT_EQ(messages().back(), app::kMsgShown);
+    EXPECT_TRUE(mainEnabled("bt_open"));
+    EXPECT_TRUE(mainEnabled("bt_make"));
+    EXPECT_FALSE(data().work.panel->shown);
+    shot("background_open_done");
+}
+
+TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
+    drop({kSample});
+    frames(1); // the frame that takes the drop
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_EQ(data().models[0].sourcePath, kSample);
+
+    hold = true;
+    drop({big});
+    frames(2);
+    ASSERT_TRUE(app::workBusy(data()));
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(app::workBusy(data()));
+    hold = false;
+    frames(20); // the cancelled job ends and its result is dropped
+    ASSERT_EQ(data().models.size(), 1u);
+    EXPECT_EQ(data().models[0].sourcePath, kSample);
+    EXPECT_TRUE(mainEnabled("bt_make"));
+    EXPECT_TRUE(data().work.retired.empty() || !data().work.retired.front()->open.converted);
+
+    // Two files dropped while one opens: each in turn, the last one stays.
+    hold = true;
+    drop({big});
+    frames(2);
+    drop({kSample});
+    frames(2);
+    EXPECT_EQ(data().work.queued.size(), 1u);
+    hold = false;
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(data().models.size(), 1u);
+    EXPECT_EQ(data().models[0].sourcePath, kSample);
+}
+
+TEST_F(BackgroundWork, ARunningSaveCannotStartAgainAndWritesTheCommandLinesBytes) {
+    drop({big});
+    frames(1);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(data().models.size(), 1u);
+
+    platform::queuePush(panel(0), "bt_make");
+    frames(1);
+    ASSERT_TRUE(app::workBusy(data()));
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_FALSE(mainEnabled("bt_make"));
+    app::requestSave(*app, data()); // a second start while the first runs does nothing
+    platform::queuePush(panel(0), "bt_make");
+    frames(1);
+    EXPECT_EQ(saveDialogs, 1);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(messages().back(), app::kMsgWritten);
+    EXPECT_TRUE(mainEnabled("bt_make"));
+
+    const fs::path cli = fs::path(VARNHOLT_BINARY_DIR) / "bin" / "varnholt-cli";
+    const std::string cmd = cli.string() + " convert -o " + (tmp / "cli.gpb").string() + " " + big;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string saved = readBytes(tmp / "grid.gpb");
+    EXPECT_GT(saved.size(), 100000u);
+    EXPECT_TRUE(saved == readBytes(tmp / "cli.gpb")) << "bundle bytes differ from the command line's";
+    EXPECT_TRUE(readBytes(tmp / "grid.material") == readBytes(tmp / "cli.material"));
+}
+
+} // namespace
