@@ -112,6 +112,7 @@ void MainScene::onUpdate() {
         for (convert::PartNode& node : preview.nodes) node.animRotation = spin;
         convert::updatePose(preview);
     }
+    updateViewer(app_, d, a); // an opened bundle, the document's animations
 
     // 14. Status messages.
     advanceEffects(d.messages, nowMicros());
@@ -119,8 +120,9 @@ void MainScene::onUpdate() {
 
 void MainScene::onDraw() {
     Data& d = *data;
-    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
-                &d.modelBox);
+    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
+                viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews), &d.modelBox);
+    drawViewer(app_, d);
     drawHelp(app_, d.help);
     drawWork(app_, d);
 }
