@@ -5,7 +5,8 @@
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
 
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 60
+# Six targets share the smoke run; 30 s each keeps it near three minutes.
+FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
