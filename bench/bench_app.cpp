@@ -55,6 +55,18 @@ int main(int, char** argv) {
     }
     app::Data& data = app::appData(app);
 
+    // Yardstick: the frame rate of the same turning view with no model.
+    auto turningFps = [&] {
+        platform::setChecked(*data.guis[app::kPreviewPanel], "cb_rot", 0, true);
+        app::runFrame(app);
+        const int frames = 20;
+        const double start = now();
+        for (int i = 0; i < frames; ++i) app::runFrame(app);
+        platform::setChecked(*data.guis[app::kPreviewPanel], "cb_rot", 0, false);
+        return frames / (now() - start);
+    };
+    const double emptyFps = turningFps();
+
     std::vector<double> longest, openSeconds, fps, before, loaded, cleared;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < 5; ++i) app::runFrame(app);
@@ -79,13 +91,7 @@ int main(int, char** argv) {
         loaded.push_back(residentMB());
 
         // The turntable turns the model: the view changes every frame.
-        platform::setChecked(*data.guis[app::kPreviewPanel], "cb_rot", 0, true);
-        app::runFrame(app);
-        const int frames = 20;
-        const double orbitStart = now();
-        for (int i = 0; i < frames; ++i) app::runFrame(app);
-        fps.push_back(frames / (now() - orbitStart));
-        platform::setChecked(*data.guis[app::kPreviewPanel], "cb_rot", 0, false);
+        fps.push_back(turningFps());
 
         app::clearAll(app, data);
         for (int i = 0; i < 5; ++i) app::runFrame(app);
@@ -96,7 +102,8 @@ int main(int, char** argv) {
     std::printf("app, offscreen driver + software GL, 1M faces, medians of %d rounds:\n", rounds);
     std::printf("  open (until drawn)       %8.2f s\n", median(openSeconds));
     std::printf("  longest frame interval   %8.0f ms   (target <= ~100)\n", median(longest) * 1000);
-    std::printf("  frame rate, turning      %8.1f fps  (target >= 10)\n", median(fps));
+    std::printf("  frame rate, turning      %8.1f fps  (target >= 10; %.1f fps with no model)\n", median(fps),
+                emptyFps);
     std::printf("  memory before open       %8.0f MB\n", median(before));
     std::printf("  memory after load        %8.0f MB\n", median(loaded));
     std::printf("  memory after Clear       %8.0f MB   (%+.0f MB against before; target <= ~50)\n",

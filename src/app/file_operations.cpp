@@ -37,6 +37,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.coarse.clear();
     data.modelBox = {};
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
@@ -88,6 +89,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
+    data.coarse.resize(data.models.size());
+    data.coarse.back() = std::move(result.coarse);
     for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
         printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);

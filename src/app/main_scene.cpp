@@ -119,8 +119,15 @@ void MainScene::onUpdate() {
 
 void MainScene::onDraw() {
     Data& d = *data;
-    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models, d.previews,
-                &d.modelBox);
+    const Panel& view = *d.guis[kPreviewPanel];
+    // While the view moves a big model is drawn from its coarse copy; the still picture is full.
+    const bool moving = itemChecked(view, "cb_rot") || d.camera.dragAnchor || d.camera.panAnchor ||
+                        app_.platform.input.wheel != 0;
+    if (moving)
+        drawPreviewCoarse(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, d.previews,
+                          d.coarse, &d.modelBox);
+    else
+        drawPreview(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, d.previews, &d.modelBox);
     drawHelp(app_, d.help);
     drawWork(app_, d);
 }
