@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/background_work.h"
+#include "app/bundle_viewer.h"
 #include "app/help.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
@@ -28,6 +29,8 @@ struct Data {
     OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
+    // An opened bundle, the outline, the animation player (bundle_viewer.h).
+    Viewer viewer;
     // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.
     HelpView help;
     // Open and save in the background; last, so that its threads end before the models go.

@@ -39,6 +39,7 @@ void clearAll(App& app, Data& data) {
     data.previews.clear();
     data.coarse.clear();
     data.modelBox = {};
+    clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
@@ -117,7 +118,9 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     if (!gpb::readBundleFile(path, printer(app), reason)) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + reason);
+        return;
     }
+    showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data) {

@@ -112,6 +112,7 @@ void MainScene::onUpdate() {
         for (convert::PartNode& node : preview.nodes) node.animRotation = spin;
         convert::updatePose(preview);
     }
+    updateViewer(app_, d, a); // an opened bundle, the document's animations
 
     // 14. Status messages.
     advanceEffects(d.messages, nowMicros());
@@ -120,14 +121,17 @@ void MainScene::onUpdate() {
 void MainScene::onDraw() {
     Data& d = *data;
     const Panel& view = *d.guis[kPreviewPanel];
+    const std::span<const convert::PreviewModel> previews =
+        viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews);
     // While the view moves a big model is drawn from its coarse copy; the still picture is full.
     const bool moving = itemChecked(view, "cb_rot") || d.camera.dragAnchor || d.camera.panAnchor ||
                         app_.platform.input.wheel != 0;
     if (moving)
-        drawPreviewCoarse(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, d.previews,
-                          d.coarse, &d.modelBox);
+        drawPreviewCoarse(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, d.coarse,
+                          &d.modelBox);
     else
-        drawPreview(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, d.previews, &d.modelBox);
+        drawPreview(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, &d.modelBox);
+    drawViewer(app_, d);
     drawHelp(app_, d.help);
     drawWork(app_, d);
 }

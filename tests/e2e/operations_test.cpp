@@ -120,14 +120,16 @@ TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
     EXPECT_EQ(gpbcheck(tmp / "robot.gpb", tmp / "robot.material"), 0);
     shot("ops_saved_message");
 
-    // Opening the bundle lists it, removes the model and disables saving.
+    // Opening the bundle lists it, removes the converted model and disables saving; the bundle
+    // itself is drawn, in the colours of robot.material.
     dropAndSettle({(tmp / "robot.gpb").string()});
     EXPECT_TRUE(data().models.empty());
     EXPECT_TRUE(data().previews.empty());
     EXPECT_FALSE(makeEnabled());
     EXPECT_GT(printed().size(), 5u);
     platform::Image listing = shot("ops_bundle_listing");
-    EXPECT_EQ(orangePixels(listing, 250, 150, 550, 450), 0) << "model gone";
+    EXPECT_TRUE(data().viewer.scene) << "the bundle is shown";
+    EXPECT_GT(orangePixels(listing, 250, 150, 550, 450), 100) << "drawn from the bundle";
     EXPECT_GT(e2e::brightPixels(listing, 4, 4, 200, 200, 200), 200) << "listing lines on screen";
 }
 

@@ -1,0 +1,245 @@
+#include "app/bundle_view.h"
+
+#include "app/preview_drawing.h"
+#include "convert/matrix4.h"
+#include "gpb/material_file.h"
+#include "io/file_read.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace app {
+
+namespace {
+
+const platform::ColorF kNeutral{0.7f, 0.7f, 0.7f, 1.0f};
+const platform::ColorF kHighlight{1.0f, 0.85f, 0.1f, 1.0f};
+
+// Where the first element of a usage starts in a vertex, and its size; size 0 when absent.
+struct Element {
+    uint32_t offset = 0, size = 0;
+};
+
+Element findElement(const gpb::GpbMesh& mesh, uint32_t usage) {
+    uint32_t offset = 0;
+    for (const gpb::GpbVertexElement& e : mesh.vertexElements) {
+        if (e.usage == usage) return {offset, e.size};
+        offset += e.size;
+    }
+    return {};
+}
+
+} // namespace
+
+convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh,
+                                 std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    auto out = std::make_shared<convert::MeshData>();
+    const size_t count = gpb::meshVertexCount(mesh);
+    out->vertices.resize(count);
+    if (!mesh.vertices.empty()) {
+        for (size_t i = 0; i < count; ++i) {
+            const gpb::GpbVertex& v = mesh.vertices[i];
+            out->vertices[i] = {{v[0], v[1], -v[2]}, {v[3], v[4], -v[5]}, {v[6], 1.0f - v[7]}};
+        }
+    } else {
+        const uint32_t stride = gpb::meshValuesPerVertex(mesh);
+        const Element pos = findElement(mesh, gpb::kUsagePosition);
+        const Element nor = findElement(mesh, gpb::kUsageNormal);
+        const Element tex = findElement(mesh, gpb::kUsageTexcoord0);
+        for (size_t i = 0; i < count; ++i) {
+            const float* v = mesh.vertexValues.data() + i * stride;
+            auto get = [&](const Element& e, uint32_t k, float fallback) {
+                return k < e.size ? v[e.offset + k] : fallback;
+            };
+            convert::PartVertex& p = out->vertices[i];
+            p.position = {get(pos, 0, 0), get(pos, 1, 0), -get(pos, 2, 0)};
+            p.normal = {get(nor, 0, 0), get(nor, 1, 1), -get(nor, 2, 0)};
+            p.texcoord = {get(tex, 0, 0), 1.0f - get(tex, 1, 0)};
+        }
+    }
+    ranges.clear();
+    for (const gpb::GpbMeshPart& part : mesh.parts) {
+        const uint32_t start = static_cast<uint32_t>(out->indices.size());
+        // Mirroring z turns the winding round: the corners go in the other order, as the
+        // conversion reverses them when it builds a bundle.
+        auto triangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+            if (a < count && b < count && c < count) out->indices.insert(out->indices.end(), {a, c, b});
+        };
+        const std::vector<uint32_t>& ix = part.indices;
+        if (part.primitiveType == gpb::kPrimitiveTriangles) {
+            for (size_t i = 0; i + 2 < ix.size(); i += 3) triangle(ix[i], ix[i + 1], ix[i + 2]);
+        } else if (part.primitiveType == 5) { // triangle strip: every other triangle turns round
+            for (size_t i = 0; i + 2 < ix.size(); ++i) {
+                if (i % 2 == 0)
+                    triangle(ix[i], ix[i + 1], ix[i + 2]);
+                else
+                    triangle(ix[i + 1], ix[i], ix[i + 2]);
+            }
+        }
+        ranges.emplace_back(start, static_cast<uint32_t>(out->indices.size()) - start);
+    }
+    return out;
+}
+
+std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
+                                             const convert::TextureLoader& loadTexture) {
+    auto scene = std::make_unique<BundleScene>();
+    scene->path = path;
+    scene->load = gpb::loadBundleFile(path, scene->bundle);
+    gpb::GpbBundle& bundle = scene->bundle;
+
+    scene->meshes.resize(bundle.meshes.size());
+    scene->partRanges.resize(bundle.meshes.size());
+    for (size_t i = 0; i < bundle.meshes.size(); ++i)
+        scene->meshes[i] = renderMeshOf(bundle.meshes[i], scene->partRanges[i]);
+
+    // Materials: "<bundle name>.material" beside the bundle.
+    scene->materialPath = gpb::materialPathFor(path);
+    io::FileBytes text = io::readWholeFile(scene->materialPath);
+    scene->materialFileFound = text.ok();
+    if (text.ok()) scene->materials = gpb::readMaterials(text.bytes);
+    std::unordered_map<std::string, ShownMaterial> shown;
+    std::unordered_map<std::string, convert::TextureHandle> textures;
+    for (const gpb::ReadMaterial& m : scene->materials) {
+        if (shown.count(m.name)) continue; // the first material of a name is the one found
+        ShownMaterial s;
+        s.color = {1, 1, 1, 1};
+        if (m.diffuseColor)
+            s.color = {float((*m.diffuseColor)[0]), float((*m.diffuseColor)[1]), float((*m.diffuseColor)[2]),
+                       1.0f};
+        if (!m.texturePath.empty()) {
+            std::string found = gpb::findMaterialTexture(m.texturePath, scene->materialPath);
+            if (found.empty()) {
+                scene->textureProblems.push_back("material " + m.name + ": texture " + m.texturePath +
+                                                 " not found");
+            } else {
+                auto it = textures.find(found);
+                if (it == textures.end())
+                    it = textures.emplace(found, loadTexture ? loadTexture(found) : nullptr).first;
+                s.texture = it->second;
+                if (!m.diffuseColor) s.color = {1, 1, 1, 1};
+            }
+        } else if (!m.diffuseColor) {
+            s.color = kNeutral;
+        }
+        shown.emplace(m.name, s);
+    }
+    convert::TextureHandle white = convert::makeWhiteTexture();
+    scene->white = white;
+    scene->nodeMaterials.resize(bundle.nodes.size());
+    for (size_t n = 0; n < bundle.nodes.size(); ++n) {
+        int32_t mesh = n < scene->load.meshOfNode.size() ? scene->load.meshOfNode[n] : -1;
+        if (mesh < 0) continue;
+        const std::vector<std::string>& ids = bundle.nodes[n].materialIds;
+        for (size_t j = 0; j < bundle.meshes[mesh].parts.size(); ++j) {
+            ShownMaterial s;
+            auto it = j < ids.size() ? shown.find(ids[j]) : shown.end();
+            if (it != shown.end()) s = it->second;
+            if (!s.texture) s.texture = white;
+            scene->nodeMaterials[n].push_back(s);
+        }
+    }
+    scene->restPoses.reserve(bundle.nodes.size());
+    for (const gpb::GpbNode& node : bundle.nodes)
+        scene->restPoses.push_back(gpb::decomposeTransform(node.transform));
+    poseBundleScene(*scene, nullptr, 0.0);
+    return scene;
+}
+
+void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs) {
+    std::vector<gpb::NodePose> poses = scene.restPoses;
+    if (animation) gpb::applyAnimation(*animation, timeMs, scene.bundle.nodes, poses);
+    scene.world = gpb::worldTransforms(poses, scene.load.parents);
+}
+
+platform::Mat4 previewMatrix(const gpb::Matrix16& w) {
+    platform::Mat4 m;
+    for (int k = 0; k < 16; ++k) {
+        const int row = k / 4, col = k % 4;
+        m.m[k] = ((row == 2) != (col == 2)) ? -w[k] : w[k];
+    }
+    return m;
+}
+
+platform::Mat4 spinMatrix(double angle) {
+    const float a = static_cast<float>(angle);
+    return toRendererMatrix(convert::mat4Rotation({0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)}));
+}
+
+void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
+                     int highlighted) {
+    const platform::Mat4 spin = spinMatrix(spinAngle);
+    const gpb::GpbBundle& bundle = scene.bundle;
+    for (size_t n = 0; n < bundle.nodes.size() && n < scene.world.size(); ++n) {
+        int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
+        if (mesh < 0 || !scene.meshes[mesh]) continue;
+        const platform::Mat4 world = previewMatrix(scene.world[n]) * spin;
+        const std::vector<std::pair<uint32_t, uint32_t>>& ranges = scene.partRanges[mesh];
+        for (size_t j = 0; j < ranges.size() && j < scene.nodeMaterials[n].size(); ++j) {
+            if (ranges[j].second == 0) continue;
+            const ShownMaterial& m = scene.nodeMaterials[n][j];
+            // The highlighted node is tinted, its texture still showing through.
+            const platform::ColorF color = int(n) == highlighted ? kHighlight : m.color;
+            renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture,
+                                   color);
+        }
+        if (int(n) == highlighted) {
+            const platform::Rasterizer saved = renderer.meshRasterizer();
+            renderer.setMeshRasterizer(platform::Rasterizer::wireframeCullNone);
+            for (const auto& range : ranges)
+                if (range.second > 0)
+                    renderer.drawMeshRange(*scene.meshes[mesh], range.first, range.second, world,
+                                           *scene.white, kHighlight);
+            renderer.setMeshRasterizer(saved);
+        }
+    }
+}
+
+void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedModel& model,
+                    const std::vector<platform::Mat4>& partMatrices) {
+    for (size_t i = 0; i < model.parts.size() && i < partMatrices.size(); ++i) {
+        if (i >= model.meshes.size() || !model.meshes[i]) continue;
+        const convert::MeshData& mesh = *model.meshes[i];
+        if (mesh.vertices.empty() || mesh.indices.empty()) continue;
+        const convert::ConvertedPart& part = model.parts[i];
+        for (size_t j = 0; j < model.materials.size() && j < part.materialGroups.size(); ++j) {
+            const convert::MaterialGroup& group = part.materialGroups[j];
+            if (group.indices.empty() || group.start < 0) continue;
+            if (j >= model.textures.size() || !model.textures[j]) continue;
+            renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
+                                   static_cast<uint32_t>(group.indices.size()), partMatrices[i],
+                                   *model.textures[j], materialDrawColor(model.materials[j]));
+        }
+    }
+}
+
+Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject) {
+    const size_t count = std::min(scene.bundle.nodes.size(), scene.world.size());
+    std::vector<Bounds3> ofTop(count); // per top-level node: the box of its whole subtree
+    std::vector<size_t> top(count);
+    for (size_t n = 0; n < count; ++n) {
+        int32_t p = n < scene.load.parents.size() ? scene.load.parents[n] : -1;
+        top[n] = p >= 0 && size_t(p) < n ? top[p] : n;
+        int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
+        if (mesh < 0 || !scene.meshes[mesh]) continue;
+        const platform::Mat4 world = previewMatrix(scene.world[n]);
+        const convert::MeshData& m = *scene.meshes[mesh];
+        for (uint32_t index : m.indices) { // only vertices that are drawn
+            const convert::PartVertex& v = m.vertices[index];
+            platform::Vec3 q = platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+                ofTop[top[n]].add({q.x, q.y, q.z});
+        }
+    }
+    Bounds3 box;
+    for (size_t n = 0; n < count; ++n) {
+        if (ofTop[n].empty()) continue;
+        if (subject) return ofTop[n];
+        box.add(ofTop[n].min);
+        box.add(ofTop[n].max);
+    }
+    return box;
+}
+
+} // namespace app

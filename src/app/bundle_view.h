@@ -1,0 +1,77 @@
+#pragma once
+// An opened .gpb shown in the preview as the engine would show it: every node that has a mesh is
+// drawn with its world transform, each mesh part with the material its node names, taken from the
+// .material beside the bundle (diffuse colour, or diffuse texture found as the engine finds it),
+// and a neutral grey where there is none. The bundle's right-handed space is mirrored in z into
+// the preview's left-handed one, as the conversion does for documents.
+#include "app/orbit_camera.h"
+#include "convert/converted_model.h"
+#include "gpb/animation_pose.h"
+#include "gpb/bundle_load.h"
+#include "gpb/material_read.h"
+#include "platform/renderer3d.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct ShownMaterial {
+    platform::ColorF color{0.7f, 0.7f, 0.7f, 1.0f};
+    convert::TextureHandle texture; // white when the material has no texture (or it was not found)
+};
+
+struct BundleScene {
+    std::string path, materialPath;
+    bool materialFileFound = false;
+    gpb::GpbBundle bundle;
+    gpb::BundleLoad load;
+    std::vector<gpb::ReadMaterial> materials; // of the .material file, in file order
+    std::vector<std::string> textureProblems; // one line per texture that was not found
+    std::vector<convert::MeshHandle> meshes;  // per bundle mesh, in the preview's space
+    // Per bundle mesh, per mesh part: (start, count) in the mesh's triangle index list.
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> partRanges;
+    std::vector<std::vector<ShownMaterial>> nodeMaterials; // per node, per mesh part
+    std::vector<gpb::NodePose> restPoses;                  // per node, from its transform
+    std::vector<gpb::Matrix16> world;                      // per node, current pose
+    convert::TextureHandle white;                          // for the highlight
+};
+
+// The render mesh of a bundle mesh: positions and normals mirrored in z, texture v turned back,
+// triangle corners in reverse order (the mirror turns the winding round),
+// every part that draws triangles (lists and strips) as a range of one triangle list. Triangles
+// with an index beyond the vertices are left out (the GPU would read outside the buffer).
+convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh,
+                                 std::vector<std::pair<uint32_t, uint32_t>>& ranges);
+
+// Loads the bundle at path and everything needed to draw it. loadTexture decodes a resolved path
+// (nullptr: white). Never fails: what could not be read stays out, and scene.load says why.
+std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
+                                             const convert::TextureLoader& loadTexture);
+
+// Recomputes the world matrices from the rest poses, with animation (if any) at timeMs.
+void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs);
+
+// A file matrix (column by column, right-handed) as a preview matrix (row vectors, left-handed).
+platform::Mat4 previewMatrix(const gpb::Matrix16& m);
+// The turntable's rotation about y by angle radians.
+platform::Mat4 spinMatrix(double angle);
+
+// Draws every node with a mesh; the node highlighted (index, or -1) is tinted yellow and gets a
+// wireframe overlay.
+void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
+                     int highlighted);
+
+// Draws a converted model's parts with the given world matrices (one per part) instead of their
+// rest poses, materials and textures as the normal preview draws them.
+void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedModel& model,
+                    const std::vector<platform::Mat4>& partMatrices);
+
+// The box everything drawn occupies in the current pose, in preview space (for framing and clip
+// planes); with subject, only what the first top-level node with something to draw holds (a
+// game scene's first object is usually what it is about: the ship rather than the whole level).
+Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject = false);
+
+} // namespace app

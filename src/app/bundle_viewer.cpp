@@ -1,0 +1,178 @@
+#include "app/bundle_viewer.h"
+
+#include "app/app.h"
+#include "app/outline_panel.h"
+#include "app/view_controls.h"
+#include "gpb/bundle_builder.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+std::string baseName(const std::string& path) {
+    size_t sep = path.find_last_of('/');
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+const gpb::GpbAnimationSet* shownAnimations(const Viewer& v) {
+    if (v.scene) return &v.scene->bundle.animations;
+    if (v.modelBundle) return &v.modelBundle->animations;
+    return nullptr;
+}
+
+void rebuildPlayer(App& app, Viewer& v) {
+    v.playerPanel.reset();
+    v.playerNames.clear();
+    v.player = PlayerState{};
+    const gpb::GpbAnimationSet* set = shownAnimations(v);
+    if (!set || set->list.empty()) return;
+    for (const gpb::GpbAnimation& a : set->list) v.playerNames.push_back(a.id);
+    v.playerPanel =
+        buildPlayerPanel(app.platform, v.playerNames, v.player, gpb::animationDurationMs(set->list[0]));
+    v.lastMicros = nowMicros();
+}
+
+// The document's animations are shown while the animation check box is enabled and checked,
+// built from the document exactly as the save builds them.
+std::string modelKeyFor(const Data& data) {
+    if (data.models.empty() || data.guis.size() <= kOutputPanel) return "";
+    const Panel& output = *data.guis[kOutputPanel];
+    if (!isEnabled(output, "cb_anim") || !itemChecked(output, "cb_anim")) return "";
+    const convert::ConvertedModel& model = data.models.front();
+    char identity[32];
+    std::snprintf(identity, sizeof identity, "%p", static_cast<const void*>(model.meshes.data()));
+    return model.sourcePath + "|" + identity;
+}
+
+void followModel(App& app, Data& data) {
+    Viewer& v = data.viewer;
+    if (v.scene) return;
+    std::string key = modelKeyFor(data);
+    if (key == v.modelKey) return;
+    v.modelKey = key;
+    v.modelBundle.reset();
+    v.modelParents.clear();
+    v.modelWorld.clear();
+    if (!key.empty()) {
+        auto bundle = std::make_unique<gpb::GpbBundle>();
+        gpb::buildBundle(data.models.front(), *bundle, {"useanim"});
+        if (!bundle->animations.list.empty()) {
+            std::unordered_map<std::string, int32_t> first;
+            for (size_t i = 0; i < bundle->nodes.size(); ++i) {
+                const gpb::GpbNode& node = bundle->nodes[i];
+                auto it = first.find(node.parentId);
+                v.modelParents.push_back(it == first.end() ? -1 : it->second);
+                first.emplace(node.id, int32_t(i));
+            }
+            v.modelBundle = std::move(bundle);
+        }
+    }
+    rebuildPlayer(app, v);
+}
+
+} // namespace
+
+void showBundle(App& app, Data& data, const std::string& path) {
+    clearViewer(data);
+    Viewer& v = data.viewer;
+    v.scene = openBundleScene(path, app.loadTexture);
+    if (!v.scene->load.ok) printLine(app.platform, baseName(path) + ": " + v.scene->load.error);
+    for (const std::string& problem : v.scene->textureProblems)
+        printLine(app.platform, baseName(path) + ": " + problem);
+
+    v.outline.title = "アウトライン: " + baseName(path);
+    v.outline.items = buildOutline(*v.scene);
+    v.outline.selected = -1;
+    v.outline.selectionChanged = false;
+    // On the right, between the output settings at the top and the main panel at the bottom.
+    const float w = 300.0f, H = float(clientHeight(app.platform));
+    float top = 4, bottom = H - 4;
+    if (data.guis.size() > kOutputPanel && data.guis[kOutputPanel]->shown)
+        top = data.guis[kOutputPanel]->y + panelRect(app.platform, *data.guis[kOutputPanel]).h + 4;
+    if (data.guis.size() > kMainPanel && data.guis[kMainPanel]->shown) bottom = data.guis[kMainPanel]->y - 4;
+    if (bottom - top < 160) top = std::max(4.0f, bottom - 160);
+    v.outline.width = w;
+    v.outline.height = bottom - top;
+    v.outline.x = float(clientWidth(app.platform)) - w - 4;
+    v.outline.y = top;
+    ++v.outline.generation;
+    noteTreeCharacters(app.platform, v.outline);
+    v.outlineShown = true;
+    rebuildPlayer(app, v);
+    // Engine bundles come in any size: frame the camera on the bundle's first object when it would
+    // not be seen well. The whole scene's box sets the clip planes and what F frames.
+    data.modelBox = bundleSceneBounds(*v.scene);
+    const Bounds3 subject = bundleSceneBounds(*v.scene, true);
+    if (needsFraming(data.camera, subject, windowAspect(app)))
+        applyFraming(data.camera, frameBounds(subject, windowAspect(app)));
+}
+
+void clearViewer(Data& data) {
+    Viewer& v = data.viewer;
+    v.scene.reset();
+    v.modelBundle.reset();
+    v.modelParents.clear();
+    v.modelWorld.clear();
+    v.modelKey.clear();
+    v.playerPanel.reset();
+    v.playerNames.clear();
+    v.player = PlayerState{};
+    v.outline.items.clear();
+    v.outline.selected = -1;
+    v.outlineShown = false;
+}
+
+void updateViewer(App& app, Data& data, double spinAngle) {
+    Viewer& v = data.viewer;
+    v.spinAngle = spinAngle;
+    followModel(app, data);
+    const gpb::GpbAnimationSet* set = shownAnimations(v);
+    const gpb::GpbAnimation* animation = nullptr;
+    if (v.playerPanel && set && !set->list.empty()) {
+        uint64_t now = nowMicros();
+        // A long frame (a dialog was open) moves the animation on by a tenth of a second at most.
+        double dt = v.lastMicros ? std::min(double(now - v.lastMicros) / 1000.0, 100.0) : 0.0;
+        v.lastMicros = now;
+        std::vector<double> durations;
+        for (const gpb::GpbAnimation& a : set->list) durations.push_back(gpb::animationDurationMs(a));
+        updatePlayerPanel(*v.playerPanel, v.player, durations, dt);
+        animation = &set->list[size_t(std::clamp(v.player.animation, 0, int(set->list.size()) - 1))];
+    }
+    if (v.scene) {
+        poseBundleScene(*v.scene, animation, v.player.timeMs);
+    } else if (v.modelBundle) {
+        std::vector<gpb::NodePose> poses(v.modelBundle->nodes.size());
+        for (size_t i = 0; i < poses.size(); ++i)
+            poses[i] = gpb::decomposeTransform(v.modelBundle->nodes[i].transform);
+        if (animation) gpb::applyAnimation(*animation, v.player.timeMs, v.modelBundle->nodes, poses);
+        v.modelWorld = gpb::worldTransforms(poses, v.modelParents);
+    }
+}
+
+bool viewerPosesModel(const Data& data) {
+    return !data.viewer.scene && data.viewer.modelBundle && !data.models.empty();
+}
+
+void drawViewer(App& app, Data& data) {
+    Viewer& v = data.viewer;
+    if (v.scene) {
+        drawBundleScene(app.renderer, *v.scene, v.spinAngle, v.outline.selected);
+    } else if (viewerPosesModel(data)) {
+        // Part i is node i + 1 of the built bundle (the root "__MESH__" comes first).
+        const Mat4 spin = spinMatrix(v.spinAngle);
+        std::vector<Mat4> matrices;
+        for (size_t i = 1; i < v.modelWorld.size(); ++i)
+            matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
+        drawModelPosed(app.renderer, data.models.front(), matrices);
+    }
+    if (v.outlineShown) drawTreeWindow(app.platform, v.outline);
+}
+
+} // namespace app

@@ -1,0 +1,186 @@
+#include "app/outline_panel.h"
+
+#include "gpb/number_format.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+std::string indexFormatName(uint32_t format) {
+    switch (format) {
+    case gpb::kIndexFormat8:
+        return "8-bit";
+    case gpb::kIndexFormat16:
+        return "16-bit";
+    case gpb::kIndexFormat32:
+        return "32-bit";
+    default:
+        return "?";
+    }
+}
+
+std::string seconds(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", ms / 1000.0);
+    return text;
+}
+
+std::string nodeLabel(const gpb::GpbNode& node) {
+    std::string label = node.id.empty() ? "(no id)" : node.id;
+    if (node.nodeType == 2) label += "  [joint]";
+    if (node.camera != 0) label += "  [camera]";
+    if (node.light != 0) label += "  [light]";
+    if (node.hasSkin != 0) label += "  [skin: " + std::to_string(node.skin.jointIds.size()) + " joints]";
+    return label;
+}
+
+platform::TreeItem meshItem(const BundleScene& scene, size_t node, int32_t mesh) {
+    const gpb::GpbMesh& m = scene.bundle.meshes[mesh];
+    platform::TreeItem item;
+    item.label = "mesh " + m.id + ": " + std::to_string(gpb::meshVertexCount(m)) + " vertices";
+    const std::vector<std::string>& ids = scene.bundle.nodes[node].materialIds;
+    for (size_t j = 0; j < m.parts.size(); ++j) {
+        const gpb::GpbMeshPart& part = m.parts[j];
+        platform::TreeItem p;
+        p.label = "part " + std::to_string(j) + ": " + std::to_string(part.indices.size()) + " indices (" +
+                  indexFormatName(part.indexFormat) + "), material " + (j < ids.size() ? ids[j] : "(none)");
+        item.children.push_back(std::move(p));
+    }
+    return item;
+}
+
+} // namespace
+
+std::string attributeName(uint32_t attribute) {
+    switch (attribute) {
+    case 0:
+        return "SCALE_UNIT";
+    case 1:
+        return "SCALE";
+    case 2:
+        return "SCALE_X";
+    case 3:
+        return "SCALE_Y";
+    case 4:
+        return "SCALE_Z";
+    case 8:
+        return "ROTATE";
+    case 9:
+        return "TRANSLATE";
+    case 10:
+        return "TRANSLATE_X";
+    case 11:
+        return "TRANSLATE_Y";
+    case 12:
+        return "TRANSLATE_Z";
+    case 16:
+        return "ROTATE_TRANSLATE";
+    case 17:
+        return "SCALE_ROTATE_TRANSLATE";
+    case 18:
+        return "SCALE_TRANSLATE";
+    case 19:
+        return "SCALE_ROTATE";
+    default:
+        return "attribute " + std::to_string(attribute);
+    }
+}
+
+std::vector<platform::TreeItem> buildOutline(const BundleScene& scene) {
+    const gpb::GpbBundle& bundle = scene.bundle;
+    const std::vector<int32_t>& parents = scene.load.parents;
+    // Children per node, in file order; the top level under -1.
+    std::vector<std::vector<size_t>> children(bundle.nodes.size());
+    std::vector<size_t> top;
+    for (size_t n = 0; n < bundle.nodes.size(); ++n) {
+        int32_t p = n < parents.size() ? parents[n] : -1;
+        if (p >= 0 && size_t(p) < n)
+            children[p].push_back(n);
+        else
+            top.push_back(n);
+    }
+    // Depth-first with an explicit stack; rows deeper than the cap collect their descendants.
+    auto nodeItem = [&](size_t n) {
+        platform::TreeItem item;
+        item.label = nodeLabel(bundle.nodes[n]);
+        item.id = int(n);
+        int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
+        if (mesh >= 0) item.children.push_back(meshItem(scene, n, mesh));
+        return item;
+    };
+    platform::TreeItem nodesRow;
+    nodesRow.label = "ノード (" + std::to_string(bundle.nodes.size()) + ")";
+    nodesRow.open = true;
+    struct Pending {
+        size_t node;
+        std::vector<size_t> path; // child positions from nodesRow down to the parent row
+        int depth;
+    };
+    std::vector<Pending> stack;
+    for (size_t i = top.size(); i-- > 0;) stack.push_back({top[i], {}, 0});
+    while (!stack.empty()) {
+        Pending cur = std::move(stack.back());
+        stack.pop_back();
+        platform::TreeItem* parent = &nodesRow;
+        for (size_t k : cur.path) parent = &parent->children[k];
+        parent->children.push_back(nodeItem(cur.node));
+        std::vector<size_t> path = cur.path;
+        int depth = cur.depth;
+        if (depth < kOutlineMaxDepth) {
+            path.push_back(parent->children.size() - 1);
+            ++depth;
+        }
+        const std::vector<size_t>& kids = children[cur.node];
+        for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], path, depth});
+    }
+    if (nodesRow.children.size() == 1) nodesRow.children[0].open = true;
+
+    platform::TreeItem materialsRow;
+    materialsRow.label = "マテリアル (" + std::to_string(scene.materials.size()) + ")";
+    if (!scene.materialFileFound) materialsRow.label += ": no .material beside the bundle, shown neutral";
+    for (const gpb::ReadMaterial& m : scene.materials) {
+        platform::TreeItem item;
+        item.label = m.name;
+        if (m.diffuseColor) {
+            const auto& c = *m.diffuseColor;
+            item.label += "  colour " + gpb::formatShortDecimal(c[0]) + ", " + gpb::formatShortDecimal(c[1]) +
+                          ", " + gpb::formatShortDecimal(c[2]) + ", " + gpb::formatShortDecimal(c[3]);
+        }
+        if (!m.texturePath.empty()) item.label += "  texture " + m.texturePath;
+        materialsRow.children.push_back(std::move(item));
+    }
+    for (const std::string& problem : scene.textureProblems)
+        materialsRow.children.push_back({problem, -1, false, {}});
+
+    platform::TreeItem animationsRow;
+    animationsRow.label = "アニメーション (" + std::to_string(bundle.animations.list.size()) + ")";
+    animationsRow.open = true;
+    for (const gpb::GpbAnimation& a : bundle.animations.list) {
+        platform::TreeItem item;
+        item.label = (a.id.empty() ? "(no id)" : a.id) + ": " + std::to_string(a.channels.size()) +
+                     " channels, " + seconds(gpb::animationDurationMs(a));
+        for (const gpb::GpbChannel& c : a.channels) {
+            platform::TreeItem ch;
+            ch.label = c.targetId + "  " + attributeName(c.targetAttribute) + ": " +
+                       std::to_string(c.keys.size()) + " keys";
+            if (!c.keys.empty())
+                ch.label += ", " + std::to_string(uint32_t(c.keys.front().timeMs)) + "-" +
+                            std::to_string(uint32_t(c.keys.back().timeMs)) + " ms";
+            if (!gpb::playableChannel(c)) ch.label += " (not played)";
+            item.children.push_back(std::move(ch));
+        }
+        animationsRow.children.push_back(std::move(item));
+    }
+
+    std::vector<platform::TreeItem> rows;
+    if (!scene.load.ok) rows.push_back({"read stopped: " + scene.load.error, -1, false, {}});
+    rows.push_back(std::move(nodesRow));
+    rows.push_back(std::move(materialsRow));
+    rows.push_back(std::move(animationsRow));
+    return rows;
+}
+
+} // namespace app

@@ -1,0 +1,30 @@
+// Reads a .material file (the engine's Properties text) for showing a bundle: per top-level
+// "material NAME : PARENT" block, the diffuse colour and the diffuse texture path, each inherited
+// from the parent when the block does not set it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gpb {
+
+struct ReadMaterial {
+    std::string name;
+    std::optional<std::array<double, 4>> diffuseColor; // u_diffuseColor (alpha 1 when not given)
+    std::string texturePath;                           // path of sampler u_diffuseTexture, as written
+};
+
+// Every top-level material block of text, parents resolved (a parent must come earlier in the
+// file, as the engine wants; chains are followed at most 32 deep). Comments (// and /* */) and
+// blank lines are skipped; the file is read leniently: an unbalanced brace ends the block.
+std::vector<ReadMaterial> readMaterials(std::string_view text);
+
+// Where the engine finds a texture: the path as written, relative to the working folder first,
+// then relative to the folder of the .material file. Backslashes are not separators. "" when
+// neither names an existing regular file.
+std::string findMaterialTexture(const std::string& texturePath, const std::string& materialFilePath);
+
+} // namespace gpb

@@ -1,0 +1,224 @@
+// Opened bundles in the preview: the listing stays, the bundle is drawn with its .material, the
+// outline lists it and selects nodes, and animations play (a bundle's and a document's).
+#include "e2e_support.h"
+
+#include "app/outline_panel.h"
+#include "gpb/bundle_builder.h"
+#include "gpb/bundle_reader.h"
+#include "gpb/bundle_writer.h"
+#include "gpb/material_file.h"
+#include "mqo/mqo_file.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+
+int changedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
+        }
+    return n;
+}
+
+int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            platform::Pixel p = platform::pixelAt(img, x, y);
+            if (p.r > 120 && p.r > p.g + 50 && p.g > p.b + 20) ++n;
+        }
+    return n;
+}
+
+int yellowPixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            platform::Pixel p = platform::pixelAt(img, x, y);
+            if (p.r > 140 && p.g > 110 && p.b < 70 && p.r - p.b > 100 && std::abs(p.r - p.g) < 60) ++n;
+        }
+    return n;
+}
+
+// The angle in degrees about x of a node's world matrix (file layout: column by column).
+double degreesAboutX(const gpb::Matrix16& m) {
+    return std::atan2(m[6], m[5]) * 180.0 / 3.14159265358979323846;
+}
+
+class BundleView : public e2e::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        app->spawn = [](const std::vector<std::string>&, const auto&) { return true; };
+    }
+    app::Viewer& viewer() { return data().viewer; }
+    const std::vector<std::string>& printed() { return app->platform.textArea.lines; }
+
+    // The robot saved as the save does, with animations, its .material and texture beside it.
+    fs::path writeRobotBundle() {
+        mqo::MqoDocument doc;
+        EXPECT_EQ(mqo::loadMqoFile(kSample, doc).status, mqo::LoadStatus::ok);
+        convert::ConvertedModel model;
+        convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+        gpb::GpbBundle bundle;
+        gpb::buildBundle(model, bundle, {"useanim"});
+        fs::path gpbPath = tmp / "robot.gpb";
+        EXPECT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
+        EXPECT_TRUE(gpb::writeMaterialFile(bundle,
+                                           std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material",
+                                           (tmp / "robot.material").string())
+                        .ok);
+        fs::copy_file(std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.png", tmp / "robot.png");
+        return gpbPath;
+    }
+    size_t nodeIndex(const std::string& id) {
+        const auto& nodes = viewer().scene->bundle.nodes;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].id == id) return i;
+        ADD_FAILURE() << "no node " << id;
+        return 0;
+    }
+    // Pauses the player and puts it at ms.
+    void playerAt(double ms) {
+        platform::Panel& panel = *viewer().playerPanel;
+        if (viewer().player.playing) {
+            platform::queuePush(panel, "bt_play");
+            frames(2);
+        }
+        ASSERT_FALSE(viewer().player.playing);
+        platform::queueSlider(panel, "sl_time", ms);
+        frames(2);
+        ASSERT_EQ(viewer().player.timeMs, ms);
+    }
+
+    fs::path tmp;
+};
+
+TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
+    const fs::path dir = fs::path(VARNHOLT_CORPUS_DIR) / "gpb";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus";
+    runUntilMainActive();
+    frames(2);
+    platform::Image empty = shot("bundle_empty_scene");
+    for (const char* name : {"box", "spaceship", "constraints", "pond", "lightBrickWall"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / (std::string(name) + ".gpb")).string();
+        drop({path});
+        frames(3);
+        // The text area starts with the listing, line for line.
+        std::vector<std::string> listing;
+        std::string reason;
+        ASSERT_TRUE(gpb::readBundleFile(
+            path, [&](std::string_view l) { listing.emplace_back(l); }, reason));
+        ASSERT_GE(printed().size(), listing.size());
+        EXPECT_TRUE(std::equal(listing.begin(), listing.end(), printed().begin()));
+        ASSERT_TRUE(viewer().scene);
+        EXPECT_TRUE(viewer().scene->load.ok) << viewer().scene->load.error;
+        EXPECT_TRUE(viewer().outlineShown);
+        EXPECT_FALSE(platform::isEnabled(panel(0), "bt_make")) << "an opened bundle is not saved";
+        EXPECT_TRUE(data().models.empty());
+        frames(2);
+        platform::Image shown = shot(std::string("bundle_") + name);
+        EXPECT_GT(changedPixels(empty, shown, 200, 150, 480, 450), 1500) << "the bundle is drawn";
+    }
+    // The spaceship's animation plays: its node poses change with time.
+    drop({(dir / "spaceship.gpb").string()});
+    frames(3);
+    ASSERT_TRUE(viewer().playerPanel);
+    playerAt(0);
+    std::vector<gpb::Matrix16> start = viewer().scene->world;
+    playerAt(gpb::animationDurationMs(viewer().scene->bundle.animations.list[0]) / 2);
+    EXPECT_NE(viewer().scene->world, start);
+}
+
+TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
+    fs::path gpbPath = writeRobotBundle();
+    runUntilMainActive();
+    drop({gpbPath.string()});
+    frames(3);
+    ASSERT_TRUE(viewer().scene);
+    ASSERT_TRUE(viewer().scene->materialFileFound);
+    EXPECT_TRUE(viewer().scene->textureProblems.empty());
+    // The outline: nodes, materials, animations, in that order.
+    const auto& rows = viewer().outline.items;
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].children.size(), 1u); // __MESH__
+    EXPECT_EQ(rows[0].children[0].label, "__MESH__");
+    EXPECT_GE(rows[0].children[0].children.size(), 8u);
+    EXPECT_NE(rows[2].children.at(0).label.find("walk: 2 channels, 2.00 s"), std::string::npos);
+    viewer().player.playing = false;
+    frames(2);
+    platform::Image plain = shot("bundle_robot");
+    EXPECT_GT(orangePixels(plain, 200, 100, 600, 500), 100) << "colours come from robot.material";
+
+    // Selecting a node (as a click on its outline row does) highlights it.
+    viewer().outline.selected = int(nodeIndex("head"));
+    frames(2);
+    platform::Image selected = shot("bundle_robot_head_selected");
+    EXPECT_GT(yellowPixels(selected, 200, 100, 600, 500), yellowPixels(plain, 200, 100, 600, 500) + 100);
+}
+
+// The sample robot walks: the legs at the keyed angles, both in an opened bundle and in the open
+// document with the animation check box on.
+TEST_F(BundleView, RobotWalks) {
+    fs::path gpbPath = writeRobotBundle();
+    runUntilMainActive();
+    drop({gpbPath.string()});
+    frames(3);
+    ASSERT_TRUE(viewer().playerPanel);
+    EXPECT_EQ(viewer().playerNames, std::vector<std::string>{"walk"});
+    const size_t left = nodeIndex("leg_L"), right = nodeIndex("leg_R");
+    struct Pose {
+        double ms, leftDegrees;
+        const char* shot;
+    };
+    platform::Image pictures[2];
+    int n = 0;
+    for (Pose p : {Pose{0, 0, nullptr}, Pose{500, 25, "robot_walk_500ms"}, Pose{1000, 0, nullptr},
+                   Pose{1500, -25, "robot_walk_1500ms"}, Pose{250, 12.5, nullptr}}) {
+        playerAt(p.ms);
+        EXPECT_NEAR(degreesAboutX(viewer().scene->world[left]), p.leftDegrees, 0.05) << p.ms;
+        EXPECT_NEAR(degreesAboutX(viewer().scene->world[right]), -p.leftDegrees, 0.05) << p.ms;
+        if (p.shot) pictures[n++] = shot(p.shot);
+    }
+    EXPECT_GT(changedPixels(pictures[0], pictures[1], 200, 300, 600, 600), 300) << "the legs moved";
+
+    // The document: F1 enables the animation check box, checking it plays the JSON description.
+    drop({kSample});
+    frames(3);
+    EXPECT_FALSE(viewer().playerPanel);
+    key(SDLK_F1);
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
+    frames(3);
+    ASSERT_TRUE(viewer().playerPanel);
+    ASSERT_TRUE(app::viewerPosesModel(data()));
+    playerAt(500);
+    // Node 0 is the root; part i is node i + 1.
+    size_t legL = 0;
+    for (size_t i = 0; i < data().models[0].parts.size(); ++i)
+        if (data().models[0].parts[i].name == "leg_L") legL = i + 1;
+    ASSERT_GT(legL, 0u);
+    EXPECT_NEAR(degreesAboutX(viewer().modelWorld[legL]), 25.0, 0.05);
+    platform::Image document = shot("robot_document_walk_500ms");
+    EXPECT_GT(orangePixels(document, 200, 100, 600, 500), 100);
+    // Unchecking goes back to the still model.
+    platform::queueCheck(panel(3), "cb_anim", 0, false);
+    frames(3);
+    EXPECT_FALSE(viewer().playerPanel);
+    EXPECT_FALSE(app::viewerPosesModel(data()));
+}
+
+} // namespace
