@@ -196,6 +196,46 @@ TEST_F(Installed, ThumbnailerExecLineWritesAThumbnail) {
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8));
 }
 
+// The Debian package `make package` builds: its name, its dependencies, and an unpacked copy that
+// works like the installed tree.
+TEST_F(Installed, DebianPackageHoldsTheTreeAndItsDependencies) {
+#ifdef VARNHOLT_SANITIZED
+    GTEST_SKIP() << "the package is made from the normal build, not the sanitizer one";
+#endif
+    if (!haveProgram("dpkg-deb") || !haveProgram("dpkg-shlibdeps")) GTEST_SKIP() << "no dpkg-dev";
+    const fs::path dir = scratch("deb");
+    Outcome built =
+        run({.argv = {VARNHOLT_CPACK_COMMAND, "-G", "DEB", "--config",
+                      std::string(VARNHOLT_BINARY_DIR) + "/CPackConfig.cmake", "-B", dir.string()},
+             .timeoutMs = 300000},
+            dir);
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path deb = dir / "varnholt_" VARNHOLT_VERSION "_amd64.deb";
+    ASSERT_TRUE(fs::exists(deb)) << built.out;
+
+    Outcome info = run({.argv = {"dpkg-deb", "-f", deb.string(), "Package", "Version", "Depends"}}, dir);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Version: " VARNHOLT_VERSION), std::string::npos) << info.out;
+    // Given ones, and ones computed from the libraries the programs link.
+    for (const char* dep : {"fonts-mplus", "xdg-utils", "libegl1", "libc6", "libepoxy0", "libzip4"})
+        EXPECT_NE(info.out.find(dep), std::string::npos) << dep << " in " << info.out;
+#ifdef VARNHOLT_WITH_WINDOW
+    EXPECT_NE(info.out.find("libsdl2-2.0-0"), std::string::npos) << info.out;
+#endif
+
+    Outcome unpacked = run({.argv = {"dpkg-deb", "-x", deb.string(), (dir / "root").string()}}, dir);
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    for (const char* f : {"usr/share/applications/varnholt.desktop", "usr/share/varnholt/template.material",
+                          "usr/share/thumbnailers/varnholt.thumbnailer", "usr/share/man/man1/varnholt-cli.1"})
+        EXPECT_TRUE(fs::is_regular_file(dir / "root" / f)) << f;
+    fs::copy_file(fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo", dir / "robot.mqo");
+    Outcome o =
+        run({.argv = {(dir / "root/usr/bin/varnholt-cli").string(), "convert", (dir / "robot.mqo").string()}},
+            dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::exists(dir / "robot.material"));
+}
+
 #ifdef VARNHOLT_WITH_WINDOW
 TEST_F(Installed, WindowWithoutADisplaySaysSoAndExitsOne) {
     const fs::path dir = scratch("nodisplay");
