@@ -45,7 +45,7 @@ fuzz-smoke: fuzz-build
 test: unit-test asan-test fuzz-smoke
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON
 	cmake --build build-bench -j$(JOBS)
 	./scripts/run-benchmarks.sh build-bench
 
