@@ -129,9 +129,10 @@ void requestOpen(App& app, Data& data, const std::string& path) {
 
 void requestSave(App& app, Data& data) {
     if (workBusy(data)) return;
-    std::optional<SaveInput> input = saveInputFor(app, data);
+    bool cancelled = false;
+    std::optional<SaveInput> input = saveInputFor(app, data, &cancelled);
     if (!input) {
-        postMessage(app, data, kMsgFailed);
+        if (!cancelled) postMessage(app, data, kMsgFailed); // a cancelled dialog is no failure
         return;
     }
     if (modelBytes(*input->model) < data.work.inlineBelowBytes) {

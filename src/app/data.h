@@ -5,6 +5,7 @@
 #include "app/background_work.h"
 #include "app/bundle_viewer.h"
 #include "app/help.h"
+#include "app/input_settings.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {
@@ -28,6 +30,10 @@ struct Data {
     OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
+    // The input settings the shown model was converted with.
+    InputSettings shownSettings;
+    // Folders the open and save dialogs start in ("" until a file was opened or saved).
+    std::string lastOpenFolder, lastSaveFolder;
     // An opened bundle, the outline, the animation player (bundle_viewer.h).
     Viewer viewer;
     // F1 help: the xdg-open started for readme.txt, and the help window shown where it fails.

@@ -24,6 +24,7 @@ std::string describe(const std::exception& e) {
 
 OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
     OpenResult result;
+    result.settings = input.settings;
     try {
         progress.begin(JobStage::reading, 0);
         mqo::MqoDocument document;

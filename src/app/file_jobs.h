@@ -3,6 +3,7 @@
 // report. Applying a result to the application is the caller's business (on the main thread).
 #pragma once
 
+#include "app/input_settings.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
 #include "io/diagnostics.h"
@@ -33,6 +34,7 @@ struct JobProgress {
 
 struct OpenInput {
     std::string path;
+    InputSettings settings; // what scale and options were made from, handed on to the result
     double scale = 1.0;
     convert::ConvertOptions options;
     convert::TextureLoader loadTexture; // called on the job's thread
@@ -40,6 +42,7 @@ struct OpenInput {
 
 struct OpenResult {
     bool cancelled = false;
+    InputSettings settings; // the input's
     mqo::LoadResult load;   // status, reason and warnings of reading
     bool converted = false; // the model is complete
     convert::ConvertedModel model;

@@ -1,6 +1,8 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
 #include "app/main_scene.h"
+#include "app/model_loading.h"
 #include "app/preview_drawing.h"
+#include "app/save_naming.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
 #include "convert/preview_model.h"
@@ -44,55 +46,46 @@ void clearAll(App& app, Data& data) {
     setEnabled(*data.guis[kMainPanel], "bt_make", false);
 }
 
-static gpb::PrintLine printer(App& app) {
-    Platform* p = &app.platform;
-    return [p](std::string_view line) { printLine(*p, std::string(line)); };
-}
-
 OpenInput openInputFor(App& app, Data& data, const std::string& path) {
     OpenInput input;
     input.path = path;
-    const Panel& panel = *data.guis[kInputPanel];
-    if (itemChecked(panel, "cb_dblface")) input.options.push_back("addFaceForDouble");
-    if (!itemChecked(panel, "cb_mirror")) input.options.push_back("nomirror");
-    int cutting = selectedIndex(panel, "rb_cutting");
-    input.options.push_back("cut" + std::string(cutting < 10 ? "0" : "") + std::to_string(cutting));
-
-    static const double kScales[] = {10.0, 1.0, 0.1};
-    int deci = selectedIndex(*data.guis[kMainPanel], "rb_deci");
-    input.scale = deci >= 0 && deci < 3 ? kScales[deci] : 1.0;
+    input.settings = readInputSettings(data);
+    input.options = convertOptions(input.settings);
+    input.scale = scaleFactor(input.settings.scaleIndex);
     input.loadTexture =
         app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
     return input;
 }
 
-void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result) {
-    clearAll(app, data);
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result, bool reconversion) {
     const mqo::LoadResult& load = result.load;
-    if (load.status == mqo::LoadStatus::cannotOpen) {
-        postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
+    const char* failure = load.status == mqo::LoadStatus::cannotOpen  ? kMsgOpenFailed
+                          : load.status == mqo::LoadStatus::badHeader ? kMsgLoadFailed
+                          : !result.converted                         ? kMsgFailed
+                                                                      : nullptr;
+    if (failure) {
+        // The model on show stays: a file that cannot be read is no reason to lose it. After a
+        // settings change the panels go back to what that model was converted with.
+        clearPrint(app.platform);
+        if (reconversion) showInputSettings(data, data.shownSettings);
+        postMessage(app, data, failure);
+        const std::string& reason = load.status != mqo::LoadStatus::ok ? load.reason : result.error;
+        if (!reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + reason);
         return;
     }
-    if (load.status == mqo::LoadStatus::badHeader) {
-        postMessage(app, data, kMsgLoadFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + load.reason);
-        return;
-    }
-    if (!result.converted) {
-        postMessage(app, data, kMsgFailed);
-        if (!result.error.empty()) printLine(app.platform, fileNameOf(path) + ": " + result.error);
-        return;
-    }
+    clearAll(app, data);
     convert::PreviewModel preview;
     convert::buildPreviewModel(result.model, preview);
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
+    data.shownSettings = result.settings;
+    if (!reconversion) data.lastOpenFolder = folderOf(path);
     for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
         printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
     postMessage(app, data, kMsgShown);
-    modelChanged(app, data, true);
+    // A new model is framed when the view would not show it; a re-converted one keeps the view.
+    modelChanged(app, data, !reconversion);
     mqo::MqoDocument lights;
     lights.scene = result.scene;
     applyDocumentLights(lights, app.renderer);
@@ -110,9 +103,17 @@ void openFile(App& app, Data& data, const std::string& path) {
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
-    clearAll(app, data);
+    // The listing is collected first: a bundle that cannot be read leaves the shown model.
+    std::vector<std::string> lines;
     std::string reason;
-    if (!gpb::readBundleFile(path, printer(app), reason)) {
+    const bool ok = gpb::readBundleFile(
+        path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
+    if (ok)
+        clearAll(app, data);
+    else
+        clearPrint(app.platform);
+    for (const std::string& line : lines) printLine(app.platform, line);
+    if (!ok) {
         postMessage(app, data, kMsgOpenFailed);
         printLine(app.platform, fileNameOf(path) + ": " + reason);
         return;
@@ -120,14 +121,22 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
 }
 
-std::optional<SaveInput> saveInputFor(App& app, Data& data) {
+std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
+    if (cancelled) *cancelled = false;
     if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
     if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
         printLine(app.platform, problem);
         return std::nullopt;
     }
-    std::optional<std::string> path = app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters());
-    if (!path) return std::nullopt;
+    std::optional<std::string> path =
+        app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
+                             bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
+    if (!path) {
+        if (cancelled) *cancelled = true;
+        return std::nullopt;
+    }
+    *path = withBundleExtension(*path);
+    data.lastSaveFolder = folderOf(*path);
     const Panel& output = *data.guis[kOutputPanel];
     SaveInput input;
     input.model = &data.models.front();
@@ -143,8 +152,8 @@ bool applySaveResult(App& app, const SaveResult& result) {
     return result.ok;
 }
 
-bool saveBundle(App& app, Data& data) {
-    std::optional<SaveInput> input = saveInputFor(app, data);
+bool saveBundle(App& app, Data& data, bool* cancelled) {
+    std::optional<SaveInput> input = saveInputFor(app, data, cancelled);
     if (!input) return false;
     JobProgress progress;
     return applySaveResult(app, runSaveJob(*input, progress));

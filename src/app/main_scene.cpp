@@ -2,7 +2,9 @@
 
 #include "app/help.h"
 #include "app/message.h"
+#include "app/model_loading.h"
 #include "app/preview_drawing.h"
+#include "app/status_line.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
 
@@ -48,12 +50,12 @@ void MainScene::onUpdate() {
     // 1. Camera: wheel (or text area scrolling), drags, F and Home.
     updateViewControls(app_, d);
 
-    // 2. Turntable.
+    // 2. Turntable: the same turn per second at any frame rate.
     const bool turning = itemChecked(view, "cb_rot");
-    if (turning) {
-        d.turnAngle += 0.01;
-        d.turnAngle += 0.0017453292519943296; // pi / 1800
-    }
+    const uint64_t now = nowMicros();
+    const double elapsed = lastUpdateMicros_ ? double(now - lastUpdateMicros_) / 1e6 : 1.0 / 60.0;
+    lastUpdateMicros_ = now;
+    if (turning) d.turnAngle += turntableStep(elapsed);
 
     // 3. Frame rate and frame counter.
     setText(main, "tx_fps", std::to_string(p.frameRate.fps));
@@ -86,9 +88,14 @@ void MainScene::onUpdate() {
     // 9. Clear.
     if (!workBusy(d) && (buttonPushed(main, "bt_clear") || keyDown(in, SDLK_DELETE))) clearAll(app_, d);
 
-    // 10. Open dialog.
-    if (buttonPushed(main, "bt_open") && app_.dialogs.openFile) {
-        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters());
+    // Input settings changed while a model is shown: convert it again (the view stays).
+    if (!workBusy(d)) reconvertOnSettingsChange(app_, d);
+
+    // 10. Open dialog (also Ctrl+O).
+    const bool ctrl = keyHeld(in, SDLK_LCTRL) || keyHeld(in, SDLK_RCTRL);
+    if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o) && isEnabled(main, "bt_open"))) &&
+        app_.dialogs.openFile) {
+        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters(), {d.lastOpenFolder, ""});
         if (path) requestOpen(app_, d, *path);
     }
 
@@ -101,8 +108,9 @@ void MainScene::onUpdate() {
     dropped.insert(dropped.end(), in.droppedFiles.begin(), in.droppedFiles.end());
     for (const std::string& path : dropped) requestOpen(app_, d, path); // queued while work runs
 
-    // 12. Save.
-    if (buttonPushed(main, "bt_make")) requestSave(app_, d);
+    // 12. Save (also Ctrl+S while saving is possible).
+    if (buttonPushed(main, "bt_make") || (ctrl && keyDown(in, SDLK_s) && isEnabled(main, "bt_make")))
+        requestSave(app_, d);
 
     // 13. Pose every preview: the turntable rotation about y on every node.
     const float a = turning ? float(d.turnAngle) : 0.0f;
@@ -114,8 +122,13 @@ void MainScene::onUpdate() {
     }
     updateViewer(app_, d, a); // an opened bundle, the document's animations
 
-    // 14. Status messages.
+    // 14. Status messages; the window title names what is shown.
     advanceEffects(d.messages, nowMicros());
+    std::string title = statusTitle(d.models);
+    if (title != shownTitle_) {
+        setWindowTitle(p, title);
+        shownTitle_ = std::move(title);
+    }
 }
 
 void MainScene::onDraw() {

@@ -18,6 +18,8 @@ class MainScene : public platform::Scene<Data> {
   private:
     App& app_;
     bool startupFilesOpened_ = false;
+    uint64_t lastUpdateMicros_ = 0; // time of the previous update, for the turntable
+    std::string shownTitle_;        // the window title last set
 };
 
 // Adds a status message drawn on the app's window.
@@ -28,20 +30,25 @@ void postMessage(App& app, Data& data, const std::string& text);
 void clearAll(App& app, Data& data);
 // Opens a bundle (extension "gpb" in any case) for listing, anything else as a Metasequoia
 // document (.mqo, .mqoz), converted with the panel options and shown. Reports by message; a
-// failed open also prints its reason on the text area.
+// failed open also prints its reason on the text area and leaves the shown model as it was.
 void openFile(App& app, Data& data, const std::string& path);
 void openBundleFile(App& app, Data& data, const std::string& path);
-// Builds the bundle of the first model, asks for the path and writes the .gpb (and the .material
-// when cb_material is checked). True when everything was written.
-bool saveBundle(App& app, Data& data);
+// Builds the bundle of the first model, asks for the path (suggesting the model's name with .gpb;
+// a name typed without an extension gets .gpb) and writes the .gpb (and the .material when
+// cb_material is checked). True when everything was written; *cancelled tells a cancelled dialog
+// from a failure.
+bool saveBundle(App& app, Data& data, bool* cancelled = nullptr);
 
 // The halves of openFile and saveBundle around their jobs (file_jobs.h), shared with the
-// background flow. openInputFor reads the panel options; applyOpenResult clears the old model and
-// shows the new one, or reports why there is none. saveInputFor asks for the path (nullopt when
-// there is no model or the dialog was cancelled); applySaveResult prints the job's lines.
+// background flow. openInputFor reads the panel options; applyOpenResult replaces the old model
+// with the new one, or reports why there is none and keeps the old one (a reconversion after a
+// settings change keeps the view, and on failure puts the panels back to the shown model's
+// settings). saveInputFor asks for the path (nullopt when there is no model or the dialog was
+// cancelled, *cancelled telling which); applySaveResult prints the job's lines.
 OpenInput openInputFor(App& app, Data& data, const std::string& path);
-void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result);
-std::optional<SaveInput> saveInputFor(App& app, Data& data);
+void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result,
+                     bool reconversion = false);
+std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled = nullptr);
 bool applySaveResult(App& app, const SaveResult& result);
 
 // The lower-cased text after the last "." of the file name, "" when there is none.

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+
 namespace app {
 
 using namespace platform;
@@ -40,6 +42,11 @@ void updateViewControls(App& app, Data& data) {
         if (keyDown(in, SDLK_f)) frameModel(app, data);
         if (keyDown(in, SDLK_HOME)) data.camera = defaultOrbitCamera();
     }
+}
+
+double turntableStep(double elapsedSeconds) {
+    const double perSixtieth = 0.01 + 0.0017453292519943296; // 0.01 + pi / 1800
+    return perSixtieth * 60.0 * std::clamp(elapsedSeconds, 0.0, 1.0);
 }
 
 void frameModel(App& app, Data& data) {

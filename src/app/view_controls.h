@@ -17,6 +17,11 @@ void modelChanged(App& app, Data& data, bool frameIfUnseen);
 // Frames the shown model now (nothing without one).
 void frameModel(App& app, Data& data);
 
+// The turntable's turn for elapsed seconds: 0.0117453292519943296 rad per 1/60 s (about 40 degrees
+// a second) whatever the frame rate; a pause longer than a second (a modal dialog) turns as one
+// second.
+double turntableStep(double elapsedSeconds);
+
 // Width / height of the window, 1 when unknown.
 double windowAspect(const App& app);
 

@@ -77,6 +77,7 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                       const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
     std::unordered_map<std::string, TextureHandle> loaded; // materials sharing an image share one handle
+    TextureSearchCache searched;
     model.materials.reserve(document.materials.size());
     model.textures.reserve(document.materials.size());
     for (const mqo::MqoMaterial& source : document.materials) {
@@ -91,7 +92,7 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
 
         TextureHandle texture;
         if (source.tex) {
-            const std::string path = resolveTexturePath(folder, *source.tex);
+            const std::string path = resolveTexturePath(folder, *source.tex, &searched);
             auto it = loaded.find(path);
             if (it != loaded.end()) {
                 texture = it->second;

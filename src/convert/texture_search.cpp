@@ -1,5 +1,6 @@
 #include "convert/texture_search.h"
 
+#include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,37 +21,46 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
 }
 
-// The entry of dir whose name equals name ignoring ASCII case; the smallest such name when several
-// do, so the result does not depend on directory order.
-std::optional<std::string> findEntryIgnoringCase(const std::string& dir, const std::string& name) {
+// Every entry of dir by its lowered name; the smallest name when several differ only in case, so
+// the result does not depend on directory order.
+std::unordered_map<std::string, std::string> listFolder(const std::string& dir) {
+    std::unordered_map<std::string, std::string> entries;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> found;
+    if (!d) return entries;
     while (const dirent* entry = ::readdir(d)) {
-        const std::string entryName = entry->d_name;
-        if (equalsIgnoringAsciiCase(entryName, name) && (!found || entryName < *found)) found = entryName;
+        std::string entryName = entry->d_name;
+        auto [it, added] = entries.try_emplace(lowerAscii(entryName), entryName);
+        if (!added && entryName < it->second) it->second = entryName;
     }
     ::closedir(d);
-    return found;
+    return entries;
+}
+
+// The entry of dir whose name equals name ignoring ASCII case.
+std::optional<std::string> findEntryIgnoringCase(const std::string& dir, const std::string& name,
+                                                 TextureSearchCache& cache) {
+    auto listing = cache.listings.find(dir);
+    if (listing == cache.listings.end()) listing = cache.listings.emplace(dir, listFolder(dir)).first;
+    auto it = listing->second.find(lowerAscii(name));
+    if (it == listing->second.end()) return std::nullopt;
+    return it->second;
 }
 
 // base + relative with every component of relative matched case-insensitively, when that names a
-// regular file.
-std::optional<std::string> findIgnoringCase(const std::string& base, const std::string& relative) {
+// regular file. A path past the system's length limit names nothing, so a name made of endless
+// "../" stops there instead of growing the path (and its cost) with every component.
+std::optional<std::string> findIgnoringCase(const std::string& base, const std::string& relative,
+                                            TextureSearchCache& cache) {
     std::string current = base;
     size_t begin = 0;
     while (begin <= relative.size()) {
+        if (current.size() >= PATH_MAX) return std::nullopt;
         size_t end = relative.find('/', begin);
         if (end == std::string::npos) end = relative.size();
         const std::string part = relative.substr(begin, end - begin);
@@ -61,7 +71,7 @@ std::optional<std::string> findIgnoringCase(const std::string& base, const std::
             current = exact;
             continue;
         }
-        const std::optional<std::string> match = findEntryIgnoringCase(current, part);
+        const std::optional<std::string> match = findEntryIgnoringCase(current, part, cache);
         if (!match) return std::nullopt;
         current = joinPath(current, *match);
     }
@@ -86,7 +96,10 @@ std::string documentFolder(const std::string& documentPath) {
     return folderOf(absolute);
 }
 
-std::string resolveTexturePath(const std::string& folder, const std::string& textureName) {
+std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
+                               TextureSearchCache* cache) {
+    TextureSearchCache local;
+    TextureSearchCache& known = cache ? *cache : local;
     std::string name = textureName;
     for (char& c : name)
         if (c == '\\') c = '/';
@@ -99,8 +112,8 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
         const std::string inTextures = folder + "Texture/" + fileName;
         if (isRegularFile(inFolder)) return inFolder;
         if (isRegularFile(inTextures)) return inTextures;
-        if (auto found = findIgnoringCase(folder, fileName)) return *found;
-        if (auto found = findIgnoringCase(folder, "Texture/" + fileName)) return *found;
+        if (auto found = findIgnoringCase(folder, fileName, known)) return *found;
+        if (auto found = findIgnoringCase(folder, "Texture/" + fileName, known)) return *found;
         return textureName;
     }
 
@@ -111,9 +124,9 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
                                        parent + "Texture/" + name};
     for (const std::string& candidate : candidates)
         if (isRegularFile(candidate)) return candidate;
-    if (auto found = findIgnoringCase(folder, name)) return *found;
-    if (auto found = findIgnoringCase(folder, "Texture/" + name)) return *found;
-    if (auto found = findIgnoringCase(parent, "Texture/" + name)) return *found;
+    if (auto found = findIgnoringCase(folder, name, known)) return *found;
+    if (auto found = findIgnoringCase(folder, "Texture/" + name, known)) return *found;
+    if (auto found = findIgnoringCase(parent, "Texture/" + name, known)) return *found;
     return candidates[2];
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace convert {
@@ -17,7 +18,14 @@ std::string documentFolder(const std::string& documentPath);
 // "\" in the name counts as a separator. When no candidate exists as a regular file, each is tried
 // again with every name component matched case-insensitively (ASCII letters), as Windows finds them.
 // When nothing exists the last described candidate is returned (loading it then fails).
-std::string resolveTexturePath(const std::string& folder, const std::string& textureName);
+// cache (when given) keeps what was learnt about folders for the next names of one conversion:
+// each folder is listed once, however many names are looked up in it.
+struct TextureSearchCache {
+    // folder -> (name with ASCII letters lowered -> the smallest entry name that matches it)
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings;
+};
+std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
+                               TextureSearchCache* cache = nullptr);
 
 // The places resolveTexturePath looks at, in order (each also tried ignoring letter case), for
 // telling the user where a texture was not found.

@@ -134,6 +134,29 @@ GpbChannel readChannel(const json& element) {
 }
 
 // Deepest nesting of arrays and objects, counted without parsing (strings skipped).
+// What parsing text would cost in memory, roughly: a parsed value takes 16 bytes and an array or
+// object around 64 more, so a small text of nested empty arrays can take twenty times its size.
+uint64_t parsedBytesEstimate(std::string_view text) {
+    uint64_t containers = 0, separators = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++containers;
+        } else if (c == ',' || c == ':') {
+            ++separators;
+        }
+    }
+    return containers * 80 + separators * 16;
+}
+
 int nestingDepth(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
     bool inString = false;
@@ -225,6 +248,10 @@ bool readAnimationText(std::string_view text, std::string_view name, const std::
     }
     if (nestingDepth(text, kMaxDescriptionDepth) > kMaxDescriptionDepth) {
         refuse(print, name, "it is nested deeper than 64 levels", diagnostics);
+        return false;
+    }
+    if (parsedBytesEstimate(text) > kMaxDescriptionMemory) {
+        refuse(print, name, "reading it would take more than 256 MiB of memory", diagnostics);
         return false;
     }
     json description;

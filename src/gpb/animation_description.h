@@ -6,6 +6,7 @@
 // completed before it stay, the one being read is dropped whole.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace gpb {
 
 constexpr size_t kMaxDescriptionBytes = size_t(64) << 20;
 constexpr int kMaxDescriptionDepth = 64;
+constexpr uint64_t kMaxDescriptionMemory = uint64_t(256) << 20;
 
 // Appends the animations of description to set and returns true; false when the description
 // does not have the shape above. A channel the engine could not load is left out with the line
@@ -30,7 +32,8 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
                               io::Diagnostics* diagnostics = nullptr);
 
 // Parses text, then reads it as above. Text over 64 MiB or nested deeper than 64 levels is
-// refused with a line "Animation description <name> not read: <why>". Text that is no JSON at
+// refused with a line "Animation description <name> not read: <why>", and so is text whose parsed
+// form would take more than 256 MiB (millions of tiny arrays). Text that is no JSON at
 // all gives no animation and no line; diagnostics, when given, gets the JSON error's position.
 bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
                        GpbAnimationSet& set, const PrintLine& print = {},

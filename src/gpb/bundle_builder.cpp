@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "gpb/animation_description.h"
@@ -31,13 +32,18 @@ std::string leadingBytes(const std::string& text, size_t n) {
 
 // The first free id for a part, see the header. The writer ends strings at a NUL, so the name
 // does too; a very long name is shortened so that the file keeps every id whole.
-std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::string>& taken) {
+// nextSuffix remembers per name the suffix to try first: ids are only ever added to taken, so
+// every smaller suffix is still taken, and thousands of parts with one name cost no more than
+// thousands of different names.
+std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::string>& taken,
+                         std::unordered_map<std::string, unsigned>& nextSuffix) {
     std::string base = name.substr(0, name.find('\0'));
     if (base.empty()) base = "object";
     auto free = [&](const std::string& id) { return !taken.count(id) && !taken.count(id + "_Mesh"); };
     std::string id = leadingBytes(base, kMaxNodeIdBytes);
     if (free(id)) return id;
-    for (unsigned n = 2;; ++n) {
+    unsigned& next = nextSuffix.try_emplace(base, 2u).first->second;
+    for (unsigned& n = next;; ++n) {
         std::string suffix(1, '_'); // appended, not "_" + ...: GCC 12 warns falsely on that form
         suffix += std::to_string(n);
         id = leadingBytes(base, kMaxNodeIdBytes - suffix.size()) + suffix;
@@ -137,10 +143,11 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
     bundle.animations.type = kTypeAnimationSet;
 
     std::unordered_set<std::string> taken = {kRootId, kSceneId, kAnimationsId};
+    std::unordered_map<std::string, unsigned> nextSuffix;
     bundle.meshes.reserve(model.parts.size());
     for (const convert::ConvertedPart& part : model.parts) {
         GpbNode node;
-        node.id = uniqueNodeId(part.name, taken);
+        node.id = uniqueNodeId(part.name, taken, nextSuffix);
         if (diagnostics) reportId(part.name, node.id, *diagnostics);
         node.type = kTypeNode;
         taken.insert(node.id);

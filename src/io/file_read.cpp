@@ -25,6 +25,8 @@ std::string byteCountText(uint64_t bytes) {
     if (bytes >= (uint64_t(1) << 20) && bytes % (uint64_t(1) << 20) == 0)
         return std::to_string(bytes >> 20) + " MiB";
     if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    if (bytes >= (uint64_t(1) << 20))
+        return std::to_string(bytes) + " bytes (" + std::to_string(bytes >> 20) + " MiB)";
     return std::to_string(bytes) + " bytes";
 }
 

@@ -60,8 +60,8 @@ bool headMayBeDocument(std::string_view head) {
 // The most inflated from an archive member: a document compresses by a factor of a few tens at
 // most, so a member that inflates by far more than that is refused before it fills the memory.
 uint64_t memberCap(size_t archiveBytes) {
-    return std::min<uint64_t>(kMaxDocumentBytes,
-                              std::max<uint64_t>(uint64_t(64) << 20, uint64_t(archiveBytes) * kMaxInflateRatio));
+    return std::min<uint64_t>(
+        kMaxDocumentBytes, std::max<uint64_t>(uint64_t(64) << 20, uint64_t(archiveBytes) * kMaxInflateRatio));
 }
 
 // Extracts the first member whose name ends in ".mqo" (any letter case). False with a reason
@@ -110,8 +110,9 @@ bool extractFirstMqo(const std::string& archive, std::string& out, std::string& 
             }
             if (n == 0) break;
             if (out.size() + static_cast<uint64_t>(n) > cap) {
-                reason = std::string("the member ") + name + " inflates to more than " + io::byteCountText(cap) +
-                         ", the most read from an archive of " + std::to_string(archive.size()) + " bytes";
+                reason = std::string("the member ") + name + " inflates to more than " +
+                         io::byteCountText(cap) + ", the most read from an archive of " +
+                         std::to_string(archive.size()) + " bytes";
                 zip_fclose(file);
                 return false;
             }

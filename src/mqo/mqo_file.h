@@ -24,7 +24,7 @@ struct LoadResult {
 // The most read of a document file, and the most inflated from an archive member (which is also
 // held to kMaxInflateRatio times the archive's size, or 64 MiB when that is more).
 constexpr uint64_t kMaxDocumentBytes = uint64_t(1) << 30;
-constexpr uint64_t kMaxInflateRatio = 200;
+constexpr uint64_t kMaxInflateRatio = 100;
 
 // Reads a .mqo or .mqoz (first .mqo member) file into doc; sets doc.path = path first.
 // cannotOpen: the file could not be read (reason is the system's text for errno).

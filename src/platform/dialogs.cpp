@@ -105,7 +105,7 @@ void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 }
 
 std::optional<std::string> runFileChooser(const std::string& title, const std::vector<FileFilter>& filters,
-                                          GtkFileChooserAction action) {
+                                          GtkFileChooserAction action, const FileSuggestion& suggestion) {
     if (!initGtk()) return std::nullopt;
     const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
     GtkWidget* dialog =
@@ -116,6 +116,9 @@ std::optional<std::string> runFileChooser(const std::string& title, const std::v
     gtk_file_chooser_set_local_only(chooser, TRUE);
     if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     addFilters(chooser, filters);
+    if (!suggestion.folder.empty() && g_file_test(suggestion.folder.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_file_chooser_set_current_folder(chooser, suggestion.folder.c_str());
+    if (save && !suggestion.name.empty()) gtk_file_chooser_set_current_name(chooser, suggestion.name.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
 
     std::optional<std::string> result;
@@ -135,12 +138,14 @@ uint8_t toByte(double channel) {
 
 } // namespace
 
-std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters) {
-    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_OPEN);
+std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const FileSuggestion& suggestion) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_OPEN, suggestion);
 }
 
-std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters) {
-    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_SAVE);
+std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const FileSuggestion& suggestion) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_SAVE, suggestion);
 }
 
 std::optional<Color8> gtkChooseColor(const Color8& initial) {
@@ -165,8 +170,10 @@ std::optional<Color8> gtkChooseColor(const Color8& initial) {
 
 Dialogs gtkDialogs() {
     Dialogs d;
-    d.openFile = gtkOpenFile;
-    d.saveFile = gtkSaveFile;
+    d.openFile = [](const std::string& title, const std::vector<FileFilter>& filters,
+                    const FileSuggestion& suggestion) { return gtkOpenFile(title, filters, suggestion); };
+    d.saveFile = [](const std::string& title, const std::vector<FileFilter>& filters,
+                    const FileSuggestion& suggestion) { return gtkSaveFile(title, filters, suggestion); };
     d.chooseColor = gtkChooseColor;
     return d;
 }

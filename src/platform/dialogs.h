@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -20,15 +21,43 @@ struct Color8 {
     uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
+// Where a file dialog starts: its folder ("" = the toolkit's choice) and, for a save, the name
+// already typed in.
+struct FileSuggestion {
+    std::string folder;
+    std::string name;
+};
+
+// A file dialog slot. It takes a function of (title, filters, suggestion), or of (title, filters)
+// alone for answers that do not care where the dialog would start.
+struct FileDialogSlot {
+    using Function = std::function<std::optional<std::string>(
+        const std::string& title, const std::vector<FileFilter>& filters, const FileSuggestion& suggestion)>;
+    Function function;
+
+    FileDialogSlot() = default;
+    template <class F> FileDialogSlot(F f) { *this = std::move(f); }
+    template <class F> FileDialogSlot& operator=(F f) {
+        if constexpr (std::is_invocable_v<F&, const std::string&, const std::vector<FileFilter>&,
+                                          const FileSuggestion&>)
+            function = std::move(f);
+        else
+            function = [f = std::move(f)](const std::string& title, const std::vector<FileFilter>& filters,
+                                          const FileSuggestion&) mutable { return f(title, filters); };
+        return *this;
+    }
+    explicit operator bool() const { return bool(function); }
+    std::optional<std::string> operator()(const std::string& title, const std::vector<FileFilter>& filters,
+                                          const FileSuggestion& suggestion = {}) const {
+        return function(title, filters, suggestion);
+    }
+};
+
 // Each slot blocks until the user has answered; std::nullopt means cancelled (or no dialog could
 // be shown). Returned paths are UTF-8 with "/" separators.
 struct Dialogs {
-    std::function<std::optional<std::string>(const std::string& title,
-                                             const std::vector<FileFilter>& filters)>
-        openFile;
-    std::function<std::optional<std::string>(const std::string& title,
-                                             const std::vector<FileFilter>& filters)>
-        saveFile;
+    FileDialogSlot openFile;
+    FileDialogSlot saveFile;
     std::function<std::optional<Color8>(const Color8& initial)> chooseColor;
 };
 
@@ -55,8 +84,10 @@ bool initGtk();
 // `xdotool search --onlyvisible --name 開く` (or --pid), `windowfocus --sync`, then in a file
 // chooser ctrl+l, type the path, Return; in the colour chooser alt+s selects, Escape cancels.
 // Window roles "varnholt-open", "varnholt-save", "varnholt-color" tell them apart.
-std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters);
-std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters);
+std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const FileSuggestion& suggestion = {});
+std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const FileSuggestion& suggestion = {});
 std::optional<Color8> gtkChooseColor(const Color8& initial);
 
 // A Dialogs record whose slots call the GTK functions above.

@@ -142,6 +142,32 @@ void beginReports(Panel& p) {
     }
 }
 
+void anchorPanel(Panel& p, float panelW, float panelH, float windowW, float windowH) {
+    const float cx = p.x + panelW / 2, cy = p.y + panelH / 2;
+    p.anchorX = cx < windowW / 3 ? AnchorX::left : cx > 2 * windowW / 3 ? AnchorX::right : AnchorX::centre;
+    p.anchorY = cy < windowH / 2 ? AnchorY::top : AnchorY::bottom;
+    p.windowW = windowW;
+    p.windowH = windowH;
+}
+
+void followWindowSize(Panel& p, float panelW, float panelH, float windowW, float windowH) {
+    if (windowW <= 0 || windowH <= 0) return;
+    if (p.windowW <= 0 || p.windowH <= 0) {
+        anchorPanel(p, panelW, panelH, windowW, windowH);
+        return;
+    }
+    if (windowW == p.windowW && windowH == p.windowH) return;
+    const float dw = windowW - p.windowW, dh = windowH - p.windowH;
+    if (p.anchorX == AnchorX::right) p.x += dw;
+    if (p.anchorX == AnchorX::centre) p.x = std::floor(p.x + dw / 2);
+    if (p.anchorY == AnchorY::bottom) p.y += dh;
+    // At least part of the title bar stays inside, so the panel can always be dragged back.
+    p.x = std::clamp(p.x, std::min(0.0f, 40.0f - panelW), std::max(0.0f, windowW - 40.0f));
+    p.y = std::clamp(p.y, 0.0f, std::max(0.0f, windowH - 20.0f));
+    p.windowW = windowW;
+    p.windowH = windowH;
+}
+
 PanelLayout layoutPanel(const Panel& p, const GuiMetrics& m) {
     PanelLayout out;
     out.widgets.resize(p.widgets.size());

@@ -32,12 +32,22 @@ struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
+// Which part of the window a panel keeps its distance to when the window is resized.
+enum class AnchorX { left, centre, right };
+enum class AnchorY { top, bottom };
+
 struct Panel {
     std::string title;
     std::vector<Widget> widgets;
     float x = 0, y = 0; // top left corner in window pixels
     bool shown = true;
     int id = 0; // unique per platform, keeps ImGui ids apart
+    // Set from the panel's place the first time it is drawn and after each drag: the nearest
+    // corner (or the top or bottom centre).
+    AnchorX anchorX = AnchorX::left;
+    AnchorY anchorY = AnchorY::top;
+    float windowW = 0, windowH = 0;       // window size x, y were placed for; 0 = not yet anchored
+    float drawnX = -1e9f, drawnY = -1e9f; // where the panel was last drawn
 };
 
 using PanelHandle = std::shared_ptr<Panel>;
@@ -74,6 +84,13 @@ void queueSelect(Panel& p, const std::string& name, int index);
 void queueSlider(Panel& p, const std::string& name, double value);
 // Turns this frame's queued actions into reports and clears last frame's (done before drawing).
 void beginReports(Panel& p);
+
+// Chooses the anchor from where the panel is: left, centre or right third of the window by the
+// panel's centre, and top or bottom half; remembers the window size.
+void anchorPanel(Panel& p, float panelW, float panelH, float windowW, float windowH);
+// Moves the panel with its anchor when the window size changed since it was placed, so that it
+// keeps its distance to its corner; then keeps its title bar reachable inside the window.
+void followWindowSize(Panel& p, float panelW, float panelH, float windowW, float windowH);
 
 // Sizes the layout is computed from (taken from the ImGui style and font at run time).
 struct GuiMetrics {

@@ -51,7 +51,8 @@ bool initPlatform(Platform& p, const std::string& title, int width, int height) 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // no imgui.ini: the program keeps no settings
+    io.IniFilename = nullptr;                    // no imgui.ini: the program keeps its own settings
+    io.ConfigWindowsMoveFromTitleBarOnly = true; // panels are dragged by their title bars
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     // Every panel title reads the same, whichever panel was clicked last.
@@ -219,15 +220,30 @@ void requestScreenshot(Platform& p, const std::string& path) {
     p.screenshotPaths.push_back(path);
 }
 
-static void drawPanel(Panel& panel, const GuiMetrics& m) {
+static void drawPanel(Platform& p, Panel& panel, const GuiMetrics& m) {
     PanelLayout l = layoutPanel(panel, m);
-    ImGui::SetNextWindowPos(ImVec2(panel.x, panel.y), ImGuiCond_Always);
+    const float W = float(clientWidth(p)), H = float(clientHeight(p));
+    followWindowSize(panel, l.width, l.height, W, H);
+    // Placed by the program (start, resize, movePanel): put it there; otherwise ImGui keeps the
+    // place, which is how a drag on the title bar moves it.
+    if (panel.x != panel.drawnX || panel.y != panel.drawnY)
+        ImGui::SetNextWindowPos(ImVec2(panel.x, panel.y), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(l.width, l.height), ImGuiCond_Always);
     std::string id = panel.title + "###panel" + std::to_string(panel.id);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-    if (ImGui::Begin(id.c_str(), nullptr, flags)) {
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse;
+    const bool open = ImGui::Begin(id.c_str(), nullptr, flags);
+    const ImVec2 at = ImGui::GetWindowPos();
+    if (at.x != panel.x || at.y != panel.y) {
+        // Dragged: the panel now keeps its distance to the corner it was dragged towards.
+        panel.x = at.x;
+        panel.y = at.y;
+        anchorPanel(panel, l.width, l.height, W, H);
+    }
+    panel.drawnX = panel.x;
+    panel.drawnY = panel.y;
+    if (open) {
         ImVec2 origin(m.windowPadX, m.titleHeight + m.windowPadY);
         ImVec2 winPos = ImGui::GetWindowPos();
         for (size_t i = 0; i < panel.widgets.size(); ++i) {
@@ -353,7 +369,7 @@ static void present(Platform& p) {
         if (!panel) continue;
         alive.push_back(weak);
         beginReports(*panel);
-        if (panel->shown) drawPanel(*panel, m);
+        if (panel->shown) drawPanel(p, *panel, m);
     }
     p.panels = std::move(alive);
     if (guiFont) ImGui::PopFont();

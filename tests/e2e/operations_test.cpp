@@ -141,10 +141,11 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     EXPECT_TRUE(dialogTitles.empty());
     dropAndSettle({kSample});
 
-    // Cancelled dialog.
+    // Cancelled dialog: nothing written, and no failure to report.
     saveAnswer.reset();
+    const size_t count = messages().size();
     clickWidget(0, "bt_make");
-    EXPECT_EQ(messages().back(), app::kMsgFailed);
+    EXPECT_EQ(messages().size(), count);
     EXPECT_TRUE(fs::is_empty(tmp));
 
     // Template missing: the pair is saved as a pair, so neither file is written, and the save failed.
@@ -186,15 +187,15 @@ TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
     EXPECT_EQ(data().models.size(), 1u);
 }
 
-TEST_F(Operations, FailedOpensSayWhyAndLeaveNothingLoaded) {
+TEST_F(Operations, FailedOpensSayWhyAndKeepTheShownModel) {
     runUntilMainActive();
     dropAndSettle({kSample});
     ASSERT_EQ(data().models.size(), 1u);
 
     dropAndSettle({(tmp / "nothing-here.mqo").string()});
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
-    EXPECT_TRUE(data().models.empty());
-    EXPECT_FALSE(makeEnabled());
+    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(makeEnabled());
     ASSERT_EQ(printed().size(), 1u);
     EXPECT_NE(printed()[0].find("No such file"), std::string::npos) << printed()[0];
 

@@ -28,4 +28,49 @@ TEST_F(Window, TitleSizeResizableAndDropsAccepted) {
               e2e::luminance(platform::pixelAt(img, 20, 300)));
 }
 
+TEST_F(Window, PanelsKeepTheirCornersOnResizeAndDragByTheirTitleBars) {
+    runUntilMainActive();
+    frames(2);
+    platform::Panel& mainPanel = panel(0);
+    platform::Panel& output = panel(3);
+    SDL_SetWindowSize(app->platform.window, 1000, 700);
+    frames(3);
+    ASSERT_EQ(platform::clientWidth(app->platform), 1000);
+    platform::Rect r = platform::panelRect(app->platform, mainPanel);
+    EXPECT_FLOAT_EQ(r.x, 1000 - r.w - 4) << "bottom right stays bottom right";
+    EXPECT_FLOAT_EQ(r.y, 700 - r.h - 4);
+    platform::Rect o = platform::panelRect(app->platform, output);
+    EXPECT_FLOAT_EQ(o.x, 1000 - o.w - 4);
+    EXPECT_FLOAT_EQ(o.y, 4);
+    platform::Image img = shot("window_resized_panels_in_corners");
+    // The offscreen driver keeps its first surface size; the picture is checked in a real X server.
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") {
+        ASSERT_EQ(img.width, 1000);
+        EXPECT_TRUE(e2e::panelDrawnAt(img, r));
+        EXPECT_TRUE(e2e::panelDrawnAt(img, o));
+    }
+
+    // Drag the output panel by its title bar to the bottom left; it then keeps that corner.
+    const int gx = int(o.x + 20), gy = int(o.y + 8);
+    moveMouse(gx, gy);
+    frames(1);
+    mouseButton(gx, gy, SDL_BUTTON_LEFT, true);
+    frames(1);
+    for (int step = 1; step <= 4; ++step) {
+        moveMouse(gx - step * 200, gy + step * 130);
+        frames(1);
+    }
+    mouseButton(gx - 800, gy + 520, SDL_BUTTON_LEFT, false);
+    frames(2);
+    EXPECT_NEAR(output.x, o.x - 800, 2);
+    EXPECT_NEAR(output.y, o.y + 520, 2);
+    EXPECT_EQ(output.anchorX, platform::AnchorX::left);
+    EXPECT_EQ(output.anchorY, platform::AnchorY::bottom);
+    const float bottomGap = 700 - (output.y + o.h);
+    SDL_SetWindowSize(app->platform.window, 800, 600);
+    frames(3);
+    EXPECT_NEAR(600 - (output.y + o.h), bottomGap, 1) << "the dragged panel keeps its bottom distance";
+    shot("window_dragged_panel_back_to_800x600");
+}
+
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The window title as a status line: the program's name first, then the shown file with its
+// objects, vertices, triangles and materials.
+#include "convert/converted_model.h"
+
+#include <span>
+#include <string>
+
+namespace app {
+
+// "試験運用版 Varnholt β3" alone without a model, else
+// "試験運用版 Varnholt β3 - robot.mqo: 12 objects, 840 vertices, 420 triangles, 5 materials".
+std::string statusTitle(std::span<const convert::ConvertedModel> models);
+
+} // namespace app

@@ -1,0 +1,200 @@
+// What the user can trust after opening: settings changed later apply to the preview and the save,
+// a failed open keeps the model, a cancelled dialog is no failure, the save dialog suggests a name
+// and completes one typed without extension, Ctrl+O / Ctrl+S, and the title names what is shown.
+#include "e2e_support.h"
+
+#include "app/ui_text.h"
+#include "gpb/bundle_load.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+
+class ModelFlow : public e2e::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        app->dialogs.openFile = [this](const std::string&, const std::vector<platform::FileFilter>&,
+                                       const platform::FileSuggestion& s) {
+            openSuggestions.push_back(s);
+            return openAnswer;
+        };
+        app->dialogs.saveFile = [this](const std::string&, const std::vector<platform::FileFilter>&,
+                                       const platform::FileSuggestion& s) {
+            saveSuggestions.push_back(s);
+            return saveAnswer;
+        };
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        return out;
+    }
+    std::string title() { return SDL_GetWindowTitle(app->platform.window); }
+    // Largest extent of every mesh's bounds in a saved bundle.
+    static double bundleSize(const fs::path& gpb) {
+        gpb::GpbBundle bundle;
+        gpb::BundleLoad load = gpb::loadBundleFile(gpb.string(), bundle);
+        EXPECT_TRUE(load.ok) << load.error;
+        double size = 0;
+        for (const gpb::GpbMesh& m : bundle.meshes)
+            size = std::max({size, m.boundsMax.x - m.boundsMin.x, m.boundsMax.y - m.boundsMin.y,
+                             m.boundsMax.z - m.boundsMin.z});
+        return size;
+    }
+    void ctrlKey(SDL_Keycode k) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = SDLK_LCTRL;
+        push(ev);
+        ev.key.keysym.sym = k;
+        push(ev);
+        frames(1);
+        ev.type = SDL_KEYUP;
+        push(ev);
+        ev.key.keysym.sym = SDLK_LCTRL;
+        push(ev);
+        frames(1);
+    }
+
+    fs::path tmp;
+    std::optional<std::string> openAnswer, saveAnswer;
+    std::vector<platform::FileSuggestion> openSuggestions, saveSuggestions;
+};
+
+TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle) {
+    runUntilMainActive();
+    drop({kSample});
+    frames(3);
+    ASSERT_EQ(data().models.size(), 1u);
+    saveAnswer = (tmp / "x1.gpb").string();
+    clickWidget(0, "bt_make");
+    const double box1 = data().modelBox.radius();
+    const app::OrbitCamera view = data().camera;
+    platform::Image before = shot("flow_robot_x1");
+
+    clickWidget(0, "rb_deci", 0); // x10
+    EXPECT_EQ(messages().back(), app::kMsgShown);
+    EXPECT_NEAR(data().modelBox.radius(), 10 * box1, box1 * 1e-3) << "converted again at x10";
+    EXPECT_DOUBLE_EQ(data().camera.distance, view.distance) << "the view stays";
+    platform::Image after = shot("flow_robot_x10_same_view");
+    // Ten times bigger from the same place: the window is mostly robot now.
+    EXPECT_GT(e2e::brightPixels(after, 100, 150, 500, 450, 90),
+              e2e::brightPixels(before, 100, 150, 500, 450, 90));
+
+    saveAnswer = (tmp / "x10.gpb").string();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().back(), app::kMsgWritten);
+    EXPECT_NEAR(bundleSize(tmp / "x10.gpb"), 10 * bundleSize(tmp / "x1.gpb"),
+                1e-3 * bundleSize(tmp / "x10.gpb"));
+
+    // Double-sided and the split mode convert again too; the scale stays.
+    clickWidget(0, "bt_open1");
+    const size_t shownBefore = messages().size();
+    clickWidget(1, "cb_dblface");
+    clickWidget(1, "rb_cutting", 0);
+    EXPECT_EQ(messages().size(), shownBefore + 2);
+    EXPECT_EQ(data().shownSettings, (app::InputSettings{0, true, 0}));
+    EXPECT_NEAR(data().modelBox.radius(), 10 * box1, box1 * 1e-3);
+}
+
+TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
+    runUntilMainActive();
+    fs::copy_file(kSample, tmp / "robot.mqo");
+    drop({(tmp / "robot.mqo").string()});
+    frames(3);
+    fs::remove(tmp / "robot.mqo");
+    clickWidget(0, "rb_deci", 2);
+    EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
+    EXPECT_EQ(platform::selectedIndex(panel(0), "rb_deci"), 1) << "the panel shows what the model has";
+    EXPECT_EQ(data().models.size(), 1u);
+    ASSERT_FALSE(app->platform.textArea.lines.empty());
+    EXPECT_EQ(app->platform.textArea.lines.back().rfind("robot.mqo: ", 0), 0u);
+}
+
+TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
+    runUntilMainActive();
+    drop({kSample});
+    frames(3);
+    ASSERT_EQ(data().models.size(), 1u);
+    const std::string before = title();
+
+    std::ofstream(tmp / "picture.mqo", std::ios::binary) << "\x89PNG\r\n\x1a\n0000IHDR";
+    fs::create_directories(tmp / "folder.mqo"); // cannot be read as a file, even by root
+    for (const fs::path& bad : {tmp / "picture.mqo", tmp / "folder.mqo", tmp / "missing.gpb"}) {
+        drop({bad.string()});
+        frames(3);
+        EXPECT_EQ(data().models.size(), 1u) << bad;
+        EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make")) << bad;
+        EXPECT_NE(messages().back(), app::kMsgShown) << bad;
+        ASSERT_FALSE(app->platform.textArea.lines.empty());
+        EXPECT_EQ(app->platform.textArea.lines.back().rfind(bad.filename().string() + ": ", 0), 0u)
+            << app->platform.textArea.lines.back();
+    }
+    EXPECT_EQ(title(), before);
+    platform::Image img = shot("flow_failed_open_keeps_robot");
+    EXPECT_GT(e2e::brightPixels(img, 250, 150, 550, 450, 90), 2000) << "the robot is still drawn";
+}
+
+TEST_F(ModelFlow, SaveDialogSuggestsTheNameAndCompletesTheExtensionCancelIsNoFailure) {
+    runUntilMainActive();
+    fs::copy_file(kSample, tmp / "phoenix.mqo");
+    drop({(tmp / "phoenix.mqo").string()});
+    frames(3);
+
+    // Cancelled: nothing written, no failure message.
+    const size_t count = messages().size();
+    clickWidget(0, "bt_make");
+    EXPECT_EQ(messages().size(), count);
+    ASSERT_EQ(saveSuggestions.size(), 1u);
+    EXPECT_EQ(saveSuggestions[0].name, "phoenix.gpb");
+    EXPECT_EQ(saveSuggestions[0].folder, tmp.string());
+
+    fs::create_directories(tmp / "out");
+    saveAnswer = (tmp / "out" / "phoenix").string(); // typed without extension
+    ctrlKey(SDLK_s);
+    EXPECT_EQ(messages().back(), app::kMsgWritten);
+    EXPECT_TRUE(fs::exists(tmp / "out" / "phoenix.gpb"));
+    EXPECT_TRUE(fs::exists(tmp / "out" / "phoenix.material"));
+    EXPECT_FALSE(fs::exists(tmp / "out" / "phoenix"));
+    // The next save starts in the folder saved to last.
+    saveAnswer.reset();
+    clickWidget(0, "bt_make");
+    ASSERT_EQ(saveSuggestions.size(), 3u);
+    EXPECT_EQ(saveSuggestions[2].folder, (tmp / "out").string());
+
+    // Ctrl+O opens the dialog in the folder of the last open; a cancel changes nothing.
+    ctrlKey(SDLK_o);
+    ASSERT_EQ(openSuggestions.size(), 1u);
+    EXPECT_EQ(openSuggestions[0].folder, tmp.string());
+    EXPECT_EQ(data().models.size(), 1u);
+    const std::vector<std::string> all = messages();
+    EXPECT_EQ(std::count(all.begin(), all.end(), std::string(app::kMsgFailed)), 0);
+}
+
+TEST_F(ModelFlow, TheTitleNamesTheModelAndItsCounts) {
+    runUntilMainActive();
+    frames(1);
+    EXPECT_EQ(title(), app::kWindowTitle);
+    drop({kSample});
+    frames(3);
+    const std::string t = title();
+    EXPECT_EQ(t.rfind(app::kWindowTitle, 0), 0u) << t;
+    for (const char* part : {"robot.mqo", " objects, ", " vertices, ", " triangles, ", " materials"})
+        EXPECT_NE(t.find(part), std::string::npos) << t;
+    key(SDLK_DELETE);
+    frames(1);
+    EXPECT_EQ(title(), app::kWindowTitle);
+}
+
+} // namespace
