@@ -30,6 +30,11 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         mqo::MqoDocument document;
         result.load = mqo::loadMqoFile(input.path, document);
         if (result.load.status != mqo::LoadStatus::ok) return result;
+        if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
+            result.converted = false;
+            result.error = problem; // converting it would take many times that in memory
+            return result;
+        }
         if (progress.cancel) {
             result.cancelled = true;
             return result;

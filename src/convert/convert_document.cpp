@@ -61,6 +61,7 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
                           io::Diagnostics& diagnostics) {
     io::Diagnostic entry;
     entry.material = source.name;
+    entry.subject = *source.tex;
     if (isRegularFile(path)) {
         entry.kind = io::kind::kTextureUnreadable;
         entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
