@@ -48,6 +48,10 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         };
         result.converted = convert::convertDocument(result.model, input.scale, document, input.options,
                                                     input.loadTexture, &result.diagnostics, step);
+        // About a twentieth of the 1M-face document: fluid under software OpenGL.
+        constexpr size_t kCoarseTriangles = 60000;
+        if (result.converted && !progress.cancel)
+            result.coarse = buildPreviewLod(result.model, kCoarseTriangles);
         if (!result.converted || progress.cancel) {
             result.cancelled = progress.cancel;
             result.model.clear();
