@@ -33,6 +33,11 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         mqo::MqoDocument document;
         result.load = mqo::loadMqoFile(input.path, document);
         if (result.load.status != mqo::LoadStatus::ok) return result;
+        if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
+            result.converted = false;
+            result.error = problem; // converting it would take many times that in memory
+            return result;
+        }
         if (progress.cancel) {
             result.cancelled = true;
             return result;
@@ -46,6 +51,10 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         };
         result.converted = convert::convertDocument(result.model, input.scale, document, input.options,
                                                     input.loadTexture, &result.diagnostics, step);
+        // About a twentieth of the 1M-face document: fluid under software OpenGL.
+        constexpr size_t kCoarseTriangles = 60000;
+        if (result.converted && !progress.cancel)
+            result.coarse = buildPreviewLod(result.model, kCoarseTriangles);
         if (!result.converted || progress.cancel) {
             result.cancelled = progress.cancel;
             result.model.clear();

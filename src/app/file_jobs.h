@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/input_settings.h"
+#include "app/preview_lod.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
 #include "io/diagnostics.h"
@@ -48,6 +49,7 @@ struct OpenResult {
     convert::ConvertedModel model;
     mqo::MqoScene scene;         // the document's lights
     io::Diagnostics diagnostics; // what reading and converting left out
+    PreviewLod coarse;           // drawn while the view moves (empty for a small model)
     std::string error;           // an exception met on the way (out of memory, ...)
 };
 

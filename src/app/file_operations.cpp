@@ -40,6 +40,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.coarse.clear();
     data.modelBox = {};
     clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
@@ -80,6 +81,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
+    data.coarse.resize(data.models.size());
+    data.coarse.back() = std::move(result.coarse);
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
     for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
