@@ -61,12 +61,14 @@ struct SaveInput {
     const convert::ConvertedModel* model = nullptr; // must outlive the job and stay unchanged
     convert::ConvertOptions options;                // "useanim"
     bool withMaterial = true;
+    bool texturesPng = false; // cb_texpng: the textures found are saved as PNG beside the .material
     std::string bundlePath;
     std::string templatePath;
 };
 
 struct SaveResult {
     bool ok = false;
+    bool warned = false;            // the diagnostics had warnings (their lines are in lines)
     std::vector<std::string> lines; // for the text area, in order
 };
 

@@ -37,7 +37,9 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         SCOPED_TRACE(file.string());
         app::openFile(*app, data(), file.string());
         ASSERT_FALSE(data().messages.effects.empty());
-        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+        // Many real models have something to warn about (textures not found, faces left out).
+        const std::string shown = data().messages.effects.back().label;
+        EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         ASSERT_EQ(data().models.size(), 1u);
         frames(1); // posed and drawn
         target = (out / (std::to_string(++index) + ".gpb")).string();
