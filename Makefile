@@ -5,7 +5,8 @@
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
 
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 60
+# Six targets share the smoke run; 30 s each keeps it near three minutes.
+FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
@@ -44,7 +45,7 @@ fuzz-smoke: fuzz-build
 test: unit-test asan-test fuzz-smoke
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON
 	cmake --build build-bench -j$(JOBS)
 	./scripts/run-benchmarks.sh build-bench
 

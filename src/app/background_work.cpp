@@ -137,7 +137,10 @@ void requestSave(App& app, Data& data) {
     }
     if (modelBytes(*input->model) < data.work.inlineBelowBytes) {
         JobProgress progress;
-        postMessage(app, data, applySaveResult(app, runSaveJob(*input, progress)) ? kMsgWritten : kMsgFailed);
+        const SaveResult saved = runSaveJob(*input, progress);
+        postMessage(app, data,
+                    applySaveResult(app, saved) ? (saved.warned ? kMsgWrittenWithWarnings : kMsgWritten)
+                                                : kMsgFailed);
         return;
     }
     SaveInput job = *input;
@@ -184,7 +187,10 @@ void updateWork(App& app, Data& data) {
             }
         } else if (w.kind == BackgroundWork::Kind::save) {
             finish(data);
-            postMessage(app, data, applySaveResult(app, job->save) ? kMsgWritten : kMsgFailed);
+            postMessage(app, data,
+                        applySaveResult(app, job->save)
+                            ? (job->save.warned ? kMsgWrittenWithWarnings : kMsgWritten)
+                            : kMsgFailed);
         }
     }
 

@@ -23,6 +23,7 @@ struct Data {
     std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
     std::vector<convert::ConvertedModel> models;
     std::vector<convert::PreviewModel> previews;
+    std::vector<PreviewLod> coarse; // coarse[i] belongs to models[i]; drawn while the view moves
     double turnAngle = 0.0;
     std::array<bool, 4> panelShown{false, false, false, false};
     platform::EffectGroup messages;

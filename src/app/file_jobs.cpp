@@ -1,4 +1,7 @@
 #include "app/file_jobs.h"
+#include "app/diagnostic_lines.h"
+#include "gpb/material_file.h"
+#include "gpb/texture_export.h"
 
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_save.h"
@@ -30,6 +33,11 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         mqo::MqoDocument document;
         result.load = mqo::loadMqoFile(input.path, document);
         if (result.load.status != mqo::LoadStatus::ok) return result;
+        if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
+            result.converted = false;
+            result.error = problem; // converting it would take many times that in memory
+            return result;
+        }
         if (progress.cancel) {
             result.cancelled = true;
             return result;
@@ -43,6 +51,10 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         };
         result.converted = convert::convertDocument(result.model, input.scale, document, input.options,
                                                     input.loadTexture, &result.diagnostics, step);
+        // About a twentieth of the 1M-face document: fluid under software OpenGL.
+        constexpr size_t kCoarseTriangles = 60000;
+        if (result.converted && !progress.cancel)
+            result.coarse = buildPreviewLod(result.model, kCoarseTriangles);
         if (!result.converted || progress.cancel) {
             result.cancelled = progress.cancel;
             result.model.clear();
@@ -61,13 +73,25 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
     try {
         progress.begin(JobStage::writing, 0);
         gpb::GpbBundle bundle;
-        if (!input.model || !gpb::buildBundle(*input.model, bundle, input.options, print)) return result;
+        io::Diagnostics diagnostics;
+        if (!input.model || !gpb::buildBundle(*input.model, bundle, input.options, print, &diagnostics))
+            return result;
         if (progress.cancel) return result; // nothing written yet
         // The bundle and its .material are saved as a pair: on any failure neither file changes.
         gpb::BundleSaveRequest request;
         request.bundlePath = input.bundlePath;
         request.withMaterial = input.withMaterial;
         request.templatePath = input.templatePath;
+        // The PNG copies of the textures are saved in the same set.
+        std::unique_ptr<gpb::TextureExport> textures;
+        if (input.withMaterial && input.texturesPng)
+            textures = gpb::exportTexturesAsPng(*input.model, gpb::materialPathFor(input.bundlePath), bundle,
+                                                &diagnostics);
+        if (textures) request.extra = textures->files;
+        if (input.withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+        for (std::string& line : diagnosticLinesJa(lastPathPart(input.bundlePath), diagnostics))
+            result.lines.push_back(std::move(line));
+        result.warned = diagnostics.hasWarnings();
         io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, print);
         if (!saved.ok) result.lines.push_back(lastPathPart(saved.path) + ": " + saved.reason);
         result.ok = saved.ok;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/input_settings.h"
+#include "app/preview_lod.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
 #include "io/diagnostics.h"
@@ -48,6 +49,7 @@ struct OpenResult {
     convert::ConvertedModel model;
     mqo::MqoScene scene;         // the document's lights
     io::Diagnostics diagnostics; // what reading and converting left out
+    PreviewLod coarse;           // drawn while the view moves (empty for a small model)
     std::string error;           // an exception met on the way (out of memory, ...)
 };
 
@@ -59,12 +61,14 @@ struct SaveInput {
     const convert::ConvertedModel* model = nullptr; // must outlive the job and stay unchanged
     convert::ConvertOptions options;                // "useanim"
     bool withMaterial = true;
+    bool texturesPng = false; // cb_texpng: the textures found are saved as PNG beside the .material
     std::string bundlePath;
     std::string templatePath;
 };
 
 struct SaveResult {
     bool ok = false;
+    bool warned = false;            // the diagnostics had warnings (their lines are in lines)
     std::vector<std::string> lines; // for the text area, in order
 };
 

@@ -1,4 +1,5 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
+#include "app/diagnostic_lines.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
 #include "app/preview_drawing.h"
@@ -39,6 +40,7 @@ void clearAll(App& app, Data& data) {
     clearPrint(app.platform);
     data.models.clear();
     data.previews.clear();
+    data.coarse.clear();
     data.modelBox = {};
     clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
@@ -79,11 +81,13 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     preview.model = int32_t(data.models.size());
     data.models.push_back(std::move(result.model));
     data.previews.push_back(std::move(preview));
+    data.coarse.resize(data.models.size());
+    data.coarse.back() = std::move(result.coarse);
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
-    for (const io::DiagnosticGroup& group : io::groupByKind(result.diagnostics))
-        printLine(app.platform, fileNameOf(path) + ": " + io::describeGroup(group));
-    postMessage(app, data, kMsgShown);
+    for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
+        printLine(app.platform, line);
+    postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
     modelChanged(app, data, !reconversion);
     mqo::MqoDocument lights;
@@ -142,6 +146,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.model = &data.models.front();
     if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
     input.withMaterial = itemChecked(output, "cb_material");
+    input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
     input.templatePath = io::dataFilePath(app.executableDir, "template.material");
     return input;

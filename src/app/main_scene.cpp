@@ -133,8 +133,17 @@ void MainScene::onUpdate() {
 
 void MainScene::onDraw() {
     Data& d = *data;
-    drawPreview(app_.renderer, d.camera, itemChecked(*d.guis[kPreviewPanel], "cb_axis"), d.models,
-                viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews), &d.modelBox);
+    const Panel& view = *d.guis[kPreviewPanel];
+    const std::span<const convert::PreviewModel> previews =
+        viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews);
+    // While the view moves a big model is drawn from its coarse copy; the still picture is full.
+    const bool moving = itemChecked(view, "cb_rot") || d.camera.dragAnchor || d.camera.panAnchor ||
+                        app_.platform.input.wheel != 0;
+    if (moving)
+        drawPreviewCoarse(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, d.coarse,
+                          &d.modelBox);
+    else
+        drawPreview(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, &d.modelBox);
     drawViewer(app_, d);
     drawHelp(app_, d.help);
     drawWork(app_, d);

@@ -12,6 +12,8 @@ inline constexpr const char* kMsgFailed = "失敗しました";
 inline constexpr const char* kMsgOpenFailed = "オープンに失敗しました";
 inline constexpr const char* kMsgLoadFailed = "ロードに失敗しました";
 inline constexpr const char* kMsgWritten = "出力しました";
+inline constexpr const char* kMsgShownWithWarnings = "表示しました(警告があります)";
+inline constexpr const char* kMsgWrittenWithWarnings = "出力しました(警告があります)";
 
 // Work in the background: the progress panel's title, its cancel button and the stage names.
 inline constexpr const char* kWorkPanelTitle = "処理中";
@@ -29,6 +31,10 @@ inline constexpr const char* kAllUiTexts[] = {
     kMsgOpenFailed,
     kMsgLoadFailed,
     kMsgWritten,
+    kMsgShownWithWarnings,
+    kMsgWrittenWithWarnings,
+    "警告",
+    "情報",
     kWorkPanelTitle,
     kCancelCaption,
     kStageReading,

@@ -77,6 +77,10 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     }
     if (stopped()) return;
 
+    if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
+        say(job.input, problem);
+        return;
+    }
     progress.step("converting " + io::escapeControlCharacters(job.input));
     convert::ConvertedModel model;
     convert::convertDocument(model, args.scale, document, conversionOptions(args),

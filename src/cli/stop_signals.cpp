@@ -10,7 +10,7 @@ StopSignals::StopSignals() {
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set_, s);
     ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     watcher_ = std::thread([this] {
-        const timespec wait = {0, 100 * 1000 * 1000};
+        const timespec wait = {0, 20 * 1000 * 1000}; // the run waits up to this long for it at the end
         while (!done_.load()) {
             int s = ::sigtimedwait(&set_, nullptr, &wait);
             if (s > 0) {

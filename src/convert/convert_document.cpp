@@ -2,6 +2,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -61,6 +62,7 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
                           io::Diagnostics& diagnostics) {
     io::Diagnostic entry;
     entry.material = source.name;
+    entry.subject = *source.tex;
     if (isRegularFile(path)) {
         entry.kind = io::kind::kTextureUnreadable;
         entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
@@ -282,6 +284,10 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
 
     size_t total = 0;
     for (const MaterialGroup& group : part.materialGroups) total += group.indices.size();
+    // Part starts are 32-bit: an object past that is that job's error (see the job's edge).
+    if (total > size_t(INT32_MAX))
+        throw std::length_error("object \"" + object.name + "\" has " + std::to_string(total) +
+                                " triangle corners, more than the 2147483647 a part can hold");
     part.mesh.indices.reserve(total);
     int32_t start = 0;
     for (MaterialGroup& group : part.materialGroups) {

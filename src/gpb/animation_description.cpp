@@ -181,9 +181,11 @@ int nestingDepth(std::string_view text, int limit) {
 
 void refuse(const PrintLine& print, std::string_view name, const char* why, io::Diagnostics* diagnostics) {
     if (print) print("Animation description " + std::string(name) + " not read: " + why);
-    if (diagnostics)
+    if (diagnostics) {
         diagnostics->warning(io::kind::kAnimationUnreadable,
                              "animation description " + std::string(name) + " not read: " + why);
+        diagnostics->entries.back().subject = std::string(name);
+    }
 }
 
 // 1-based line and column of a byte offset in text.
@@ -262,6 +264,7 @@ bool readAnimationText(std::string_view text, std::string_view name, const std::
             // The error's byte is 1-based and points just past the character that failed.
             io::Diagnostic entry;
             entry.kind = io::kind::kAnimationInvalid;
+            entry.subject = std::string(name);
             auto [line, column] = lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0);
             entry.line = line;
             entry.column = column;
@@ -271,9 +274,11 @@ bool readAnimationText(std::string_view text, std::string_view name, const std::
         }
         return false;
     } catch (const std::exception&) {
-        if (diagnostics)
+        if (diagnostics) {
             diagnostics->warning(io::kind::kAnimationInvalid, "animation description " + std::string(name) +
                                                                   " is not valid JSON; no animations read");
+            diagnostics->entries.back().subject = std::string(name);
+        }
         return false;
     }
     return readAnimationDescription(description, nodes, set, print, diagnostics);
@@ -283,9 +288,11 @@ bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& node
                        const PrintLine& print, io::Diagnostics* diagnostics) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (diagnostics)
+        if (diagnostics) {
             diagnostics->warning(io::kind::kAnimationMissing, "animation description " + path +
                                                                   " not found; the bundle has no animations");
+            diagnostics->entries.back().subject = path;
+        }
         return false;
     }
     if (static_cast<uint64_t>(st.st_size) > kMaxDescriptionBytes) {
@@ -296,10 +303,12 @@ bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& node
     std::string content;
     if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        if (diagnostics)
+        if (diagnostics) {
             diagnostics->warning(io::kind::kAnimationUnreadable,
                                  "animation description " + path +
                                      " cannot be read; the bundle has no animations");
+            diagnostics->entries.back().subject = path;
+        }
         return false;
     }
     return readAnimationText(content, path, nodes, set, print, diagnostics);

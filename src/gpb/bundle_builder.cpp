@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "gpb/animation_description.h"
+#include "gpb/material_names.h"
 
 namespace gpb {
 
@@ -104,6 +105,7 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
 void reportId(const std::string& name, const std::string& id, io::Diagnostics& diagnostics) {
     if (id == name) return;
     io::Diagnostic entry;
+    entry.subject = id;
     entry.object = name.substr(0, name.find('\0'));
     const std::string cut = leadingBytes(entry.object, kMaxNodeIdBytes);
     if (name.empty()) {
@@ -142,6 +144,12 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
     bundle.animations.id = kAnimationsId;
     bundle.animations.type = kTypeAnimationSet;
 
+    // The names the engine looks materials up by, the same in the bundle and the .material.
+    std::vector<std::string> names;
+    names.reserve(model.materials.size());
+    for (const convert::ConvertedMaterial& m : model.materials) names.push_back(m.name);
+    const std::vector<std::string> materialNames = usableMaterialNames(names, diagnostics);
+
     std::unordered_set<std::string> taken = {kRootId, kSceneId, kAnimationsId};
     std::unordered_map<std::string, unsigned> nextSuffix;
     bundle.meshes.reserve(model.parts.size());
@@ -156,7 +164,7 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
             mesh.id = node.id + "_Mesh";
             taken.insert(mesh.id);
             node.meshRef = "#" + mesh.id;
-            for (const convert::ConvertedMaterial& m : model.materials) node.materialIds.push_back(m.name);
+            node.materialIds = materialNames;
             buildMesh(part, model.materials.size(), mesh);
             if (diagnostics && !mesh.parts.empty() && mesh.parts[0].indexFormat == kIndexFormat32) {
                 io::Diagnostic entry;
@@ -176,9 +184,10 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
         bundle.nodes[i].parentId = kRootId;
         bundle.nodes[0].childIds.push_back(bundle.nodes[i].id);
     }
-    for (const convert::ConvertedMaterial& m : model.materials) {
+    for (size_t i = 0; i < model.materials.size(); ++i) {
+        const convert::ConvertedMaterial& m = model.materials[i];
         GpbMaterial material;
-        material.name = m.name;
+        material.name = materialNames[i];
         material.diffuse = m.diffuse;
         material.ambient = m.ambient;
         material.textureName = m.textureName;

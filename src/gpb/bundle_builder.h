@@ -23,7 +23,11 @@ namespace gpb {
 // A part without vertices becomes a node without a model (the engine cannot load an empty mesh).
 // A mesh with more than 65,536 vertices gets 32-bit indices.
 //
-// diagnostics, when given, gets: ids that differ from their part's name (renamed or cut), meshes
+// Material names the engine cannot look up are replaced, in the nodes and the materials alike, by
+// usable ones (see gpb/material_names.h).
+//
+// diagnostics, when given, gets: ids that differ from their part's name (renamed or cut), material
+// names changed, meshes
 // with 32-bit indices (information), and what happened to the animation description.
 bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
                  const convert::ConvertOptions& options, const PrintLine& print = {},

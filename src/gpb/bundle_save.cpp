@@ -46,6 +46,17 @@ std::string bundleSizeProblem(const convert::ConvertedModel& model) {
            " materials), more than the 4 GiB its 32-bit file positions can address";
 }
 
+std::string bundleSizeProblem(const mqo::MqoDocument& document) {
+    uint64_t meshes = 0;
+    for (const mqo::MqoObject& object : document.objects)
+        if (!object.vertices.empty() && !object.faces.empty()) ++meshes;
+    const uint64_t bytes = meshes * (uint64_t(document.materials.size()) * 12 + 100);
+    if (bytes <= kMaxBundleBytes) return "";
+    return "the bundle would be at least " + gibText(bytes) + " (" + std::to_string(meshes) +
+           " objects with faces x " + std::to_string(document.materials.size()) +
+           " materials), more than the 4 GiB its 32-bit file positions can address";
+}
+
 io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
                                   const PrintLine& print) {
     std::vector<io::FileToSave> files;

@@ -35,4 +35,9 @@ uint64_t estimateBundleBytes(const convert::ConvertedModel& model);
 // "" when the bundle of model fits, else why not (one line).
 std::string bundleSizeProblem(const convert::ConvertedModel& model);
 
+// The same from the document, before it is converted: every object with faces becomes a mesh
+// with one part per material, so objects x materials alone can pass 4 GiB (and converting such a
+// document would take many times that in memory). "" when that lower bound fits.
+std::string bundleSizeProblem(const mqo::MqoDocument& document);
+
 } // namespace gpb

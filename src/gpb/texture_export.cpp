@@ -90,11 +90,12 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
     const std::string folder = folderOf(materialPath);
     std::map<std::string, std::string> nameOfSource; // resolved image path -> file name used
     std::set<std::string> takenNames;                // lower case: file systems may fold case
-    auto report = [&](const std::string& material, const std::string& text) {
+    auto report = [&](const std::string& material, const std::string& subject, const std::string& text) {
         if (!diagnostics) return;
         io::Diagnostic entry;
         entry.kind = io::kind::kTextureNotWritten;
         entry.material = material;
+        entry.subject = subject;
         entry.text = text;
         diagnostics->add(std::move(entry));
     };
@@ -124,8 +125,9 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
             name = base + "_" + std::to_string(n) + ".png";
         std::string png, reason;
         if (!encodePng(source, png, reason)) {
-            report(material.name, "texture " + source + " could not be converted to PNG (" + reason +
-                                      "); the .material keeps its name");
+            report(material.name, source,
+                   "texture " + source + " could not be converted to PNG (" + reason +
+                       "); the .material keeps its name");
             nameOfSource[source] = material.textureName;
             continue;
         }
@@ -152,6 +154,7 @@ void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics&
         const std::string ext = extensionOf(file);
         io::Diagnostic entry;
         entry.material = material.name;
+        entry.subject = name;
         if (ext != ".png" && ext != ".pvr" && ext != ".dds") {
             entry.kind = io::kind::kTextureFormat;
             entry.text = "texture " + file +

@@ -39,6 +39,7 @@ struct Diagnostic {
     std::string kind; // one of io::kind, or another short stable name
     Severity severity = Severity::warning;
     std::string text;     // one short English line, without the file name
+    std::string subject;  // what it is about when that is a name: a texture, an id, a file
     std::string object;   // where: the object's name, "" when it is not about one
     std::string material; // the material's name, "" when it is not about one
     int64_t face = -1;    // 0-based face number within the object, -1 when none

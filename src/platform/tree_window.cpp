@@ -23,6 +23,10 @@ void drawItems(TreeWindow& window, const std::vector<TreeItem>& items) {
         if (item.open) flags |= ImGuiTreeNodeFlags_DefaultOpen;
         if (item.id >= 0 && item.id == window.selected) flags |= ImGuiTreeNodeFlags_Selected;
         bool open = ImGui::TreeNodeEx("##row", flags, "%s", item.label.c_str());
+        if (item.id >= 0) {
+            ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            window.rowRects.push_back({item.id, Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}});
+        }
         if (item.id >= 0 && ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
             window.selected = window.selected == item.id ? -1 : item.id;
             window.selectionChanged = true;
@@ -43,6 +47,7 @@ void noteTreeCharacters(Platform& p, const TreeWindow& window) {
 }
 
 void drawTreeWindow(Platform& p, TreeWindow& window) {
+    window.rowRects.clear();
     if (!window.shown || !p.frameOpen) return;
     FontAsset* gui = findFont(p.fonts, "gui");
     if (gui && gui->font) ImGui::PushFont(gui->font);

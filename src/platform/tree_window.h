@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -25,6 +26,8 @@ struct TreeWindow {
     bool selectionChanged = false; // set by a click while drawing; the program clears it
     int uid = 0;                   // keeps ImGui ids apart from other windows
     int generation = 0;            // bump when the items are replaced: the window is placed anew
+    // Where the selectable rows were drawn in the last frame (window pixels), for automation.
+    std::vector<std::pair<int, Rect>> rowRects;
 };
 
 // Notes every label's characters for the font atlas (they show from the next frame on).

@@ -101,7 +101,8 @@ TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
     ASSERT_TRUE(runUntilIdle());
     ASSERT_EQ(data().models.size(), 1u);
     EXPECT_EQ(data().models[0].parts.size(), 4u);
-    EXPECT_EQ(messages().back(), app::kMsgShown);
+    const std::string shown = messages().back();
+    EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
     EXPECT_TRUE(mainEnabled("bt_open"));
     EXPECT_TRUE(mainEnabled("bt_make"));
     EXPECT_FALSE(data().work.panel->shown);

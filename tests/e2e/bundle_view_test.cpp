@@ -164,8 +164,14 @@ TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
     platform::Image plain = shot("bundle_robot");
     EXPECT_GT(orangePixels(plain, 200, 100, 600, 500), 100) << "colours come from robot.material";
 
-    // Selecting a node (as a click on its outline row does) highlights it.
-    viewer().outline.selected = int(nodeIndex("head"));
+    // A click on a node's outline row selects it and highlights the node.
+    const int head = int(nodeIndex("head"));
+    platform::Rect row{};
+    for (const auto& [id, rect] : viewer().outline.rowRects)
+        if (id == head) row = rect;
+    ASSERT_GT(row.w, 0) << "the head row is drawn";
+    click(int(row.x + 60), int(row.y + row.h / 2));
+    EXPECT_EQ(viewer().outline.selected, head);
     frames(2);
     platform::Image selected = shot("bundle_robot_head_selected");
     EXPECT_GT(yellowPixels(selected, 200, 100, 600, 500), yellowPixels(plain, 200, 100, 600, 500) + 100);

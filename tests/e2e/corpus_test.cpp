@@ -41,7 +41,9 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         data().camera = app::defaultOrbitCamera(); // the view a fresh window starts with
         app::openFile(*app, data(), file.string());
         ASSERT_FALSE(data().messages.effects.empty());
-        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+        // Many real models have something to warn about (textures not found, faces left out).
+        const std::string shown = data().messages.effects.back().label;
+        EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         ASSERT_EQ(data().models.size(), 1u);
         frames(1); // posed and drawn
         EXPECT_FALSE(data().modelBox.empty());

@@ -76,7 +76,8 @@ TEST_F(Framing, SmallModelsAreFramedAndSeen) {
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.string());
         open(f.string());
-        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+        const std::string shown = data().messages.effects.back().label;
+        EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         const app::CameraVec3 c = data().modelBox.centre();
         EXPECT_NEAR(data().camera.target.x, c.x, 1e-6);
         EXPECT_NEAR(data().camera.target.y, c.y, 1e-6);

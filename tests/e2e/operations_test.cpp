@@ -235,7 +235,8 @@ TEST_F(Operations, TwoFilesDroppedTogetherLeaveOnlyTheSecond) {
     fs::copy_file(kSample, tmp / "first.mqo");
     fs::copy_file(kSample, tmp / "second.mqo");
     dropAndSettle({(tmp / "first.mqo").string(), (tmp / "second.mqo").string()});
-    EXPECT_EQ(messages(), (std::vector<std::string>{app::kMsgShown, app::kMsgShown}));
+    // Copied without its texture, the sample opens with a warning.
+    EXPECT_EQ(messages(), (std::vector<std::string>{app::kMsgShownWithWarnings, app::kMsgShownWithWarnings}));
     ASSERT_EQ(data().models.size(), 1u);
     EXPECT_EQ(data().models[0].sourcePath, (tmp / "second.mqo").string());
     EXPECT_EQ(data().previews[0].model, 0);

@@ -1,0 +1,16 @@
+// The window's text-area lines for a list of diagnostics: one line per kind, in Japanese like the
+// rest of the window. Skipped animation channels are left out: the bundle builder prints their
+// own "Skipped channel ..." lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "io/diagnostics.h"
+
+namespace app {
+
+// "<file>: 警告: <what> (<n>件、最初: <where>)" per kind, "情報:" for information.
+std::vector<std::string> diagnosticLinesJa(const std::string& fileName, const io::Diagnostics& diagnostics);
+
+} // namespace app

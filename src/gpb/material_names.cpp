@@ -1,0 +1,82 @@
+#include "gpb/material_names.h"
+
+#include <unordered_set>
+
+namespace gpb {
+
+namespace {
+
+// Bundle strings hold at most 4092 bytes; a cut name leaves room for a "_<n>" suffix.
+constexpr size_t kMaxNameBytes = 4092;
+constexpr size_t kCutNameBytes = 4092 - 12;
+
+bool forbidden(unsigned char c) {
+    return c < 0x20 || c == 0x7F || c == '#' || c == ':' || c == '{' || c == '}' || c == '=' || c == '/';
+}
+
+bool usable(const std::string& name) {
+    if (name.empty() || name.size() > kMaxNameBytes) return false;
+    if (name.front() == ' ' || name.back() == ' ') return false;
+    for (char c : name)
+        if (forbidden(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string leadingBytes(const std::string& text, size_t n) {
+    if (text.size() <= n) return text;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+std::string repaired(const std::string& name) {
+    std::string out = leadingBytes(name, kCutNameBytes);
+    for (char& c : out)
+        if (forbidden(static_cast<unsigned char>(c))) c = '_';
+    for (size_t i = 0; i < out.size() && out[i] == ' '; ++i) out[i] = '_';
+    for (size_t i = out.size(); i > 0 && out[i - 1] == ' '; --i) out[i - 1] = '_';
+    return out.empty() ? std::string("material") : out;
+}
+
+// For a diagnostic: the name with control characters shown as "?" and cut short.
+std::string shown(const std::string& name) {
+    std::string out = leadingBytes(name, 80);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out.size() < name.size() ? out + "..." : out;
+}
+
+} // namespace
+
+std::vector<std::string> usableMaterialNames(const std::vector<std::string>& names,
+                                             io::Diagnostics* diagnostics) {
+    std::vector<std::string> out(names.size());
+    std::unordered_set<std::string> taken;
+    std::vector<bool> keep(names.size(), false);
+    // Usable names first, so that no changed name takes one of them.
+    for (size_t i = 0; i < names.size(); ++i)
+        if (usable(names[i]) && taken.insert(names[i]).second) {
+            out[i] = names[i];
+            keep[i] = true;
+        }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (keep[i]) continue;
+        const std::string base = repaired(names[i]);
+        std::string name = base;
+        for (unsigned n = 2; taken.count(name); ++n) name = base + "_" + std::to_string(n);
+        taken.insert(name);
+        out[i] = name;
+        if (diagnostics) {
+            io::Diagnostic entry;
+            entry.kind = io::kind::kMaterialRenamed;
+            entry.material = shown(names[i]);
+            entry.subject = name;
+            entry.text = (usable(names[i]) ? "a second material has this name"
+                                           : "the engine cannot find a material by this name") +
+                         std::string("; it is written as ") + shown(name);
+            diagnostics->add(std::move(entry));
+        }
+    }
+    return out;
+}
+
+} // namespace gpb

@@ -1,0 +1,220 @@
+// One small generated input per class of hostile input, each converted by varnholt-cli in a child
+// process under a time and memory guard. The guard only catches hangs and runaway memory; it is
+// no benchmark. Each input must end in an exit status (0, or 1 with its reason), never a crash.
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // the sanitizer reserves far more address space than any limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Outcome {
+    int status = -1; // exit status, or 128 + signal
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Outcome guardedCli(std::vector<std::string> args, const fs::path& scratch, unsigned seconds,
+                   uint64_t memory) {
+    args.insert(args.begin(), std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli");
+    const fs::path errPath = scratch / "stderr.txt";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        if (!kSanitized) {
+            struct rlimit limit = {memory, memory};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        ::alarm(kSanitized ? seconds * 5 : seconds); // kept across exec: SIGALRM ends a hang
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = slurp(errPath);
+    return r;
+}
+
+const char* kHeader = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
+
+std::string materials(int count, const std::function<std::string(int)>& tex = {}) {
+    std::string s = "Material " + std::to_string(count) + " {\r\n";
+    for (int i = 0; i < count; ++i) {
+        s += "\t\"m" + std::to_string(i) + "\" col(1 1 1 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)";
+        if (tex) s += " tex(\"" + tex(i) + "\")";
+        s += "\r\n";
+    }
+    return s + "}\r\n";
+}
+
+std::string triangleObject(const std::string& name, int material = 0) {
+    return "Object \"" + name +
+           "\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 "
+           "2) M(" +
+           std::to_string(material) + ")\r\n\t}\r\n}\r\n";
+}
+
+std::string bigFace(int corners) {
+    std::string s = "Object \"disc\" {\r\n\tvertex " + std::to_string(corners) + " {\r\n";
+    char line[96];
+    for (int k = 0; k < corners; ++k) {
+        const double angle = 6.283185307179586 * k / corners, r = k % 2 ? 100.0 : 70.0;
+        std::snprintf(line, sizeof line, "\t\t%.6f %.6f 0\r\n", r * std::cos(angle), r * std::sin(angle));
+        s += line;
+    }
+    s += "\t}\r\n\tface 1 {\r\n\t\t" + std::to_string(corners) + " V(";
+    for (int k = 0; k < corners; ++k) s += std::to_string(k) + (k + 1 < corners ? " " : "");
+    return s + ") M(0)\r\n\t}\r\n}\r\n";
+}
+
+// An archive with one member; declaredSize, when set, replaces the member's size in both headers.
+void writeArchive(const fs::path& path, const std::string& member, bool deflate, uint32_t declaredSize = 0) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, member.data(), member.size(), 0);
+    zip_int64_t index = zip_file_add(zip, "model.mqo", source, ZIP_FL_OVERWRITE);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(zip, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+    ASSERT_EQ(zip_close(zip), 0);
+    if (!declaredSize) return;
+    std::string bytes = slurp(path);
+    auto patch = [&](size_t at) { std::memcpy(&bytes[at], &declaredSize, 4); };
+    patch(22);                                            // local header
+    patch(bytes.find(std::string("PK\x01\x02", 4)) + 24); // central directory
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
+    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "cli-hostile";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "many-files");
+    const std::string templ = std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material";
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message; // part of stderr, when not empty
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one face with 20000 corners, split by projection",
+                     {write("face.mqo", kHeader + materials(1) + bigFace(20000) + "Eof\r\n")},
+                     0,
+                     ""});
+    cases.push_back({"the same face split by the best fan",
+                     {(dir / "face.mqo").string(), "--split", "fan", "-o", (dir / "face-fan.gpb").string()},
+                     0,
+                     ""});
+    {
+        std::string doc = kHeader + materials(1);
+        for (int i = 0; i < 20000; ++i) doc += triangleObject("same");
+        cases.push_back({"20000 objects with one name", {write("names.mqo", doc + "Eof\r\n")}, 0, ""});
+    }
+    {
+        std::string up;
+        for (int i = 0; i < 300000; ++i) up += "../";
+        cases.push_back({"a texture name of 300000 \"../\"",
+                         {write("updots.mqo", kHeader + materials(1, [&](int) { return up + "x.png"; }) +
+                                                  triangleObject("o") + "Eof\r\n")},
+                         0,
+                         ""});
+    }
+    {
+        for (int i = 0; i < 5000; ++i)
+            std::ofstream(dir / "many-files" / ("file" + std::to_string(i) + ".dat"));
+        std::string doc = kHeader + materials(3000, [](int i) { return "Tex" + std::to_string(i) + ".PNG"; });
+        std::ofstream(dir / "many-files" / "missing.mqo", std::ios::binary)
+            << doc + triangleObject("o") + "Eof\r\n";
+        cases.push_back({"3000 missing textures in a folder of 5000 files",
+                         {(dir / "many-files" / "missing.mqo").string()},
+                         0,
+                         ""});
+    }
+    {
+        std::string member = kHeader + materials(1) + std::string(size_t(100) << 20, ' ');
+        writeArchive(dir / "bomb.mqoz", member, true);
+        cases.push_back({"an archive member that inflates a thousandfold",
+                         {(dir / "bomb.mqoz").string()},
+                         1,
+                         "inflates to more than"});
+        writeArchive(dir / "liar.mqoz", kHeader + materials(1) + triangleObject("o") + "Eof\r\n", false,
+                     0x7FFFFFF0u);
+        cases.push_back({"an archive member that declares 2 GiB", {(dir / "liar.mqoz").string()}, 1, ""});
+    }
+    cases.push_back({"/dev/zero as the document",
+                     {"/dev/zero", "-o", (dir / "zero.gpb").string()},
+                     1,
+                     "not a Metasequoia document"});
+    cases.push_back({"/dev/zero as the template",
+                     {(dir / "face.mqo").string(), "--template", "/dev/zero", "-o", (dir / "t.gpb").string()},
+                     1,
+                     "not a regular file"});
+    {
+        write("anim.mqo", kHeader + materials(1) + triangleObject("o") + "Eof\r\n");
+        std::string json = "[";
+        for (int i = 0; i < 4000000; ++i) json += i ? ",[]" : "[]";
+        write("anim.json", json + "]");
+        cases.push_back({"an animation description of 4 million empty arrays",
+                         {(dir / "anim.mqo").string(), "--animations"},
+                         0,
+                         "would take more than 256 MiB"});
+    }
+    {
+        std::string doc = kHeader + materials(1500);
+        for (int i = 0; i < 1500; ++i) doc += triangleObject("o" + std::to_string(i), i);
+        cases.push_back({"1500 objects x 1500 materials", {write("wide.mqo", doc + "Eof\r\n")}, 0, ""});
+    }
+    {
+        std::string doc = kHeader + materials(20000);
+        for (int i = 0; i < 20000; ++i) doc += triangleObject("o" + std::to_string(i));
+        cases.push_back({"20000 objects x 20000 materials: over 4 GiB",
+                         {write("huge.mqo", doc + "Eof\r\n")},
+                         1,
+                         "more than the 4 GiB"});
+    }
+
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert", "--template", templ};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = guardedCli(args, dir, 30, uint64_t(1) << 30);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.substr(0, 2000);
+        if (!c.message.empty()) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
+        }
+    }
+}
