@@ -14,6 +14,7 @@
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
+#include "io/image_size.h"
 #include "mqo/mqo_file.h"
 #include "platform/renderer3d.h"
 
@@ -35,6 +36,7 @@ int hexDigit(char c) {
 
 // Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
 convert::TextureHandle loadTexture(const std::string& path) {
+    if (!io::imageSizeAcceptable(path)) return nullptr;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
     if (!pixels) return nullptr;

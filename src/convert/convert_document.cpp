@@ -16,6 +16,7 @@
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
+#include "io/image_size.h"
 #include "mqo/text_rules.h"
 
 namespace convert {
@@ -65,7 +66,12 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
     entry.subject = *source.tex;
     if (isRegularFile(path)) {
         entry.kind = io::kind::kTextureUnreadable;
-        entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
+        std::string tooLarge;
+        if (!io::imageSizeAcceptable(path, &tooLarge))
+            entry.text =
+                "texture " + *source.tex + " not loaded (" + path + "): " + tooLarge + "; shown white";
+        else
+            entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
     } else {
         entry.kind = io::kind::kTextureNotFound;
         entry.text = "texture " + *source.tex + " not found; tried";

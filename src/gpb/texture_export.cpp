@@ -1,5 +1,7 @@
 #include "gpb/texture_export.h"
 
+#include "io/image_size.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -53,6 +55,7 @@ void appendBytes(void* context, void* data, int size) {
 
 // The image at path as PNG bytes; false with a reason when it cannot be decoded or encoded.
 bool encodePng(const std::string& path, std::string& png, std::string& reason) {
+    if (!io::imageSizeAcceptable(path, &reason)) return false;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
     if (!pixels) {

@@ -1,5 +1,7 @@
 #include "platform/image_loader.h"
 
+#include "io/image_size.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -23,6 +25,7 @@ bool hasExtension(const std::string& path, const char* ext) {
 } // namespace
 
 convert::TextureHandle loadTextureImage(const std::string& path) {
+    if (!io::imageSizeAcceptable(path)) return nullptr; // reported by the conversion
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) return nullptr;
     // TGA has no signature to detect it by, so its extension has to say it.
