@@ -43,6 +43,9 @@ bool initApp(App& app, int argc, char** argv) {
     app.dialogs = gtkDialogs();
     app.loadTexture = loadTextureImage;
 
+    app.settingsPath = settingsPath();
+    app.settings = loadSettingsFile(app.settingsPath);
+
     auto data = std::make_shared<Data>();
     startEffectGroup(data->messages, nowMicros());
     Platform* p = &app.platform;
@@ -62,6 +65,11 @@ bool runFrame(App& app) {
 }
 
 void shutdownApp(App& app) {
+    if (app.scenes && app.scenes->data().guis.size() == 4) {
+        std::string reason;
+        if (!saveSettingsFile(app.settingsPath, captureSettings(app, app.scenes->data()), &reason))
+            std::fprintf(stderr, "varnholt: settings not saved: %s\n", reason.c_str());
+    }
     app.scenes.reset();
     if (app.platform.window) shutdownPlatform(app.platform);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data.h"
+#include "app/settings_file.h"
 #include "convert/converted_model.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ struct App {
     platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
     platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file
     convert::TextureLoader loadTexture;               // decodes model textures (SDL2_image)
+    std::string settingsPath; // the settings file, read at start and written at the end ("" = none)
+    AppSettings settings;     // as read at start; applied once the panels exist
 };
 
 // Creates the window and the scene manager with "Startup" and "MainScene" registered.

@@ -28,6 +28,8 @@ void Startup::onEnter() {
         float a = float(v);
         app_.renderer.setAmbientLight({a, a, a, 1.0f});
     });
+    // What the user set last time, over the defaults the panels were built with.
+    applySettings(app_, *data, app_.settings);
 }
 
 void Startup::onUpdate() {

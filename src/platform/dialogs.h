@@ -19,6 +19,7 @@ struct FileFilter {
 // Colour with 0-255 channels, as the colour dialog reports it.
 struct Color8 {
     uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Color8&) const = default;
 };
 
 // Where a file dialog starts: its folder ("" = the toolkit's choice) and, for a save, the name

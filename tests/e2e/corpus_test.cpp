@@ -1,7 +1,10 @@
-// Every model of the shared corpus opens, shows and saves a bundle the engine loads.
+// Every model of the shared corpus opens, shows and saves a bundle the engine loads; each one,
+// opened from the starting view as in a fresh window, is seen whole without touching the camera
+// (one screenshot each: corpus_<n>_<name>.png).
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
+#include "app/view_controls.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +38,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
     int index = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
+        data().camera = app::defaultOrbitCamera(); // the view a fresh window starts with
         app::openFile(*app, data(), file.string());
         ASSERT_FALSE(data().messages.effects.empty());
         // Many real models have something to warn about (textures not found, faces left out).
@@ -42,6 +46,13 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         ASSERT_EQ(data().models.size(), 1u);
         frames(1); // posed and drawn
+        EXPECT_FALSE(data().modelBox.empty());
+        EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)))
+            << "not seen whole";
+        std::string name = file.stem().string();
+        for (char& c : name)
+            if (c == ' ' || c == '/') c = '_';
+        shot("corpus_" + std::to_string(index + 1) + "_" + name);
         target = (out / (std::to_string(++index) + ".gpb")).string();
         EXPECT_TRUE(app::saveBundle(*app, data()));
         std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py " + target +

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace e2e {
@@ -18,9 +19,22 @@ inline std::string screenshotPath(const std::string& name) {
     return std::string(VARNHOLT_BINARY_DIR) + "/screenshots/" + name + (suffix ? suffix : "") + ".png";
 }
 
+// Points XDG_CONFIG_HOME at an empty folder of this test's own, so that no test reads the
+// developer's settings or the settings another test left at its end.
+inline std::string freshConfigHome() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "config" /
+                                      (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    return dir.string();
+}
+
 class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        configHome = freshConfigHome();
         app = std::make_unique<app::App>();
         char arg0[] = "varnholt";
         char* argv[] = {arg0, nullptr};
@@ -143,6 +157,7 @@ class AppTest : public ::testing::Test {
     }
 
     std::unique_ptr<app::App> app;
+    std::string configHome;
 };
 
 // ImGui's title bar blue, the colour every panel title has.

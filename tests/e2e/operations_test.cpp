@@ -305,6 +305,7 @@ TEST_F(Operations, ButtonsDoNothingDuringTheMainSceneFadeIn) {
 class CommandLine : public e2e::AppTest {
   protected:
     void SetUp() override {
+        configHome = e2e::freshConfigHome();
         app = std::make_unique<app::App>();
         std::string a0 = "varnholt", a1 = "/nonexistent/first.mqo", a2 = kSample;
         char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};

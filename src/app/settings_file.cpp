@@ -1,0 +1,218 @@
+#include "app/settings_file.h"
+
+#include "app/app.h"
+#include "app/model_loading.h"
+#include "app/preview_drawing.h"
+#include "io/atomic_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+const char* const kPanelKeys[4] = {"show_main_panel", "show_input_panel", "show_preview_panel",
+                                   "show_output_panel"};
+const char* const kSplitNames[3] = {"simple", "fan", "projection"};
+const char* const kScaleNames[3] = {"10", "1", "0.1"};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool readBool(std::string_view v, bool& out) {
+    if (v == "yes" || v == "true" || v == "1") return out = true, true;
+    if (v == "no" || v == "false" || v == "0") return out = false, true;
+    return false;
+}
+
+bool readIndex(std::string_view v, const char* const (&names)[3], int& out) {
+    for (int i = 0; i < 3; ++i)
+        if (v == names[i]) return out = i, true;
+    return false;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool readColour(std::string_view v, std::optional<Color8>& out) {
+    if (v.size() != 7 || v[0] != '#') return false;
+    int c[6];
+    for (int i = 0; i < 6; ++i)
+        if ((c[i] = hexDigit(v[size_t(i) + 1])) < 0) return false;
+    out = {uint8_t(c[0] * 16 + c[1]), uint8_t(c[2] * 16 + c[3]), uint8_t(c[4] * 16 + c[5]), 255};
+    return true;
+}
+
+bool readPercent(std::string_view v, int& out) {
+    if (v.empty() || v.size() > 3) return false;
+    int n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n > 100) return false;
+    out = n;
+    return true;
+}
+
+// A folder is kept only when it is an absolute path without control characters.
+bool readFolder(std::string_view v, std::string& out) {
+    if (v.empty() || v.front() != '/') return false;
+    for (unsigned char c : v)
+        if (c < 0x20 || c == 0x7f) return false;
+    out = std::string(v);
+    return true;
+}
+
+const char* yesNo(bool b) {
+    return b ? "yes" : "no";
+}
+
+} // namespace
+
+std::string settingsPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative XDG_CONFIG_HOME.
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/varnholt/settings.conf";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/varnholt/settings.conf";
+    return "";
+}
+
+AppSettings parseSettings(std::string_view text) {
+    AppSettings s;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+        AppSettings& o = s;
+        if (key == "scale")
+            readIndex(value, kScaleNames, o.input.scaleIndex);
+        else if (key == "double_sided_faces")
+            readBool(value, o.input.doubleSided);
+        else if (key == "face_split")
+            readIndex(value, kSplitNames, o.input.cutting);
+        else if (key == "mirror")
+            readBool(value, o.input.mirror);
+        else if (key == "write_material")
+            readBool(value, o.writeMaterial);
+        else if (key == "animations")
+            readBool(value, o.animations);
+        else if (key == "background")
+            readColour(value, o.background);
+        else if (key == "ambient")
+            readPercent(value, o.ambient);
+        else if (key == "grid")
+            readBool(value, o.grid);
+        else if (key == "last_open_folder")
+            readFolder(value, o.lastOpenFolder);
+        else if (key == "last_save_folder")
+            readFolder(value, o.lastSaveFolder);
+        else
+            for (int i = 0; i < 4; ++i)
+                if (key == kPanelKeys[i]) readBool(value, o.panelsShown[size_t(i)]);
+    }
+    return s;
+}
+
+std::string formatSettings(const AppSettings& s) {
+    std::ostringstream out;
+    char colour[8] = "";
+    if (s.background)
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", s.background->r, s.background->g,
+                      s.background->b);
+    out << "# Varnholt settings, rewritten when the program ends.\n"
+        << "scale = " << kScaleNames[std::clamp(s.input.scaleIndex, 0, 2)] << "\n"
+        << "double_sided_faces = " << yesNo(s.input.doubleSided) << "\n"
+        << "face_split = " << kSplitNames[std::clamp(s.input.cutting, 0, 2)] << "\n"
+        << "mirror = " << yesNo(s.input.mirror) << "\n"
+        << "write_material = " << yesNo(s.writeMaterial) << "\n"
+        << "animations = " << yesNo(s.animations) << "\n"
+        << (s.background ? std::string("background = ") + colour + "\n" : std::string())
+        << "ambient = " << std::clamp(s.ambient, 0, 100) << "\n"
+        << "grid = " << yesNo(s.grid) << "\n";
+    for (int i = 0; i < 4; ++i) out << kPanelKeys[i] << " = " << yesNo(s.panelsShown[size_t(i)]) << "\n";
+    std::string folder;
+    if (readFolder(s.lastOpenFolder, folder)) out << "last_open_folder = " << folder << "\n";
+    if (readFolder(s.lastSaveFolder, folder)) out << "last_save_folder = " << folder << "\n";
+    return out.str();
+}
+
+AppSettings loadSettingsFile(const std::string& path) {
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    // A settings file is a few hundred bytes; anything far bigger is not one.
+    std::string text(64 * 1024, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    return parseSettings(text);
+}
+
+bool saveSettingsFile(const std::string& path, const AppSettings& settings, std::string* reason) {
+    if (path.empty()) {
+        if (reason) *reason = "no settings folder (neither XDG_CONFIG_HOME nor HOME is set)";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) {
+        if (reason) *reason = ec.message();
+        return false;
+    }
+    io::WriteResult written = io::writeFileAtomic(path, formatSettings(settings));
+    if (!written.ok && reason) *reason = written.reason;
+    return written.ok;
+}
+
+AppSettings captureSettings(App& app, const Data& data) {
+    AppSettings s;
+    if (data.guis.size() < 4) return s;
+    s.input = readInputSettings(data);
+    s.writeMaterial = itemChecked(*data.guis[kOutputPanel], "cb_material");
+    s.animations = itemChecked(*data.guis[kOutputPanel], "cb_anim");
+    s.background = backgroundColor8(app.renderer);
+    if (const Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb"))
+        s.ambient = std::clamp(int(std::lround(w->value)), 0, 100);
+    s.grid = itemChecked(*data.guis[kPreviewPanel], "cb_axis");
+    s.panelsShown = data.panelShown;
+    s.lastOpenFolder = data.lastOpenFolder;
+    s.lastSaveFolder = data.lastSaveFolder;
+    return s;
+}
+
+void applySettings(App& app, Data& data, const AppSettings& s) {
+    if (data.guis.size() < 4) return;
+    showInputSettings(data, s.input);
+    data.shownSettings = s.input;
+    setChecked(*data.guis[kOutputPanel], "cb_material", 0, s.writeMaterial);
+    setChecked(*data.guis[kOutputPanel], "cb_anim", 0, s.animations);
+    if (s.background) applyBackground(*s.background, app.renderer);
+    if (Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb")) w->value = s.ambient;
+    setText(*data.guis[kPreviewPanel], "tx_amb", applyAmbientSlider(s.ambient, app.renderer));
+    setChecked(*data.guis[kPreviewPanel], "cb_axis", 0, s.grid);
+    data.panelShown = s.panelsShown;
+    data.lastOpenFolder = s.lastOpenFolder;
+    data.lastSaveFolder = s.lastSaveFolder;
+}
+
+} // namespace app

@@ -1,0 +1,70 @@
+// Settings survive a restart; a damaged settings file starts with the defaults.
+#include "e2e_support.h"
+
+#include "app/model_loading.h"
+#include "app/preview_drawing.h"
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+class SettingsRestart : public e2e::AppTest {
+  protected:
+    // Ends the program as closing the window does (the settings are written) and starts it again.
+    void restart(const std::function<void()>& whileClosed = {}) {
+        app::shutdownApp(*app);
+        if (whileClosed) whileClosed();
+        app = std::make_unique<app::App>();
+        char arg0[] = "varnholt";
+        char* argv[] = {arg0, nullptr};
+        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
+        app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+        runUntilMainActive();
+        frames(1);
+    }
+};
+
+TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
+    runUntilMainActive();
+    clickWidget(0, "rb_deci", 2);
+    clickWidget(0, "bt_open1");
+    clickWidget(1, "cb_dblface");
+    clickWidget(1, "rb_cutting", 0);
+    clickWidget(0, "bt_open2");
+    clickWidget(2, "cb_axis");
+    platform::queueSlider(panel(2), "sl_amb", 80.0);
+    clickWidget(0, "bt_open3"); // hides the output panel
+    platform::queueCheck(panel(3), "cb_material", 0, false);
+    app::applyBackground({10, 90, 20, 255}, app->renderer);
+    frames(2);
+
+    restart();
+    const app::InputSettings expected{2, true, 0};
+    EXPECT_EQ(app::readInputSettings(data()), expected);
+    EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_FALSE(platform::itemChecked(panel(2), "cb_axis"));
+    EXPECT_FALSE(platform::itemChecked(panel(3), "cb_material"));
+    EXPECT_EQ(platform::findWidget(panel(2), "tx_amb")->caption, "0.80");
+    EXPECT_FLOAT_EQ(app->renderer.ambientLight().r, 0.8f);
+    const platform::Color8 bg = app::backgroundColor8(app->renderer);
+    EXPECT_EQ(bg.g, 90);
+    shot("settings_after_restart");
+}
+
+TEST_F(SettingsRestart, ADamagedFileStartsWithTheDefaults) {
+    runUntilMainActive();
+    restart([this] {
+        const std::string file = configHome + "/varnholt/settings.conf";
+        ASSERT_TRUE(std::filesystem::exists(file)) << "written at the end";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << std::string("\x00\xff scale = = =\n\x01", 17);
+    });
+    EXPECT_EQ(app::readInputSettings(data()), app::InputSettings{});
+    EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, false, false, true}));
+    EXPECT_TRUE(platform::itemChecked(panel(2), "cb_axis"));
+    EXPECT_TRUE(platform::itemChecked(panel(3), "cb_material"));
+    shot("settings_damaged_file_defaults");
+}
+
+} // namespace
