@@ -161,12 +161,14 @@ void rebuildFontAtlas(Fonts& fonts) {
             cfg.SizePixels = a.size;
             a.font = io.Fonts->AddFontDefault(&cfg);
         }
-        // Text from files: characters the M+ face lacks (Cyrillic, Greek, more Latin, symbols)
-        // come from DejaVu Sans when it is installed; glyphs already present are kept.
-        if (a.wideRange && std::filesystem::exists(kFallbackFontFile, ec)) {
+        // Characters the M+ face lacks (Cyrillic, Greek, more Latin, symbols such as the help
+        // text's "β" and arrows) come from DejaVu Sans when it is installed; glyphs already present
+        // are kept.
+        if (std::filesystem::exists(kFallbackFontFile, ec)) {
             ImFontConfig merge = cfg;
             merge.MergeMode = true;
-            io.Fonts->AddFontFromFileTTF(kFallbackFontFile, a.size, &merge, wideRanges);
+            io.Fonts->AddFontFromFileTTF(kFallbackFontFile, a.size, &merge,
+                                         a.wideRange ? wideRanges : commonRanges);
         }
     }
     if (fonts.assets.empty()) io.Fonts->AddFontDefault();
