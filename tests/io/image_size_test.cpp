@@ -42,10 +42,11 @@ TEST(ImageSize, HeadersPastTheLimitsAreRefusedWithTheSize) {
         const std::string path = writeBmpHeader("varnholt-image-size.bmp", c.width, c.height);
         std::string reason;
         EXPECT_EQ(io::imageSizeAcceptable(path, &reason), c.acceptable) << c.width << "x" << c.height;
-        if (!c.acceptable)
+        if (!c.acceptable) {
             EXPECT_NE(reason.find(std::to_string(c.width) + "x" + std::to_string(c.height)),
                       std::string::npos)
                 << reason;
+        }
         std::filesystem::remove(path);
     }
     // Not an image at all: left to the decoder, which says why it fails.
