@@ -71,6 +71,7 @@ void shutdownApp(App& app) {
             std::fprintf(stderr, "varnholt: settings not saved: %s\n", reason.c_str());
     }
     app.scenes.reset();
+    app.renderer.releaseGl(); // while the GL context still exists
     if (app.platform.window) shutdownPlatform(app.platform);
 }
 

@@ -224,12 +224,19 @@ struct Renderer3D::Impl {
 Renderer3D::Renderer3D() : contextToken_(std::make_shared<int>(0)) {}
 
 Renderer3D::~Renderer3D() {
+    releaseGl();
+}
+
+void Renderer3D::releaseGl() {
     if (impl_ && ready_) {
         glDeleteProgram(impl_->meshProgram);
         glDeleteProgram(impl_->lineProgram);
         glDeleteVertexArrays(1, &impl_->lineVao);
         glDeleteBuffers(1, &impl_->lineVbo);
     }
+    impl_.reset();
+    ready_ = false;
+    contextToken_ = std::make_shared<int>(0);
 }
 
 bool Renderer3D::init(std::string* error) {

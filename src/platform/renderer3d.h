@@ -67,6 +67,10 @@ class Renderer3D {
     // On failure returns false and says why in `error`; every draw call is then a no-op.
     bool init(std::string* error = nullptr);
     bool ready() const { return ready_; }
+    // Deletes the renderer's GL objects while their context is still current, before the window
+    // goes; meshes and textures uploaded so far are then treated as belonging to a context that is
+    // gone. Calling GL after the context is deleted (from the destructor) aborts in the loader.
+    void releaseGl();
 
     // Frame: viewport (window pixels; also the projection's aspect ratio) and clearing of colour
     // and depth with the background.
