@@ -1,5 +1,6 @@
 #include "gpb/material_names.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace gpb {
@@ -58,11 +59,18 @@ std::vector<std::string> usableMaterialNames(const std::vector<std::string>& nam
             out[i] = names[i];
             keep[i] = true;
         }
+    // The next "_<n>" to try for each repaired name, so that thousands of equal names cost one
+    // look-up each instead of a walk from "_2" every time.
+    std::unordered_map<std::string, unsigned> nextSuffix;
     for (size_t i = 0; i < names.size(); ++i) {
         if (keep[i]) continue;
         const std::string base = repaired(names[i]);
         std::string name = base;
-        for (unsigned n = 2; taken.count(name); ++n) name = base + "_" + std::to_string(n);
+        if (taken.count(name)) {
+            unsigned& n = nextSuffix.try_emplace(base, 2u).first->second;
+            do name = base + "_" + std::to_string(n++);
+            while (taken.count(name));
+        }
         taken.insert(name);
         out[i] = name;
         if (diagnostics) {

@@ -40,3 +40,20 @@ TEST(MaterialNames, UsableNamesStayOthersAreRepairedAndUnique) {
 }
 
 } // namespace
+
+namespace {
+
+// Thousands of materials repaired to one name: each takes the next free suffix, and the next one
+// is remembered rather than searched for from "_2" again (which took seconds at this size).
+TEST(MaterialNames, ManyEqualNamesTakeSuccessiveSuffixes) {
+    std::vector<std::string> names(20000, "a:b");
+    names.push_back("a_b_3"); // usable, so it keeps its name and the repaired ones step over it
+    const std::vector<std::string> got = gpb::usableMaterialNames(names, nullptr);
+    EXPECT_EQ(got[0], "a_b");
+    EXPECT_EQ(got[1], "a_b_2");
+    EXPECT_EQ(got[2], "a_b_4");
+    EXPECT_EQ(got[19999], "a_b_20001");
+    EXPECT_EQ(got[20000], "a_b_3");
+}
+
+} // namespace
