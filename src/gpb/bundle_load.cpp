@@ -6,6 +6,7 @@
 
 #include "gpb/animation_pose.h"
 #include "io/file_read.h"
+#include "io/utf.h"
 
 namespace gpb {
 
@@ -21,32 +22,6 @@ struct Stop {
 };
 
 // Well-formed UTF-8 as is, every malformed byte as U+FFFD (ids end up on screen).
-std::string cleanUtf8(const uint8_t* p, size_t n) {
-    std::string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        uint8_t c = p[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool good = len > 0 && i + len <= n;
-        for (size_t k = 1; good && k < len; ++k) good = (p[i + k] & 0xC0) == 0x80;
-        if (good && len > 1) {
-            uint32_t cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-            static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-            good = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (good) {
-            out.append(reinterpret_cast<const char*>(p + i), len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
-
 class Input {
   public:
     explicit Input(std::span<const uint8_t> data) : data_(data) {}
@@ -108,7 +83,7 @@ class Input {
         pos_ += n;
         const void* zero = std::memchr(p, 0, n);
         size_t len = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
-        return cleanUtf8(p, len);
+        return io::replaceInvalidUtf8Bytes({reinterpret_cast<const char*>(p), len});
     }
 
   private:

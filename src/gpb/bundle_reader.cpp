@@ -10,6 +10,7 @@
 
 #include "gpb/number_format.h"
 #include "io/atomic_file.h"
+#include "io/utf.h"
 
 namespace gpb {
 
@@ -22,34 +23,6 @@ constexpr uint8_t kIdentifier[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0x
 struct EndOfData {
     size_t position;
 };
-
-// Keeps well-formed UTF-8 as is and turns every malformed sequence into U+FFFD, so a damaged
-// name cannot upset a terminal or the text area.
-std::string sanitizeUtf8(const uint8_t* p, size_t n) {
-    std::string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        uint8_t c = p[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool good = len > 0 && i + len <= n;
-        for (size_t k = 1; good && k < len; ++k) good = (p[i + k] & 0xC0) == 0x80;
-        if (good && len > 1) {
-            uint32_t cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
-            static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-            good = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (good) {
-            out.append(reinterpret_cast<const char*>(p + i), len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        }
-    }
-    return out;
-}
 
 class Cursor {
   public:
@@ -97,7 +70,7 @@ class Cursor {
         const uint8_t* p = data_.data() + start;
         const void* zero = std::memchr(p, 0, n);
         size_t len = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - p) : n;
-        return sanitizeUtf8(p, len);
+        return io::replaceInvalidUtf8Bytes({reinterpret_cast<const char*>(p), len});
     }
 
   private:

@@ -112,4 +112,32 @@ std::u16string utf8ToUtf16(std::string_view text) {
     return out;
 }
 
+std::string replaceInvalidUtf8Bytes(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    std::string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        uint8_t c = p[i];
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool good = len > 0 && i + len <= n;
+        for (size_t k = 1; good && k < len; ++k) good = (p[i + k] & 0xC0) == 0x80;
+        if (good && len > 1) {
+            uint32_t cp = c & (0x7F >> len);
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+            static const uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+            good = cp >= minimum[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        }
+        if (good) {
+            out.append(reinterpret_cast<const char*>(p + i), len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace io

@@ -20,6 +20,10 @@ std::u16string utf8ToUtf16(std::string_view text);
 // True when text is valid UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
+// Well-formed UTF-8 kept as is, every byte that does not start a well-formed sequence turned
+// into U+FFFD: names read from binary files cannot upset a terminal or the text area.
+std::string replaceInvalidUtf8Bytes(std::string_view bytes);
+
 // Length in bytes of the valid UTF-8 sequence starting at text[pos], or 0 when none starts there.
 size_t validUtf8SequenceLength(std::string_view text, size_t pos);
 
