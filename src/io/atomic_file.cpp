@@ -23,6 +23,8 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+} // namespace
+
 bool writeAll(int fd, const char* data, size_t size, std::string& reason) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -36,8 +38,6 @@ bool writeAll(int fd, const char* data, size_t size, std::string& reason) {
     }
     return true;
 }
-
-} // namespace
 
 std::string errnoText(int e) {
     char buf[256];

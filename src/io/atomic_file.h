@@ -57,4 +57,7 @@ class AtomicFileWriter {
 // The text of errno value e, safe to call from several threads.
 std::string errnoText(int e);
 
+// Writes all of data to fd, retrying short and interrupted writes; false with the reason on error.
+bool writeAll(int fd, const char* data, size_t size, std::string& reason);
+
 } // namespace io
