@@ -26,6 +26,7 @@ struct ShownMaterial {
 struct BundleScene {
     std::string path, materialPath;
     bool materialFileFound = false;
+    std::string materialFileProblem; // why the .material beside it was not read, "" when there is none
     gpb::GpbBundle bundle;
     gpb::BundleLoad load;
     std::vector<gpb::ReadMaterial> materials; // of the .material file, in file order

@@ -140,7 +140,11 @@ std::vector<platform::TreeItem> buildOutline(const BundleScene& scene) {
 
     platform::TreeItem materialsRow;
     materialsRow.label = "マテリアル (" + std::to_string(scene.materials.size()) + ")";
-    if (!scene.materialFileFound) materialsRow.label += ": no .material beside the bundle, shown neutral";
+    if (!scene.materialFileFound)
+        materialsRow.label += scene.materialFileProblem.empty()
+                                  ? ": no .material beside the bundle, shown neutral"
+                                  : ": the .material beside the bundle was not read (" +
+                                        scene.materialFileProblem + "), shown neutral";
     for (const gpb::ReadMaterial& m : scene.materials) {
         platform::TreeItem item;
         item.label = m.name;

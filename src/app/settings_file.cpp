@@ -4,6 +4,7 @@
 #include "app/model_loading.h"
 #include "app/preview_drawing.h"
 #include "io/atomic_file.h"
+#include "io/file_read.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,13 +160,13 @@ std::string formatSettings(const AppSettings& s) {
 
 AppSettings loadSettingsFile(const std::string& path) {
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // A settings file is a few hundred bytes; anything far bigger is not one.
-    std::string text(64 * 1024, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
-    return parseSettings(text);
+    // A settings file is a few hundred bytes; anything far bigger is not one. Only a regular file
+    // is read: a named pipe in its place would otherwise hold the window before it appears.
+    io::ReadLimits limits;
+    limits.maxBytes = 64 * 1024;
+    io::FileBytes file = io::readWholeFile(path, limits);
+    if (!file.ok()) return {};
+    return parseSettings(file.bytes);
 }
 
 bool saveSettingsFile(const std::string& path, const AppSettings& settings, std::string* reason) {

@@ -1,12 +1,14 @@
 #include "gpb/animation_description.h"
 
+#include <cerrno>
+
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 #include <unordered_set>
+
+#include "io/file_read.h"
 
 namespace gpb {
 
@@ -286,8 +288,10 @@ bool readAnimationText(std::string_view text, std::string_view name, const std::
 
 bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
                        const PrintLine& print, io::Diagnostics* diagnostics) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxDescriptionBytes;
+    io::FileBytes file = io::readWholeFile(path, limits);
+    if (file.errorNumber == ENOENT || file.errorNumber == ENOTDIR) {
         if (diagnostics) {
             diagnostics->warning(io::kind::kAnimationMissing, "animation description " + path +
                                                                   " not found; the bundle has no animations");
@@ -295,23 +299,20 @@ bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& node
         }
         return false;
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxDescriptionBytes) {
+    if (file.errorNumber == EFBIG) {
         refuse(print, path, "it is larger than 64 MiB", diagnostics);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string content;
-    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    if (!file.ok()) {
         if (diagnostics) {
-            diagnostics->warning(io::kind::kAnimationUnreadable,
-                                 "animation description " + path +
-                                     " cannot be read; the bundle has no animations");
+            diagnostics->warning(io::kind::kAnimationUnreadable, "animation description " + path +
+                                                                     " cannot be read (" + file.error +
+                                                                     "); the bundle has no animations");
             diagnostics->entries.back().subject = path;
         }
         return false;
     }
-    return readAnimationText(content, path, nodes, set, print, diagnostics);
+    return readAnimationText(file.bytes, path, nodes, set, print, diagnostics);
 }
 
 std::string animationPathFor(const std::string& sourcePath) {

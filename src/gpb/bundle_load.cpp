@@ -1,5 +1,7 @@
 #include "gpb/bundle_load.h"
 
+#include "gpb/bundle_file.h"
+
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -423,7 +425,7 @@ BundleLoad loadBundle(std::span<const uint8_t> data, GpbBundle& bundle) {
 }
 
 BundleLoad loadBundleFile(const std::string& path, GpbBundle& bundle) {
-    io::FileBytes file = io::readWholeFile(path);
+    io::FileBytes file = readBundleFileBytes(path);
     if (!file.ok()) {
         BundleLoad out;
         out.ok = false;

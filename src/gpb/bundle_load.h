@@ -38,8 +38,8 @@ struct BundleLoad {
 // byte ("" when no entry names it); a node's childIds are the ids of the nodes nested in it.
 BundleLoad loadBundle(std::span<const uint8_t> data, GpbBundle& bundle);
 
-// Reads the file at path, then loads it as above. A file that cannot be read gives ok false and
-// the system's reason in error, with errorOffset 0.
+// Reads the file at path (readBundleFileBytes), then loads it as above. A file that is not read
+// gives ok false and the reason in error, with errorOffset 0.
 BundleLoad loadBundleFile(const std::string& path, GpbBundle& bundle);
 
 // Vertex count and values per vertex of a mesh of either representation.

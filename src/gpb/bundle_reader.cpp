@@ -1,5 +1,7 @@
 #include "gpb/bundle_reader.h"
 
+#include "gpb/bundle_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -304,33 +306,13 @@ bool readBundle(std::span<const uint8_t> data, const PrintLine& print, bool* com
 }
 
 bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason, bool* complete) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = io::errnoText(errno);
+    io::FileBytes file = readBundleFileBytes(path);
+    if (!file.ok()) {
+        reason = file.error;
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode) ? io::errnoText(EISDIR) : "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = io::errnoText(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break; // the file shrank while being read
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    data.resize(got);
-    return readBundle(data, print, complete);
+    return readBundle({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()}, print,
+                      complete);
 }
 
 } // namespace gpb

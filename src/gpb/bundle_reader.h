@@ -19,8 +19,8 @@ namespace gpb {
 // bundle identifier, every object is explained by the table and nothing follows the last one.
 bool readBundle(std::span<const uint8_t> data, const PrintLine& print, bool* complete = nullptr);
 
-// Reads the file at path and lists it. False, with reason set to the system's errno text, only
-// when the file cannot be read.
+// Reads the file at path (readBundleFileBytes) and lists it. False, with the reason, only when the
+// file is not read.
 bool readBundleFile(const std::string& path, const PrintLine& print, std::string& reason,
                     bool* complete = nullptr);
 

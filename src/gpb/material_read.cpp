@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 
+#include "io/file_read.h"
+
 namespace gpb {
 
 namespace {
@@ -157,6 +159,20 @@ std::string findMaterialTexture(const std::string& texturePath, const std::strin
     fs::path beside = fs::path(materialFilePath).parent_path() / written;
     if (regular(beside)) return beside.string();
     return "";
+}
+
+bool readMaterialFile(const std::string& path, std::vector<ReadMaterial>& materials, std::string& reason,
+                      int* errorNumber) {
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxMaterialFileBytes;
+    io::FileBytes file = io::readWholeFile(path, limits);
+    if (errorNumber) *errorNumber = file.errorNumber;
+    if (!file.ok()) {
+        reason = file.error;
+        return false;
+    }
+    materials = readMaterials(file.bytes);
+    return true;
 }
 
 } // namespace gpb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ struct ReadMaterial {
 // file, as the engine wants; chains are followed at most 32 deep). Comments (// and /* */) and
 // blank lines are skipped; the file is read leniently: an unbalanced brace ends the block.
 std::vector<ReadMaterial> readMaterials(std::string_view text);
+
+// A .material file is text a person edits; nothing bigger is one (and /dev/zero or a huge file
+// put in its place must not fill the memory).
+constexpr uint64_t kMaxMaterialFileBytes = uint64_t(16) << 20;
+
+// The materials of the .material file at path. False with the reason (the system's, "not a
+// regular file (a named pipe)", or the cap) when it cannot be read; errorNumber is ENOENT when
+// there is no such file.
+bool readMaterialFile(const std::string& path, std::vector<ReadMaterial>& materials, std::string& reason,
+                      int* errorNumber = nullptr);
 
 // Where the engine finds a texture: the path as written, relative to the working folder first,
 // then relative to the folder of the .material file. Backslashes are not separators. "" when

@@ -15,14 +15,15 @@ struct FileBytes {
     bool ok() const { return errorNumber == 0; }
 };
 
-// Reads the file at path whole, in large blocks. Directories and other non-regular files that
-// cannot be read give an error value too.
+// Reads the regular file at path whole, in large blocks. Only regular files are read: a
+// directory fails with EISDIR, a named pipe, device or socket with "not a regular file (a named
+// pipe)" and so on, without waiting on it (opening a pipe for reading would block until a writer
+// comes, and a device can stream forever).
 FileBytes readWholeFile(const std::string& path);
 
 // What a capped read accepts.
 struct ReadLimits {
     uint64_t maxBytes = UINT64_MAX; // more fails with EFBIG and a reason naming the cap
-    bool regularOnly = false;       // devices, pipes and sockets fail with "not a regular file"
     // Looked at once the first headBytes (or the whole file, when shorter) are in; false stops
     // the reading there and returns what was read, so that an endless or huge stream of the wrong
     // kind (a device, a misnamed file) costs no more than its head.
@@ -31,6 +32,13 @@ struct ReadLimits {
 };
 
 FileBytes readWholeFile(const std::string& path, const ReadLimits& limits);
+
+// Opens path for reading without blocking and checks that it is a regular file: the descriptor,
+// or -1 with the error in failure (errorNumber and error set as for readWholeFile).
+int openRegularFile(const std::string& path, FileBytes& failure);
+
+// "a named pipe", "a character device", ...: what a non-regular file is, for messages.
+std::string fileKindText(unsigned mode);
 
 // "64 MiB", "1 GiB", "512 bytes": a cap for messages.
 std::string byteCountText(uint64_t bytes);

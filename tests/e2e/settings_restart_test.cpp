@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +66,20 @@ TEST_F(SettingsRestart, ADamagedFileStartsWithTheDefaults) {
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_axis"));
     EXPECT_TRUE(platform::itemChecked(panel(3), "cb_material"));
     shot("settings_damaged_file_defaults");
+}
+
+// A named pipe in place of the settings file: read without waiting on it (no writer will come),
+// the window starts with the defaults.
+TEST_F(SettingsRestart, ANamedPipeAsTheFileStartsWithTheDefaults) {
+    runUntilMainActive();
+    restart([this] {
+        const std::string file = configHome + "/varnholt/settings.conf";
+        std::filesystem::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    });
+    EXPECT_EQ(app::readInputSettings(data()), app::InputSettings{});
+    EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, false, false, true}));
+    shot("settings_named_pipe_defaults");
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +35,77 @@ TEST(FileRead, ReadsWholeFileIncludingNulBytes) {
     r = io::readWholeFile((dir / "missing.mqo").string());
     EXPECT_EQ(r.errorNumber, ENOENT);
     EXPECT_EQ(r.error, std::strerror(ENOENT));
+    std::filesystem::remove_all(dir);
+}
+
+// Nothing but regular files is read, and a pipe or device is refused without waiting on it: a
+// named pipe without a writer would hold open() forever, /dev/zero would stream without end.
+// Run in a child under an alarm, so that a hang fails the test instead of holding it.
+TEST(FileRead, RefusesNonRegularFilesWithoutBlocking) {
+    auto dir = std::filesystem::temp_directory_path() / ("varnholt_io_fifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "model.mqo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {fifo, "not a regular file (a named pipe)"},
+        {"/dev/zero", "not a regular file (a character device)"},
+        {"/dev/null", "not a regular file (a character device)"},
+    };
+    for (const Case& c : cases) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(10);
+            io::ReadLimits limits;
+            limits.maxBytes = 1 << 20;
+            io::FileBytes r = io::readWholeFile(c.path, limits);
+            ::_exit(!r.ok() && r.error == c.error && r.bytes.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.path << " status " << status;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A capped read refuses a file larger than the cap from its size, naming the cap, and a head
+// that does not look right stops the reading after the head, however large the file.
+TEST(FileRead, CapAndHeadBoundWhatIsRead) {
+    auto dir = std::filesystem::temp_directory_path() / ("varnholt_io_cap_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "sparse.bin").string();
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, uint64_t(64) << 20); // sparse on most file systems
+
+    io::ReadLimits capped;
+    capped.maxBytes = 1 << 20;
+    io::FileBytes r = io::readWholeFile(path, capped);
+    EXPECT_EQ(r.errorNumber, EFBIG);
+    EXPECT_EQ(r.error, "larger than 1 MiB, the most that is read of such a file");
+
+    io::ReadLimits head;
+    head.headBytes = 4096;
+    int looks = 0;
+    head.headLooksRight = [&](std::string_view h) {
+        ++looks;
+        return h.substr(0, 4) == "GOOD";
+    };
+    r = io::readWholeFile(path, head);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(r.bytes.size(), 4096u);
+    EXPECT_GE(r.bytes.capacity(), 4096u);
+    EXPECT_LT(r.bytes.capacity(), 1u << 20); // only the head was allocated
+
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.write("GOOD", 4);
+    }
+    r = io::readWholeFile(path, head);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.bytes.size(), uint64_t(64) << 20);
+    EXPECT_EQ(r.bytes.substr(0, 4), "GOOD");
     std::filesystem::remove_all(dir);
 }
 
