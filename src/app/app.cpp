@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <new>
 
 namespace app {
 
@@ -58,9 +60,17 @@ bool initApp(App& app, int argc, char** argv) {
 
 bool runFrame(App& app) {
     if (!update(app.platform)) return false;
-    app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
-    if (!app.scenes->update()) return false;
-    app.scenes->draw();
+    // What a frame does inline (a small open, a settings change's re-conversion, an upload) can
+    // run out of memory on a hostile file: that frame's work is lost and said so, the window stays.
+    try {
+        app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
+        if (!app.scenes->update()) return false;
+        app.scenes->draw();
+    } catch (const std::exception& e) {
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+        std::fprintf(stderr, "varnholt: %s\n", memory ? "out of memory" : e.what());
+        if (app.scenes) postMessage(app, app.scenes->data(), kMsgFailed);
+    }
     return true;
 }
 

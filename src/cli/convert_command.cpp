@@ -45,7 +45,7 @@ std::string sameFileKey(const std::string& path) {
 }
 
 void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
-                const StopSignals& stop) {
+                StopSignals& stop) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
         if (job.report.error.empty()) job.report.error = text;
@@ -119,7 +119,11 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     request.templatePath = templatePath;
     if (textures) request.extra = textures->files;
     request.options.stopRequested = [&stop] { return stop.requested(); };
-    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
+    io::SaveSetResult saved;
+    {
+        StopSignals::Commit commit(stop); // a signal now waits for the save to finish or undo itself
+        saved = gpb::saveBundleFiles(bundle, request, note);
+    }
     if (!saved.ok) {
         if (args.material && saved.path == templatePath)
             say(job.input, saved.reason);
@@ -133,7 +137,7 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
 void runJob(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
-            const StopSignals& stop) {
+            StopSignals& stop) {
     std::string failure;
     try {
         convertOne(job, args, templatePath, progress, stop);

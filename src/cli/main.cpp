@@ -1,6 +1,8 @@
 // varnholt-cli: converts Metasequoia documents to gameplay bundles and lists bundles, without a
 // display.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,9 @@
 
 #include <varnholt_version.h>
 
-int main(int argc, char** argv) {
-    std::vector<std::string> words(argv + 1, argv + argc);
+namespace {
+
+int runCommand(std::vector<std::string> words) {
     if (words.empty() || words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
         std::fputs(cli::kUsage, words.empty() ? stderr : stdout);
         return words.empty() ? 2 : 0;
@@ -63,4 +66,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
                  cli::kUsage);
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Each command keeps its own errors as values; this is the last guard, so that running out of
+    // memory (or a library's exception) ends the run with a line and status 1, not an abort.
+    try {
+        return runCommand(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        std::fputs("varnholt-cli: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnholt-cli: failed: %s\n", io::escapeControlCharacters(e.what()).c_str());
+    }
+    return 1;
 }

@@ -1,11 +1,14 @@
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT during a conversion run: they are held back in every thread
-// and collected by one watcher thread, so each job stops at its next safe point (a save abandons
-// its temporaries or undoes its renames) instead of dying half way. When the run ends the signal
-// is raised again with its default action, so the caller still sees the process end by it.
+// and collected by one watcher thread. Outside a save the watcher ends the process by the signal
+// at once, wherever the run is (reading, converting, waiting on a slow disk): nothing there needs
+// undoing. While a save runs (a Commit lives), the save stops at its next safe point instead (it
+// abandons its temporaries or undoes its renames), and the process ends by the signal when the
+// last save has finished, so the caller still sees it end by that signal.
 #pragma once
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 namespace cli {
@@ -22,13 +25,28 @@ class StopSignals {
     // Ends the watcher, restores the mask, and ends the process by the signal when one came.
     void reraise();
 
+    // Marks a save in progress for its lifetime: a signal then waits for it.
+    class Commit {
+      public:
+        explicit Commit(StopSignals& stop);
+        ~Commit();
+        Commit(const Commit&) = delete;
+        Commit& operator=(const Commit&) = delete;
+
+      private:
+        StopSignals& stop_;
+    };
+
   private:
     void stopWatcher();
+    [[noreturn]] void endProcess(int signal);
 
     sigset_t set_{};
     sigset_t previous_{};
     std::atomic<int> signal_{0};
     std::atomic<bool> done_{false};
+    std::mutex commitMutex_;
+    int commits_ = 0; // saves in progress, under commitMutex_
     std::thread watcher_;
     bool restored_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -250,18 +251,30 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
     }
     list.resize(total);
 
+    // A piece that throws (memory running out on a face) ends its own work only; every thread is
+    // joined, then the first exception goes on to the caller, who turns it into the job's error.
+    std::vector<std::exception_ptr> failures(pieces.size());
+    auto parsePiece = [&](size_t i) {
+        try {
+            parseLinesInto(pieces[i], list.data() + offsets[i], parse);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     std::vector<size_t> leftOver;
     for (size_t i = 1; i < pieces.size(); ++i) {
         try {
-            threads.emplace_back([&, i] { parseLinesInto(pieces[i], list.data() + offsets[i], parse); });
+            threads.emplace_back(parsePiece, i);
         } catch (const std::system_error&) {
             leftOver.push_back(i);
         }
     }
-    if (!pieces.empty()) parseLinesInto(pieces[0], list.data() + offsets[0], parse);
-    for (size_t i : leftOver) parseLinesInto(pieces[i], list.data() + offsets[i], parse);
+    if (!pieces.empty()) parsePiece(0);
+    for (size_t i : leftOver) parsePiece(i);
     for (auto& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 void parseVertexLine(std::string_view line, Vec3d& v) {
