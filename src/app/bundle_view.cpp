@@ -3,9 +3,10 @@
 #include "app/preview_drawing.h"
 #include "convert/matrix4.h"
 #include "gpb/material_file.h"
-#include "io/file_read.h"
+#include "io/image_header.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <unordered_map>
 
@@ -96,11 +97,13 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
 
     // Materials: "<bundle name>.material" beside the bundle.
     scene->materialPath = gpb::materialPathFor(path);
-    io::FileBytes text = io::readWholeFile(scene->materialPath);
-    scene->materialFileFound = text.ok();
-    if (text.ok()) scene->materials = gpb::readMaterials(text.bytes);
+    int materialError = 0;
+    scene->materialFileFound = gpb::readMaterialFile(scene->materialPath, scene->materials,
+                                                     scene->materialFileProblem, &materialError);
+    if (materialError == ENOENT) scene->materialFileProblem.clear();
     std::unordered_map<std::string, ShownMaterial> shown;
     std::unordered_map<std::string, convert::TextureHandle> textures;
+    uint64_t decodedBytes = 0; // of the textures kept
     for (const gpb::ReadMaterial& m : scene->materials) {
         if (shown.count(m.name)) continue; // the first material of a name is the one found
         ShownMaterial s;
@@ -115,8 +118,27 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
                                                  " not found");
             } else {
                 auto it = textures.find(found);
-                if (it == textures.end())
-                    it = textures.emplace(found, loadTexture ? loadTexture(found) : nullptr).first;
+                if (it == textures.end()) {
+                    // The same budget as a model's textures: past it, textures are left out.
+                    convert::TextureHandle texture;
+                    const bool overBudget = decodedBytes >= convert::kTextureBudgetBytes;
+                    if (loadTexture && !overBudget) texture = loadTexture(found);
+                    const uint64_t bytes = texture ? texture->rgba.size() : 0;
+                    if (overBudget || decodedBytes + bytes > convert::kTextureBudgetBytes) {
+                        texture = nullptr;
+                        scene->textureProblems.push_back("material " + m.name + ": texture " + m.texturePath +
+                                                         " left out: the textures would take more than " +
+                                                         std::to_string(convert::kTextureBudgetBytes >> 20) +
+                                                         " MiB decoded");
+                    } else if (!texture && loadTexture) {
+                        std::string why = io::openImageFile(found).error;
+                        scene->textureProblems.push_back(
+                            "material " + m.name + ": texture " + m.texturePath +
+                            " not loaded: " + (why.empty() ? "it could not be decoded" : why));
+                    }
+                    decodedBytes += texture ? bytes : 0;
+                    it = textures.emplace(found, texture).first;
+                }
                 s.texture = it->second;
                 if (!m.diffuseColor) s.color = {1, 1, 1, 1};
             }

@@ -1,20 +1,26 @@
 #include "cli/render_command.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
 #include "app/preview_drawing.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
+#include "convert/texture_search.h"
 #include "io/atomic_file.h"
-#include "io/image_size.h"
+#include "io/image_decode.h"
 #include "mqo/mqo_file.h"
 #include "platform/renderer3d.h"
 
@@ -34,19 +40,60 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
-convert::TextureHandle loadTexture(const std::string& path) {
-    if (!io::imageSizeAcceptable(path)) return nullptr;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels) return nullptr;
+// Decodes a texture for a picture of pictureSize pixels: no larger than the picture can show
+// (twice its size, at least 1024 pixels a side), reduced while it is decoded, so eight 8192-pixel
+// textures cost a few megabytes, not gigabytes. nullptr leaves the white fallback.
+convert::TextureHandle loadTexture(const std::string& path, int pictureSize) {
+    io::DecodedImage decoded;
+    std::string reason;
+    if (!io::decodeImageFile(path, std::max(1024, 2 * pictureSize), decoded, reason)) return nullptr;
     auto image = std::make_shared<convert::TextureImage>();
-    image->width = w;
-    image->height = h;
-    image->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->rgba = std::move(decoded.rgba);
     image->path = path;
-    stbi_image_free(pixels);
     return image;
+}
+
+// Every texture the document names, decoded on all cores before the conversion asks for them one
+// by one: inflating large textures is most of a render's work.
+std::unordered_map<std::string, convert::TextureHandle> decodeTextures(const mqo::MqoDocument& document,
+                                                                       int pictureSize) {
+    const std::string folder = convert::documentFolder(document.path);
+    convert::TextureSearchCache searched;
+    std::vector<std::string> paths;
+    std::unordered_set<std::string> seen;
+    for (const mqo::MqoMaterial& material : document.materials) {
+        if (!material.tex || material.tex->empty()) continue;
+        std::string path = convert::resolveTexturePath(folder, *material.tex, &searched);
+        if (seen.insert(path).second) paths.push_back(std::move(path));
+    }
+    std::vector<convert::TextureHandle> decoded(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            try {
+                decoded[i] = loadTexture(paths[i], pictureSize);
+            } catch (const std::exception&) {
+                decoded[i] = nullptr; // out of memory for this one: it is shown white
+            }
+        }
+    };
+    const size_t threads =
+        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, paths.size()});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    std::unordered_map<std::string, convert::TextureHandle> byPath;
+    for (size_t i = 0; i < paths.size(); ++i) byPath.emplace(paths[i], std::move(decoded[i]));
+    return byPath;
 }
 
 } // namespace
@@ -160,7 +207,11 @@ int runRender(const RenderArgs& args) {
     if (args.doubleSided) options.push_back("addFaceForDouble");
     options.push_back("cut0" + std::to_string(args.splitMode));
     std::vector<convert::ConvertedModel> models(1);
-    convert::convertDocument(models[0], args.scale, document, options, loadTexture);
+    const auto textures = decodeTextures(document, args.size);
+    convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
+        auto it = textures.find(path);
+        return it != textures.end() ? it->second : loadTexture(path, args.size);
+    });
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;

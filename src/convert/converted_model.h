@@ -118,6 +118,10 @@ using ConvertOptions = std::vector<std::string>;
 // used then; so is an image with no pixels).
 using TextureLoader = std::function<TextureHandle(const std::string& resolvedPath)>;
 
+// What the decoded textures of one model may hold together. A texture that would take the total
+// past it is left out (shown white) and reported; so are the ones after the budget is spent.
+inline constexpr uint64_t kTextureBudgetBytes = uint64_t(512) << 20;
+
 // A fresh 32x32 opaque white image with an empty path.
 TextureHandle makeWhiteTexture();
 

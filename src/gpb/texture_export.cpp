@@ -1,8 +1,7 @@
 #include "gpb/texture_export.h"
 
-#include "io/image_size.h"
+#include "io/image_decode.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <sys/stat.h>
@@ -55,14 +54,10 @@ void appendBytes(void* context, void* data, int size) {
 
 // The image at path as PNG bytes; false with a reason when it cannot be decoded or encoded.
 bool encodePng(const std::string& path, std::string& png, std::string& reason) {
-    if (!io::imageSizeAcceptable(path, &reason)) return false;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        reason = why ? why : "unknown image format";
-        return false;
-    }
+    io::DecodedImage decoded;
+    if (!io::decodeImageFile(path, 0, decoded, reason)) return false;
+    const int width = decoded.width, height = decoded.height;
+    uint8_t* pixels = decoded.rgba.data();
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     bool transparent = false;
     for (size_t i = 0; i < count && !transparent; ++i) transparent = pixels[i * 4 + 3] != 255;
@@ -76,7 +71,6 @@ bool encodePng(const std::string& path, std::string& png, std::string& reason) {
     png.clear();
     const int ok =
         stbi_write_png_to_func(appendBytes, &png, width, height, components, pixels, width * components);
-    stbi_image_free(pixels);
     if (!ok || png.empty()) {
         reason = "the PNG could not be encoded";
         return false;

@@ -1,36 +1,54 @@
 #include "platform/image_loader.h"
 
-#include "io/image_size.h"
+#include "io/image_header.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-bool hasExtension(const std::string& path, const char* ext) {
-    const size_t n = std::strlen(ext);
-    if (path.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = path[path.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != ext[i]) return false;
+const char* sdlImageType(io::ImageFormat format) {
+    switch (format) {
+    case io::ImageFormat::png:
+        return "PNG";
+    case io::ImageFormat::jpeg:
+        return "JPG";
+    case io::ImageFormat::bmp:
+        return "BMP";
+    case io::ImageFormat::tga:
+        return "TGA";
+    default:
+        return nullptr;
     }
-    return true;
 }
 
 } // namespace
 
 convert::TextureHandle loadTextureImage(const std::string& path) {
-    if (!io::imageSizeAcceptable(path)) return nullptr; // reported by the conversion
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return nullptr;
-    // TGA has no signature to detect it by, so its extension has to say it.
-    SDL_Surface* loaded =
-        hasExtension(path, ".tga") ? IMG_LoadTyped_RW(file, 1, "TGA") : IMG_Load_RW(file, 1);
+    // Only a regular file of a decoded format whose header declares a bounded size gets to the
+    // decoder, and only that format's decoder: SDL_image would otherwise also take vector images
+    // and other formats whose size is not checked. Refusals are reported by the conversion.
+    io::ImageFile file = io::openImageFile(path);
+    const char* type = file.ok() ? sdlImageType(file.header.format) : nullptr;
+    if (!type) return nullptr;
+    const int fd = ::dup(file.fd);
+    FILE* stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        if (fd >= 0) ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(source, 1, type);
     if (!loaded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

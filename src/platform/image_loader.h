@@ -1,5 +1,6 @@
 #pragma once
-// Image files for model textures, decoded with SDL2_image (PNG, JPEG, BMP, TGA, GIF, ...).
+// Image files for model textures, checked by io::openImageFile and decoded with SDL2_image (PNG,
+// JPEG, BMP and TGA).
 #include "convert/converted_model.h"
 
 #include <string>
