@@ -19,6 +19,8 @@ const Wording kWordings[] = {
      "ファイルがチャンクの途中で終わっています(壊れています)。読めた所までを表示します"},
     {io::kind::kTextureNotFound, "テクスチャ ", " が見つかりません(白で表示します)"},
     {io::kind::kTextureUnreadable, "テクスチャ ", " を読み込めません(白で表示します)"},
+    {io::kind::kTextureOverBudget, "テクスチャ ",
+     " はメモリの上限を超えるため読み込みません(白で表示します)"},
     {io::kind::kTextureFormat, "テクスチャ ",
      " はエンジンが読めない形式です(.png .pvr .ddsのみ。PNGで出力できます)"},
     {io::kind::kTextureAbsolutePath, "テクスチャ ", " は絶対パスです。.materialにはファイル名だけが入ります"},
@@ -26,6 +28,7 @@ const Wording kWordings[] = {
     {io::kind::kFaceCornerOutOfRange, "", "無い頂点を使う面を除外しました"},
     {io::kind::kFaceMaterialOutOfRange, "", "無い材質の面を除外しました"},
     {io::kind::kFaceTooFewCorners, "", "頂点が3つ未満の面を除外しました"},
+    {io::kind::kVertexOverflow, "", "座標が大きすぎる頂点とそれを使う面を除外しました"},
     {io::kind::kIdRenamed, "IDを ", " にしました(名前が重複または空)"},
     {io::kind::kIdCut, "IDを ", " に短くしました"},
     {io::kind::kMaterialRenamed, "材質名を ", " にしました(エンジンが探せない名前または重複)"},
@@ -33,6 +36,7 @@ const Wording kWordings[] = {
     {io::kind::kAnimationUnreadable, "アニメーション設定 ", " を読めません"},
     {io::kind::kAnimationInvalid, "アニメーション設定 ", " が正しくありません"},
     {io::kind::kIndices32, "", "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
+    {io::kind::kDefaultMaterial, "", "材質が無いため、面に既定の白い材質を使います"},
 };
 
 std::string placeJa(const io::Diagnostic& d) {

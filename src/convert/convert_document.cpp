@@ -16,7 +16,8 @@
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
-#include "io/image_size.h"
+#include "convert/vertex_overflow.h"
+#include "io/image_header.h"
 #include "mqo/text_rules.h"
 
 namespace convert {
@@ -66,10 +67,11 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
     entry.subject = *source.tex;
     if (isRegularFile(path)) {
         entry.kind = io::kind::kTextureUnreadable;
-        std::string tooLarge;
-        if (!io::imageSizeAcceptable(path, &tooLarge))
+        // The loaders refuse what the header check refuses; that reason says more than "not decoded".
+        const std::string refused = io::openImageFile(path).error;
+        if (!refused.empty())
             entry.text =
-                "texture " + *source.tex + " not loaded (" + path + "): " + tooLarge + "; shown white";
+                "texture " + *source.tex + " not loaded (" + path + "): " + refused + "; shown white";
         else
             entry.text = "texture " + *source.tex + " could not be decoded (" + path + "); shown white";
     } else {
@@ -81,11 +83,24 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
     diagnostics.add(std::move(entry));
 }
 
+void reportTextureOverBudget(const mqo::MqoMaterial& source, const std::string& path, int width, int height,
+                             io::Diagnostics& diagnostics) {
+    io::Diagnostic entry;
+    entry.kind = io::kind::kTextureOverBudget;
+    entry.material = source.name;
+    entry.subject = *source.tex;
+    entry.text = "texture " + *source.tex + " left out (" + path + ", " + std::to_string(width) + "x" +
+                 std::to_string(height) + "): the model's textures would take more than " +
+                 std::to_string(kTextureBudgetBytes >> 20) + " MiB decoded; shown white";
+    diagnostics.add(std::move(entry));
+}
+
 void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
                       const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
     std::unordered_map<std::string, TextureHandle> loaded; // materials sharing an image share one handle
     TextureSearchCache searched;
+    uint64_t decodedBytes = 0; // of the textures kept
     model.materials.reserve(document.materials.size());
     model.textures.reserve(document.materials.size());
     for (const mqo::MqoMaterial& source : document.materials) {
@@ -105,11 +120,27 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
             if (it != loaded.end()) {
                 texture = it->second;
             } else {
-                if (loadTexture) texture = loadTexture(path);
+                const bool overBudget = decodedBytes >= kTextureBudgetBytes;
+                if (loadTexture && !overBudget) texture = loadTexture(path);
                 if (!hasPixels(texture)) texture = nullptr;
+                // The budget bounds what a model's textures hold: one that would pass it is let go.
+                const uint64_t bytes = texture ? texture->rgba.size() : 0;
+                int width = texture ? texture->width : 0, height = texture ? texture->height : 0;
+                if (texture && decodedBytes + bytes > kTextureBudgetBytes) texture = nullptr;
+                if (texture) decodedBytes += bytes;
                 loaded.emplace(path, texture);
-                if (!texture && diagnostics && loadTexture && !source.tex->empty())
-                    reportMissingTexture(folder, source, path, *diagnostics);
+                if (!texture && diagnostics && loadTexture && !source.tex->empty()) {
+                    if (overBudget || bytes > 0) {
+                        if (overBudget) {
+                            io::ImageFile probe = io::openImageFile(path);
+                            width = int(probe.header.width);
+                            height = int(probe.header.height);
+                        }
+                        reportTextureOverBudget(source, path, width, height, *diagnostics);
+                    } else {
+                        reportMissingTexture(folder, source, path, *diagnostics);
+                    }
+                }
             }
         }
         if (!texture) {
@@ -377,14 +408,22 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     model.meshes.resize(objectCount);
     std::atomic<size_t> done{0};
     std::atomic<bool> stopped{false};
+    std::vector<VertexOverflow> overflows(objectCount); // each written by its object's thread only
     forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
         if (stopped) return;
         ConvertedPart& part = model.parts[i];
         const mqo::MqoObject& stored = document.objects[i];
-        if (read.mirror && hasMirror(stored))
-            part = convertObject(mirroredObject(stored), scale, read, doubleSided, scratch);
-        else
-            part = convertObject(stored, scale, read, doubleSided, scratch);
+        const mqo::MqoObject* source = &stored;
+        mqo::MqoObject mirrored, fitted;
+        if (read.mirror && hasMirror(stored)) {
+            mirrored = mirroredObject(stored);
+            source = &mirrored;
+        }
+        if (!verticesFitMesh(*source, scale)) {
+            fitted = withoutOverflowingVertices(*source, scale, overflows[i]);
+            source = &fitted;
+        }
+        part = convertObject(*source, scale, read, doubleSided, scratch);
         auto mesh = std::make_shared<MeshData>();
         mesh->vertices = part.mesh.vertices;
         mesh->indices = part.mesh.indices;
@@ -392,6 +431,10 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
         if (progress && !progress(done.fetch_add(1) + 1, objectCount)) stopped = true;
     });
     if (stopped) return false;
+    if (diagnostics)
+        for (size_t i = 0; i < objectCount; ++i)
+            if (overflows[i].vertices > 0)
+                diagnostics->add(vertexOverflowDiagnostic(document.objects[i], overflows[i]));
 
     // Parent: the last earlier object one level up.
     std::unordered_map<int32_t, int32_t> lastAtDepth;

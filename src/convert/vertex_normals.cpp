@@ -29,7 +29,8 @@ inline void addScaled(Vec3f& acc, const Vec3f& n, float w) {
 
 Vec3f normalizeOrZero(const Vec3f& v) {
     const float len = std::sqrt(dot(v, v));
-    if (!(len > 0.0f)) return Vec3f{};
+    // Zero also when the length overflowed: the sums of huge coordinates carry no direction.
+    if (!(len > 0.0f) || !std::isfinite(len)) return Vec3f{};
     return Vec3f{v.x / len, v.y / len, v.z / len};
 }
 

@@ -18,13 +18,15 @@ namespace kind {
 inline constexpr const char* kReadingStopped = "reading-stopped";    // binary vertex data
 inline constexpr const char* kEndsInsideChunk = "ends-inside-chunk"; // the document is cut short
 inline constexpr const char* kTextureNotFound = "texture-not-found";
-inline constexpr const char* kTextureUnreadable = "texture-unreadable"; // found, but not decoded
-inline constexpr const char* kTextureFormat = "texture-format";         // the engine cannot load it
+inline constexpr const char* kTextureUnreadable = "texture-unreadable";  // found, but not decoded
+inline constexpr const char* kTextureOverBudget = "texture-over-budget"; // decoded textures too big
+inline constexpr const char* kTextureFormat = "texture-format";          // the engine cannot load it
 inline constexpr const char* kTextureAbsolutePath = "texture-absolute-path";
 inline constexpr const char* kTextureNotWritten = "texture-not-written";
 inline constexpr const char* kFaceCornerOutOfRange = "face-corner-out-of-range";
 inline constexpr const char* kFaceMaterialOutOfRange = "face-material-out-of-range";
 inline constexpr const char* kFaceTooFewCorners = "face-too-few-corners";
+inline constexpr const char* kVertexOverflow = "vertex-coordinate-overflow"; // beyond a 32-bit float
 inline constexpr const char* kIdRenamed = "id-renamed";
 inline constexpr const char* kIdCut = "id-cut";
 inline constexpr const char* kMaterialRenamed = "material-renamed";
@@ -32,7 +34,8 @@ inline constexpr const char* kChannelSkipped = "animation-channel-skipped";
 inline constexpr const char* kAnimationMissing = "animation-description-missing";
 inline constexpr const char* kAnimationUnreadable = "animation-description-unreadable";
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
-inline constexpr const char* kIndices32 = "indices-32-bit"; // info
+inline constexpr const char* kIndices32 = "indices-32-bit";         // info
+inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
 } // namespace kind
 
 struct Diagnostic {

@@ -7,9 +7,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include "../support/run_program.h"
 
 #include <cmath>
 #include <cstring>
@@ -130,6 +133,7 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
         std::vector<std::string> args;
         int status;
         std::string message; // part of stderr, when not empty
+        bool whole = false;  // args are the whole command line, not options of convert
     };
     std::vector<Case> cases;
     cases.push_back({"one face with 20000 corners, split by projection",
@@ -179,7 +183,77 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
     cases.push_back({"/dev/zero as the document",
                      {"/dev/zero", "-o", (dir / "zero.gpb").string()},
                      1,
-                     "not a Metasequoia document"});
+                     "not a regular file (a character device)"});
+    {
+        // Named pipes without a writer: opening one to read would wait forever.
+        auto fifo = [&](const std::string& name) {
+            fs::remove(dir / name);
+            EXPECT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+            return (dir / name).string();
+        };
+        cases.push_back(
+            {"a named pipe as the document", {fifo("pipe.mqo")}, 1, "not a regular file (a named pipe)"});
+        cases.push_back({"a named pipe as the template",
+                         {(dir / "face.mqo").string(), "--template", fifo("pipe.material"), "-o",
+                          (dir / "pt.gpb").string()},
+                         1,
+                         "not a regular file (a named pipe)"});
+        write("piped.mqo",
+              kHeader + materials(1, [](int) { return "pipe.png"; }) + triangleObject("o") + "Eof\r\n");
+        fifo("piped.json");
+        fifo("pipe.png");
+        cases.push_back({"named pipes as the animation description and a texture (PNG copies on)",
+                         {(dir / "piped.mqo").string(), "--animations", "--textures", "png"},
+                         0,
+                         "not a regular file (a named pipe)"});
+        cases.push_back({"the same rendered",
+                         {"render", (dir / "piped.mqo").string(), "-o", (dir / "piped.png").string()},
+                         0,
+                         "",
+                         true});
+        cases.push_back({"a named pipe listed",
+                         {"list", fifo("pipe.gpb")},
+                         1,
+                         "not a regular file (a named pipe)",
+                         true});
+        // Sparse files: their size costs nothing on disk, reading them would cost it in memory.
+        auto sparse = [&](const std::string& name, uint64_t size, const std::string& head) {
+            std::ofstream(dir / name, std::ios::binary) << head;
+            fs::resize_file(dir / name, size);
+            return (dir / name).string();
+        };
+        cases.push_back({"a sparse 100 GiB bundle listed",
+                         {"list", sparse("huge.gpb", uint64_t(100) << 30, "")},
+                         1,
+                         "larger than 1 GiB",
+                         true});
+        cases.push_back({"a sparse 900 MiB file of zeros listed",
+                         {"list", sparse("zeros.gpb", uint64_t(900) << 20, "")},
+                         1,
+                         "no gameplay bundle identifier at byte 0",
+                         true});
+        cases.push_back({"a sparse 100 GiB document",
+                         {sparse("sparse.mqo", uint64_t(100) << 30, kHeader)},
+                         1,
+                         "larger than 1 GiB"});
+    }
+    {
+        // Coordinates past a 32-bit float: left out with a warning, and --strict fails.
+        std::string far = kHeader + materials(1) +
+                          "Object \"far\" {\r\n\tvertex 6 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n" +
+                          "\t\t0 1 0\r\n\t\t1e39 0 0\r\n\t\t0 1e999 0\r\n\t\t" + std::string(5000, '9') +
+                          " 0 0\r\n\t}\r\n\tface 4 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t\t3 V(0 1 3) M(0)\r\n" +
+                          "\t\t3 V(0 2 4) M(0)\r\n\t\t3 V(1 2 5) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+        write("far.mqo", far);
+        cases.push_back({"coordinates beyond a 32-bit float",
+                         {(dir / "far.mqo").string()},
+                         0,
+                         "beyond the range of a 32-bit float"});
+        cases.push_back({"the same with --strict",
+                         {(dir / "far.mqo").string(), "--strict", "-o", (dir / "far-strict.gpb").string()},
+                         1,
+                         "warnings with --strict"});
+    }
     cases.push_back({"/dev/zero as the template",
                      {(dir / "face.mqo").string(), "--template", "/dev/zero", "-o", (dir / "t.gpb").string()},
                      1,
@@ -210,6 +284,7 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
 
     for (const Case& c : cases) {
         std::vector<std::string> args = {"convert", "--template", templ};
+        if (c.whole) args.clear();
         args.insert(args.end(), c.args.begin(), c.args.end());
         Outcome r = guardedCli(args, dir, 30, uint64_t(1) << 30);
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.substr(0, 2000);
@@ -217,4 +292,35 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << "\n" << r.err;
         }
     }
+    // The bundle made of the document with far coordinates holds the one finite face, with
+    // finite bounds.
+    testrun::Run list;
+    list.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "list", (dir / "far.gpb").string()};
+    testrun::Outcome listed = testrun::run(list, dir);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("(0,0,0)\n(1,1,0)\n"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("inf"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("nan"), std::string::npos) << listed.out;
+    EXPECT_FALSE(fs::exists(dir / "far-strict.gpb"));
+}
+
+// SIGTERM (as Ctrl-C's SIGINT) while a run reads and converts a large document ends the process
+// by that signal at once, outside a save there is nothing to undo, and nothing is written.
+TEST(HostileInput, ATerminationSignalEndsTheRunWhileItReads) {
+    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "cli-signal";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string doc = kHeader + materials(1) + "Object \"big\" {\r\n\tvertex 1500000 {\r\n";
+    for (int i = 0; i < 1500000; ++i)
+        doc += "\t\t" + std::to_string(i) + ".125 -3.5 " + std::to_string(i % 977) + "\r\n";
+    doc += "\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+    std::ofstream(dir / "big.mqo", std::ios::binary) << doc;
+    testrun::Run convert;
+    convert.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "convert",
+                    (dir / "big.mqo").string()};
+    convert.stopAfterMs = 100;
+    testrun::Outcome r = testrun::run(convert, dir);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "big.gpb"));
+    EXPECT_FALSE(fs::exists(dir / "big.material"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -255,6 +256,73 @@ TEST(ConvertDocument, FaceNamingAMissingVertexIsLeftOut) {
             EXPECT_EQ(mesh.vertices[3].normal.z, 0.0f);
         }
     }
+}
+
+// Coordinates past a 32-bit float (after the scale) would become infinite vertices and NaN bounds:
+// those vertices and the faces using them are left out, and one warning per object says which.
+TEST(ConvertDocument, VerticesBeyondAFloatAreLeftOutWithTheirFaces) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Vec3d far;
+        double scale;
+    } cases[] = {
+        {"1e39", {1e39, 0, 0}, 1.0},
+        {"-1e39 in z", {0, 0, -1e39}, 1.0},
+        {"infinity (1e999)", {0, inf, 0}, 1.0},
+        {"3e38 times the scale 10", {3e38, 0, 0}, 10.0},
+    };
+    for (const Case& c : cases) {
+        for (int32_t shading : {0, 1}) {
+            MqoObject o;
+            o.name = "wing";
+            o.shading = shading;
+            o.vertices = {{0, 0, 0}, {1, 0, 0}, c.far, {0, 1, 0}, {1, 1, 0}};
+            o.faces = {face({0, 1, 3}, 0), face({0, 2, 3}, 0), face({1, 4, 3}, 0), face({2, 1, 4}, 0),
+                       face({0, 1, 9}, 0)};
+            MqoDocument doc = documentWith({o});
+            ConvertedModel model;
+            io::Diagnostics diagnostics;
+            ASSERT_TRUE(convert::convertDocument(model, c.scale, doc, {}, convert::loadTexturePathOnly,
+                                                 &diagnostics));
+            expectInvariants(model);
+            const auto& mesh = model.parts[0].mesh;
+            EXPECT_EQ(mesh.indices.size(), 6u) << c.what; // faces 0 and 2
+            for (const auto& v : mesh.vertices) {
+                EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
+                            std::isfinite(v.position.z))
+                    << c.what;
+                EXPECT_TRUE(std::isfinite(v.normal.x) && std::isfinite(v.normal.y) &&
+                            std::isfinite(v.normal.z))
+                    << c.what;
+            }
+            if (shading == 1) {
+                EXPECT_EQ(mesh.vertices.size(), 4u) << c.what;
+            }
+            int overflowEntries = 0;
+            for (const io::Diagnostic& d : diagnostics.entries) {
+                if (d.kind != io::kind::kVertexOverflow) continue;
+                ++overflowEntries;
+                EXPECT_EQ(d.object, "wing");
+                EXPECT_EQ(d.count, 1u);
+                EXPECT_EQ(d.severity, io::Severity::warning);
+                EXPECT_NE(d.text.find("vertex 2 left out"), std::string::npos) << d.text;
+                EXPECT_NE(d.text.find("2 faces"), std::string::npos) << d.text;
+            }
+            EXPECT_EQ(overflowEntries, 1) << c.what;
+        }
+    }
+    // The largest float is still a float: nothing is left out.
+    MqoObject o = squareObject(1, 0);
+    o.vertices[2] = {3e38, 0, 0};
+    io::Diagnostics diagnostics;
+    ConvertedModel model;
+    ASSERT_TRUE(convert::convertDocument(model, 1.0, documentWith({o}), {}, convert::loadTexturePathOnly,
+                                         &diagnostics));
+    EXPECT_EQ(model.parts[0].mesh.indices.size(), 6u);
+    for (const io::Diagnostic& d : diagnostics.entries) EXPECT_NE(d.kind, io::kind::kVertexOverflow);
+    for (const auto& v : model.parts[0].mesh.vertices)
+        EXPECT_TRUE(std::isfinite(v.normal.x) && std::isfinite(v.normal.y) && std::isfinite(v.normal.z));
 }
 
 TEST(ConvertDocument, EmptyInputs) {
