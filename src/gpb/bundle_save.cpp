@@ -68,10 +68,9 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
                     "the bundle would be saved over its own .material file; choose a name that does not end "
                     "in \".material\""};
         std::string templateText, reason;
-        if (!readTemplate(request.templatePath, templateText, reason)) {
-            if (print) print("Not found template");
+        // One line, the reason; the caller shows it.
+        if (!readTemplate(request.templatePath, templateText, reason))
             return {false, request.templatePath, reason};
-        }
         materialText = materialFileText(bundle, templateText);
     }
     std::string bytes = encodeBundle(bundle, print);

@@ -23,7 +23,8 @@ struct BundleSaveRequest {
 
 // Encodes bundle and saves it with its .material (gpb::materialPathFor of the bundle path).
 // Refuses, before writing, a material path that is the bundle path itself (a bundle named
-// "x.material"), an unreadable template (printing "Not found template") and a bundle over 4 GiB.
+// "x.material"), an unreadable template (its one line, "Not found template <path>: <why>", is the
+// result's reason) and a bundle over 4 GiB.
 io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
                                   const PrintLine& print = {});
 

@@ -45,10 +45,9 @@ bool readTemplate(const std::string& path, std::string& text) {
 bool readTemplate(const std::string& path, std::string& text, std::string& reason) {
     io::ReadLimits limits;
     limits.maxBytes = kMaxTemplateBytes;
-    limits.regularOnly = true;
     io::FileBytes file = io::readWholeFile(path, limits);
     if (!file.ok()) {
-        reason = "cannot read the template " + path + ": " + file.error;
+        reason = "Not found template " + path + ": " + file.error;
         return false;
     }
     const std::string& raw = file.bytes;
@@ -95,7 +94,7 @@ io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& te
                                   const std::string& path, const PrintLine& print) {
     std::string templateText, reason;
     if (!readTemplate(templatePath, templateText, reason)) {
-        if (print) print("Not found template");
+        if (print) print(reason);
         return {false, reason};
     }
     return io::writeFileAtomic(path, materialFileText(bundle, templateText));

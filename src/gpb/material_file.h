@@ -17,7 +17,7 @@ std::string defaultTemplatePath();
 // Reads a template: a UTF-8 byte-order mark skipped, carriage returns dropped, the text ending at
 // the first NUL. False when the file cannot be read.
 bool readTemplate(const std::string& path, std::string& text);
-// The same, with the reason on failure ("cannot read the template <path>: <why>"). Only a regular
+// The same, with the reason on failure ("Not found template <path>: <why>"). Only a regular
 // file of at most kMaxTemplateBytes is read, so a device or a huge file costs nothing.
 bool readTemplate(const std::string& path, std::string& text, std::string& reason);
 constexpr uint64_t kMaxTemplateBytes = uint64_t(16) << 20;
@@ -25,8 +25,8 @@ constexpr uint64_t kMaxTemplateBytes = uint64_t(16) << 20;
 // The whole file for bundle, given the template's text as readTemplate returns it.
 std::string materialFileText(const GpbBundle& bundle, const std::string& templateText);
 
-// Writes the material file to path atomically. When the template cannot be read, prints
-// "Not found template", writes nothing (an existing file stays) and fails.
+// Writes the material file to path atomically. When the template cannot be read, prints the one
+// line "Not found template <path>: <why>", writes nothing (an existing file stays) and fails.
 io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
                                   const std::string& path, const PrintLine& print = {});
 

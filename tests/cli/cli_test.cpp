@@ -224,7 +224,9 @@ TEST(Cli, ErrorsNameTheFileAndTheReason) {
     fs::remove(dir / "good.gpb");
     r = cli({"convert", good, "--template", (dir / "none.material").string()}, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("varnholt-cli: " + good + ": Not found template\n"), std::string::npos) << r.err;
+    // One line, with the reason.
+    EXPECT_EQ(r.err, "varnholt-cli: " + good + ": Not found template " + (dir / "none.material").string() +
+                         ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(dir / "good.material"));
     EXPECT_FALSE(fs::exists(dir / "good.gpb"));
 

@@ -89,9 +89,9 @@ TEST(CliSaves, FailedConversionsChangeNoFile) {
     };
     const std::vector<Case> cases = {
         {{"convert", in, "--template", (dir / "folder").string()},
-         in + ": cannot read the template " + (dir / "folder").string() + ": Is a directory"},
+         in + ": Not found template " + (dir / "folder").string() + ": Is a directory"},
         {{"convert", in, "--template", "/dev/zero"},
-         "cannot read the template /dev/zero: not a regular file"},
+         "Not found template /dev/zero: not a regular file (a character device)"},
         {{"convert", in, "--template", (dir / "none").string()}, "No such file or directory"},
         // The bundle and its material file would be one file.
         {{"convert", in, "-o", (dir / "x.material").string()}, "would be its own .material file"},
@@ -127,7 +127,7 @@ TEST(CliSaves, EachJobFailsAloneWithItsReason) {
     Outcome r = cli(args, dir);
     EXPECT_EQ(r.status, 1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NE(r.err.find("m" + std::to_string(i) + ".mqo: cannot read the template"), std::string::npos)
+        EXPECT_NE(r.err.find("m" + std::to_string(i) + ".mqo: Not found template"), std::string::npos)
             << r.err;
     EXPECT_FALSE(fs::exists(dir / "m0.gpb"));
 }

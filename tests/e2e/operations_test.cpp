@@ -156,7 +156,16 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     EXPECT_EQ(messages().back(), app::kMsgFailed);
     EXPECT_FALSE(fs::exists(tmp / "a.b.gpb"));
     EXPECT_FALSE(fs::exists(tmp / "a.b.material"));
-    EXPECT_NE(std::find(printed().begin(), printed().end(), "Not found template"), printed().end());
+    // One line, with the reason.
+    EXPECT_EQ(std::count_if(printed().begin(), printed().end(),
+                            [](const std::string& l) {
+                                return l.find("Not found template") != std::string::npos &&
+                                       l.find("No such file or directory") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(std::count_if(printed().begin(), printed().end(),
+                            [](const std::string& l) { return l.find("template") != std::string::npos; }),
+              1);
     app->executableDir = executableDir;
 
     // A folder that does not exist: failure with the reason on screen, no message of success.

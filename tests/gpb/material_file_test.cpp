@@ -126,7 +126,8 @@ TEST(MaterialFile, MissingTemplateLeavesTheOldFile) {
         writeMaterialFile(GpbBundle{}, (dir / "none").string(), (dir / "out.material").string(),
                           [&](std::string_view l) { lines.emplace_back(l); });
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(lines, std::vector<std::string>{"Not found template"});
+    EXPECT_EQ(lines, std::vector<std::string>{"Not found template " + (dir / "none").string() +
+                                              ": No such file or directory"});
     EXPECT_EQ(slurp(dir / "out.material"), "old");
 
     std::ofstream(dir / "t") << "T";
