@@ -78,6 +78,14 @@ struct SaveSetResult {
     std::string reason; // one line when !ok
     // Interrupted saves found in the set's folders and settled first, one line each.
     std::vector<std::string> recovered;
+
+    static SaveSetResult failed(std::string path, std::string reason) {
+        SaveSetResult r;
+        r.ok = false;
+        r.path = std::move(path);
+        r.reason = std::move(reason);
+        return r;
+    }
 };
 
 SaveSetResult saveFileSet(const std::vector<FileToSave>& files, const SaveSetOptions& options = {});
