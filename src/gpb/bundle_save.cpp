@@ -74,11 +74,10 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
     {
         io::FilePlan ownPlan;
         io::FilePlan& plan = request.plan ? *request.plan : ownPlan;
-        std::vector<io::PlannedFile> reads,
-            writes = {{request.bundlePath, outputRole("the bundle", request.owner)}};
+        std::vector<io::PlannedFile> reads, writes = {{request.bundlePath, "the bundle", request.owner}};
         if (withMaterial) {
-            reads.push_back({request.templatePath, "the template"});
-            writes.push_back({materialPath, outputRole("the .material", request.owner)});
+            reads.push_back({request.templatePath, "the template", {}});
+            writes.push_back({materialPath, "the .material", request.owner});
         }
         if (std::string refused = io::addToPlan(plan, reads, writes); !refused.empty())
             return io::SaveSetResult::failed(request.bundlePath, refused);
@@ -100,10 +99,6 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
     if (withMaterial) files.push_back({materialPath, materialText, {}});
     for (const io::FileToSave& f : request.extra) files.push_back(f);
     return io::saveFileSet(files, request.options);
-}
-
-std::string outputRole(const std::string& what, const std::string& owner) {
-    return owner.empty() ? what : what + " of " + owner;
 }
 
 std::vector<io::PlannedFile> filesASaveReads(const convert::ConvertedModel& model, bool withMaterial,

@@ -38,9 +38,6 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
 std::vector<io::PlannedFile> filesASaveReads(const convert::ConvertedModel& model, bool withMaterial,
                                              const std::string& templatePath, bool animations);
 
-// The roles of the outputs in messages: "the bundle", "the bundle of a.mqo".
-std::string outputRole(const std::string& what, const std::string& owner);
-
 // The size of the bundle buildBundle would make of model, without building it (animations not
 // counted). Used to refuse, before anything is built, a bundle that its 32-bit positions cannot
 // address.

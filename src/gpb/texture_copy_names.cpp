@@ -50,8 +50,7 @@ std::string chooseCopyName(CopyNaming& naming, const std::string& base, const st
                            const std::string& source, const std::string& material,
                            io::Diagnostics* diagnostics) {
     io::FilePlan& plan = naming.plan ? *naming.plan : naming.ownPlan;
-    const std::string role =
-        "the texture copy of " + source + (naming.owner.empty() ? "" : " for " + naming.owner);
+    const std::string role = "the PNG copy of " + source;
     std::string passedOver; // why the first name was not taken
     for (unsigned n = 1;; ++n) {
         const std::string name = n == 1 ? base + suffix : base + "_" + std::to_string(n) + suffix;
@@ -63,7 +62,7 @@ std::string chooseCopyName(CopyNaming& naming, const std::string& base, const st
             if (n == 1) passedOver = name + " there is a file the .material did not name";
             continue;
         }
-        if (!io::claimInPlan(plan, {path, role})) {
+        if (!io::claimInPlan(plan, {path, role, naming.owner})) {
             if (n == 1) passedOver = name + " is another file of this run";
             continue;
         }

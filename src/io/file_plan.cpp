@@ -19,7 +19,8 @@ std::string fileNameOf(const std::string& path) {
 
 std::string replaces(const PlannedFile& write, const PlannedFile& other, bool otherIsRead) {
     return write.role + " " + write.path + (otherIsRead ? " would replace " : " would be the same file as ") +
-           other.role + " " + other.path;
+           other.role + " " + other.path +
+           (!other.owner.empty() && other.owner != write.owner ? " of " + other.owner : "");
 }
 
 } // namespace
@@ -55,7 +56,8 @@ std::string addToPlan(FilePlan& plan, const std::vector<PlannedFile>& reads,
         for (const auto& [readKey, read] : readKeys)
             if (readKey == key) return replaces(*file, *read, true);
         // The same output planned again under the same role is the one already there.
-        if (auto w = plan.writes.find(key); w != plan.writes.end() && w->second.role != file->role)
+        if (auto w = plan.writes.find(key);
+            w != plan.writes.end() && (w->second.role != file->role || w->second.owner != file->owner))
             return replaces(*file, w->second, false);
         for (size_t j = 0; j < i; ++j)
             if (writeKeys[j].first == key) return replaces(*file, *writeKeys[j].second, false);

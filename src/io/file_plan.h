@@ -33,7 +33,8 @@ bool sameExistingFile(const std::string& a, const std::string& b);
 
 struct PlannedFile {
     std::string path;
-    std::string role; // for messages: "the model", "the report", "the bundle of a.mqo"
+    std::string role;  // for messages: "the model", "the report", "the bundle"
+    std::string owner = {}; // the input of a batch it belongs to, "" for the run as a whole
 };
 
 // The files of one run, or of every input of a batch. Shared by the jobs of a batch: every
@@ -47,8 +48,10 @@ struct FilePlan {
 // Adds reads and writes to plan when none of the writes is a file already in the plan (read or
 // written) or another of these files, and none of the reads is a file the plan writes. Returns ""
 // and adds them all, or returns one line naming the two files and adds nothing:
-// "the report m.mqo would replace the model m.mqo". A write already in the plan under the same role
-// is that same output planned again (a run plans its outputs up front, the save checks them again).
+// "the report m.mqo would replace the model m.mqo"; the other file's owner is named when it is
+// another's ("the bundle b.gpb would be the same file as the .material b.gpb of a.mqo"). A write already in
+// the plan under the same role is that same output planned again (a run plans its outputs up front, the save
+// checks them again).
 std::string addToPlan(FilePlan& plan, const std::vector<PlannedFile>& reads,
                       const std::vector<PlannedFile>& writes);
 

@@ -276,6 +276,10 @@ std::vector<std::string> settleFolder(const std::string& folder) {
     return lines;
 }
 
+std::vector<std::string> settleFolderOf(const std::string& path) {
+    return settleFolder(folderOf(path));
+}
+
 SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOptions& options) {
     auto stopped = [&] { return options.stopRequested ? options.stopRequested() : terminationPending(); };
     auto step = [&](SaveStep s, size_t index) {

@@ -95,4 +95,7 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& files, const SaveSetOpt
 // backups. saveFileSet does this for its folders; a run that reads from a folder calls it first.
 std::vector<std::string> settleFolder(const std::string& folder);
 
+// settleFolder for the folder of the file at path.
+std::vector<std::string> settleFolderOf(const std::string& path);
+
 } // namespace io

@@ -62,10 +62,15 @@ TEST(FilePlan, ABatchSharesOnePlan) {
     std::ofstream(b) << "b";
     io::FilePlan plan;
     ASSERT_EQ(io::addToPlan(plan, {{a, "the model"}, {b, "the model"}}, {}), "");
-    ASSERT_EQ(io::addToPlan(plan, {}, {{(dir / "a.gpb").string(), "the bundle of a.mqo"}}), "");
-    EXPECT_EQ(io::addToPlan(plan, {{(dir / "a.gpb").string(), "a texture of b.mqo"}}, {}),
-              "the bundle of a.mqo " + (dir / "a.gpb").string() + " would replace a texture of b.mqo " +
-                  (dir / "a.gpb").string());
+    ASSERT_EQ(io::addToPlan(plan, {}, {{(dir / "a.gpb").string(), "the bundle", "a.mqo"}}), "");
+    // Planned again by its own run: the same output.
+    ASSERT_EQ(io::addToPlan(plan, {}, {{(dir / "a.gpb").string(), "the bundle", "a.mqo"}}), "");
+    EXPECT_EQ(io::addToPlan(plan, {}, {{(dir / "a.gpb").string(), "the bundle", "b.mqo"}}),
+              "the bundle " + (dir / "a.gpb").string() + " would be the same file as the bundle " +
+                  (dir / "a.gpb").string() + " of a.mqo");
+    EXPECT_EQ(io::addToPlan(plan, {{(dir / "a.gpb").string(), "a texture", "b.mqo"}}, {}),
+              "the bundle " + (dir / "a.gpb").string() + " would replace a texture " +
+                  (dir / "a.gpb").string() + " of b.mqo");
     EXPECT_TRUE(io::claimInPlan(plan, {(dir / "wood.png").string(), "a copy"}));
     EXPECT_FALSE(io::claimInPlan(plan, {(dir / "sub" / ".." / "wood.png").string(), "a copy"}));
     EXPECT_FALSE(io::claimInPlan(plan, {b, "a copy"}));
