@@ -1,6 +1,7 @@
 #include "gpb/texture_export.h"
 
 #include "gpb/material_file.h"
+#include "gpb/texture_copy_names.h"
 #include "io/file_read.h"
 #include "io/image_size.h"
 
@@ -171,9 +172,20 @@ bool encodePng(const std::string& path, std::string& png, std::string& reason) {
 
 std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel& model,
                                                    const std::string& materialPath, GpbBundle& bundle,
-                                                   io::Diagnostics* diagnostics) {
+                                                   io::Diagnostics* diagnostics,
+                                                   const TextureExportOptions& options) {
+    io::FilePlan* plan = options.plan;
     auto result = std::make_unique<TextureExport>();
     const std::string folder = folderOf(materialPath);
+    CopyNaming naming;
+    prepareCopyNaming(naming, materialPath, plan, options.owner);
+    if (!plan) {
+        // Without a run's plan (which holds them already) the images read are this one's.
+        std::vector<io::PlannedFile> sources;
+        for (const auto& texture : model.textures)
+            if (texture && !texture->path.empty()) sources.push_back({texture->path, "the texture"});
+        io::addToPlan(naming.ownPlan, sources, {});
+    }
     auto report = [&](const std::string& material, const std::string& subject, const std::string& text) {
         if (!diagnostics) return;
         io::Diagnostic entry;
@@ -192,13 +204,12 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
     // First the textures the engine finds from the .material's folder as they are: they are named
     // by that path, and no copy may take the name of one that lies beside the .material.
     std::map<std::string, std::string> pathOfSource; // found image -> the path the .material names
-    std::set<std::string> takenNames;                // lower case: file systems may fold case
     for (size_t m = 0; m < count; ++m) {
         const std::string source = sourceOf(m);
         if (source.empty() || pathOfSource.count(source)) continue;
         std::string path = pathFromMaterialFolder(folder, source, bundle.materials[m].textureName);
         if (path.empty()) continue;
-        if (path.find('/') == std::string::npos) takenNames.insert(lowerAscii(path));
+        if (path.find('/') == std::string::npos) naming.namedBeside.insert(lowerAscii(path));
         pathOfSource[source] = std::move(path);
     }
 
@@ -216,18 +227,16 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
         const bool keepFormat = extension == ".pvr" || extension == ".dds";
         const std::string base = copyBaseName(baseNameOf(fileNameOf(source)));
         const std::string suffix = keepFormat ? extension : std::string(".png");
-        std::string name = base + suffix;
-        for (unsigned n = 2; takenNames.count(lowerAscii(name)) || sameFile(folder + name, source); ++n)
-            name = base + "_" + std::to_string(n) + suffix;
         std::string bytes, reason;
-        if (!(keepFormat ? readImageFile(source, bytes, reason) : encodePng(source, bytes, reason))) {
+        if (!options.namesOnly &&
+            !(keepFormat ? readImageFile(source, bytes, reason) : encodePng(source, bytes, reason))) {
             report(material.name, source,
                    "texture " + source + " could not be " + (keepFormat ? "read" : "converted to PNG") +
                        " (" + reason + "); the .material keeps its name");
             pathOfSource[source] = "";
             continue;
         }
-        takenNames.insert(lowerAscii(name));
+        const std::string name = chooseCopyName(naming, base, suffix, source, material.name, diagnostics);
         pathOfSource[source] = name;
         material.texturePath = name;
         result->names.push_back(name);
@@ -240,6 +249,24 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
         result->files.push_back(std::move(file));
     }
     return result;
+}
+
+std::vector<std::string> plannedTextureCopies(const convert::ConvertedModel& model,
+                                              const std::string& materialPath) {
+    GpbBundle bundle;
+    for (const convert::ConvertedMaterial& m : model.materials) {
+        GpbMaterial material;
+        material.name = m.name;
+        material.textureName = m.textureName;
+        bundle.materials.push_back(std::move(material));
+    }
+    TextureExportOptions options;
+    options.namesOnly = true;
+    std::vector<std::string> paths;
+    const std::unique_ptr<TextureExport> copies =
+        exportTexturesAsPng(model, materialPath, bundle, nullptr, options);
+    for (const io::FileToSave& file : copies->files) paths.push_back(file.path);
+    return paths;
 }
 
 void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics& diagnostics) {
