@@ -66,12 +66,24 @@ bool runFrame(App& app) {
         app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
         if (!app.scenes->update()) return false;
         app.scenes->draw();
+        if (app.scenes->state() != SceneState::active) requestFrame(app.platform); // a fade runs
     } catch (const std::exception& e) {
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
         std::fprintf(stderr, "varnholt: %s\n", memory ? "out of memory" : e.what());
         if (app.scenes) postMessage(app, app.scenes->data(), kMsgFailed);
     }
     return true;
+}
+
+bool runLoop(App& app, uint64_t untilMicros) {
+    Platform& p = app.platform;
+    p.waitWhenIdle = true;
+    p.waitLimitMicros = untilMicros;
+    bool running = true;
+    while (running && (untilMicros == 0 || nowMicros() < untilMicros)) running = runFrame(app);
+    p.waitWhenIdle = false;
+    p.waitLimitMicros = 0;
+    return running;
 }
 
 void shutdownApp(App& app) {
@@ -121,8 +133,7 @@ int Main(int argc, char** argv) {
         shutdownApp(app);
         return 1;
     }
-    while (runFrame(app)) {
-    }
+    runLoop(app);
     shutdownApp(app);
     return 0;
 }

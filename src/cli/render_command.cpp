@@ -20,6 +20,7 @@
 #include "convert/preview_model.h"
 #include "convert/texture_search.h"
 #include "io/atomic_file.h"
+#include "io/file_plan.h"
 #include "io/image_decode.h"
 #include "mqo/mqo_file.h"
 #include "platform/renderer3d.h"
@@ -197,6 +198,12 @@ int runRender(const RenderArgs& args) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
     };
+    // The picture may be no file the run reads: the model, or (below) one of its textures.
+    io::FilePlan plan;
+    if (std::string refused =
+            io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
+        !refused.empty())
+        return fail(args.input, refused + "; nothing written");
     mqo::MqoDocument document;
     mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
     if (loaded.status == mqo::LoadStatus::cannotOpen)
@@ -207,11 +214,16 @@ int runRender(const RenderArgs& args) {
     if (args.doubleSided) options.push_back("addFaceForDouble");
     options.push_back("cut0" + std::to_string(args.splitMode));
     std::vector<convert::ConvertedModel> models(1);
-    const auto textures = decodeTextures(document, args.size);
+    const auto decoded = decodeTextures(document, args.size);
     convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
-        auto it = textures.find(path);
-        return it != textures.end() ? it->second : loadTexture(path, args.size);
+        auto it = decoded.find(path);
+        return it != decoded.end() ? it->second : loadTexture(path, args.size);
     });
+    std::vector<io::PlannedFile> textures;
+    for (const auto& texture : models[0].textures)
+        if (texture && !texture->path.empty()) textures.push_back({texture->path, "the texture", {}});
+    if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
+        return fail(args.input, refused + "; nothing written");
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
