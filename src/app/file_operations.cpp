@@ -110,8 +110,8 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     // The listing is collected first: a bundle that cannot be read leaves the shown model.
     std::vector<std::string> lines;
     std::string reason;
-    const bool ok = gpb::readBundleFile(
-        path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
+    std::unique_ptr<BundleScene> scene = openBundleScene(path, app.loadTexture, lines, reason);
+    const bool ok = scene != nullptr;
     if (ok)
         clearAll(app, data);
     else
@@ -122,7 +122,7 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
         printLine(app.platform, fileNameOf(path) + ": " + reason);
         return;
     }
-    showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
+    showBundle(app, data, std::move(scene)); // the listing stays; the bundle is also drawn, with its outline
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
