@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
+
+#include "io/huge_pages.h"
 
 namespace gpb {
 
@@ -125,11 +128,8 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     }
     u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
     // The bulk of every file: the records already hold the file's float32 values.
-    size_t at = out_.size();
-    out_.resize(at + mesh.vertices.size() * sizeof(GpbVertex));
-    if (!mesh.vertices.empty())
-        std::memcpy(out_.data() + at, mesh.vertices.data(),
-                    mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
+    out_.append(reinterpret_cast<const char*>(mesh.vertices.data()),
+                mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
     f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
@@ -141,16 +141,16 @@ void Encoder::writeMesh(GpbMesh& mesh) {
         bool wide = part.indexFormat == kIndexFormat32;
         size_t width = wide ? 4 : 2;
         u32(static_cast<uint32_t>(part.indices.size() * width));
-        size_t start = out_.size();
-        out_.resize(start + part.indices.size() * width);
-        char* p = out_.data() + start;
         if (wide) {
-            std::memcpy(p, part.indices.data(), part.indices.size() * 4);
+            out_.append(reinterpret_cast<const char*>(part.indices.data()), part.indices.size() * 4);
         } else {
-            for (uint32_t index : part.indices) {
-                uint16_t low = static_cast<uint16_t>(index);
-                std::memcpy(p, &low, 2);
-                p += 2;
+            // Narrowed through a small buffer, so the output is written once, never zeroed first.
+            uint16_t low[2048];
+            for (size_t i = 0; i < part.indices.size();) {
+                const size_t n = std::min(part.indices.size() - i, std::size(low));
+                for (size_t k = 0; k < n; ++k) low[k] = static_cast<uint16_t>(part.indices[i + k]);
+                out_.append(reinterpret_cast<const char*>(low), n * 2);
+                i += n;
             }
         }
     }
@@ -205,6 +205,7 @@ std::string Encoder::run() {
         for (const GpbMeshPart& part : mesh.parts) estimate += 12 + part.indices.size() * 4;
     }
     out_.reserve(estimate);
+    io::adviseHugePages(out_.data(), out_.capacity());
 
     bool withAnimations = !bundle_.animations.list.empty();
     for (unsigned char b : kIdentifier) u8(b);
