@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,12 @@ size_t countLines(const std::string& path) {
     }
     ::close(fd);
     return lines;
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 struct Run {
@@ -105,11 +112,13 @@ bool cliVersusLineCount(int runs) {
     const std::string document = bench::bigDocumentFile(1000000);
     const fs::path out = scratchDir() / "cli-out.gpb";
     countLines(document); // the file in the page cache for both
-    std::vector<double> yardstick, cli, cpu, peak;
+    std::vector<double> yardstick, yardstickCpu, cli, cpu, peak;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
+        const double cpuStart = processCpuSeconds();
         const size_t lines = countLines(document);
         yardstick.push_back(seconds(start));
+        yardstickCpu.push_back(processCpuSeconds() - cpuStart);
         if (lines == 0) return false;
         Run r = runCommand({(binDir() / "varnholt-cli").string(), "convert", "-o", out.string(), document});
         if (r.status != 0) {
@@ -126,6 +135,11 @@ bool cliVersusLineCount(int runs) {
     std::printf("  memchr line count  %8.3f s\n", y);
     std::printf("  varnholt-cli       %8.3f s wall, %.3f s cpu\n", c, median(cpu));
     std::printf("  ratio              %8.1f x   (target <= 12)\n", y > 0 ? c / y : 0.0);
+    // On a busy machine the wall times say more about the other processes than about these two;
+    // the processor time each needed does not.
+    const double yc = median(yardstickCpu);
+    std::printf("  cpu time ratio     %8.1f x   (%.3f s against %.3f s; the wall ratio on a busy machine)\n",
+                yc > 0 ? median(cpu) / yc : 0.0, median(cpu), yc);
     std::printf("  peak memory        %8.0f MB = %.2f x the file   (target <= 1.5)\n", median(peak) / 1e6,
                 median(peak) / fileBytes);
     removeOutput(out);

@@ -186,8 +186,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
             if (consumed) {
                 convert::ConvertedPart& used = consumed->parts[i];
                 used.mesh = convert::PartMesh();
-                for (convert::MaterialGroup& group : used.materialGroups)
-                    std::vector<uint32_t>().swap(group.indices); // assigning {} would keep the memory
+                std::vector<convert::MaterialGroup>().swap(used.materialGroups); // = {} would keep the memory
                 if (i < consumed->meshes.size()) consumed->meshes[i].reset();
             }
         }

@@ -199,10 +199,24 @@ void Encoder::writeAnimations() {
 }
 
 std::string Encoder::run() {
-    size_t estimate = 256;
+    // At least the file's size, so the buffer never moves while it grows (a move would hold the
+    // file twice); what is reserved beyond the end is never touched and costs no memory.
+    size_t estimate = 256 + bundle_.scene.activeCameraId.size();
     for (const GpbMesh& mesh : bundle_.meshes) {
-        estimate += 128 + mesh.vertices.size() * 32;
+        estimate += 128 + mesh.id.size() + mesh.vertices.size() * 32;
         for (const GpbMeshPart& part : mesh.parts) estimate += 12 + part.indices.size() * 4;
+    }
+    for (const GpbNode& node : bundle_.nodes) {
+        estimate += 128 + 2 * node.id.size() + node.parentId.size() + node.meshRef.size();
+        for (const std::string& id : node.childIds) estimate += 4 + id.size();
+        for (const std::string& id : node.materialIds) estimate += 4 + id.size();
+    }
+    for (const std::string& id : bundle_.scene.childIds) estimate += 4 + id.size();
+    for (const GpbAnimation& animation : bundle_.animations.list) {
+        estimate += 8 + animation.id.size();
+        for (const GpbChannel& channel : animation.channels)
+            estimate +=
+                32 + channel.targetId.size() + channel.keys.size() * 32 + channel.interpolations.size() * 4;
     }
     out_.reserve(estimate);
     io::adviseHugePages(out_.data(), out_.capacity());
