@@ -153,6 +153,10 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
     input.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    if (std::string refused = refusedOutputs(input); !refused.empty()) {
+        printLine(app.platform, refused);
+        return std::nullopt;
+    }
     if (!confirmReplacing(app.dialogs, input)) {
         if (cancelled) *cancelled = true;
         return std::nullopt;
