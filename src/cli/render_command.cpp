@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +21,7 @@
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
 #include "io/image_decode.h"
+#include "io/parallel_for.h"
 #include "mqo/mqo_file.h"
 #include "platform/renderer3d.h"
 
@@ -70,28 +70,13 @@ std::unordered_map<std::string, convert::TextureHandle> decodeTextures(const mqo
         if (seen.insert(path).second) paths.push_back(std::move(path));
     }
     std::vector<convert::TextureHandle> decoded(paths.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < paths.size();) {
-            try {
-                decoded[i] = loadTexture(paths[i], pictureSize);
-            } catch (const std::exception&) {
-                decoded[i] = nullptr; // out of memory for this one: it is shown white
-            }
-        }
-    };
-    const size_t threads =
-        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, paths.size()});
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
+    io::parallelFor(paths.size(), [&](size_t i, unsigned) {
         try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
+            decoded[i] = loadTexture(paths[i], pictureSize);
+        } catch (const std::exception&) {
+            decoded[i] = nullptr; // out of memory for this one: it is shown white
         }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    });
     std::unordered_map<std::string, convert::TextureHandle> byPath;
     for (size_t i = 0; i < paths.size(); ++i) byPath.emplace(paths[i], std::move(decoded[i]));
     return byPath;
@@ -215,13 +200,17 @@ int runRender(const RenderArgs& args) {
     options.push_back("cut0" + std::to_string(args.splitMode));
     std::vector<convert::ConvertedModel> models(1);
     const auto decoded = decodeTextures(document, args.size);
+    // Every texture file found, decoded or not: the picture may replace none of them.
+    std::mutex texturesRead;
+    std::vector<io::PlannedFile> textures;
     convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
+        {
+            std::lock_guard lock(texturesRead);
+            textures.push_back({path, "the texture", {}});
+        }
         auto it = decoded.find(path);
         return it != decoded.end() ? it->second : loadTexture(path, args.size);
     });
-    std::vector<io::PlannedFile> textures;
-    for (const auto& texture : models[0].textures)
-        if (texture && !texture->path.empty()) textures.push_back({texture->path, "the texture", {}});
     if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
         return fail(args.input, refused + "; nothing written");
     std::vector<convert::PreviewModel> previews(1);

@@ -1,8 +1,10 @@
 #include "io/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +30,6 @@ std::string byteCountText(uint64_t bytes) {
     if (bytes >= (uint64_t(1) << 20))
         return std::to_string(bytes) + " bytes (" + std::to_string(bytes >> 20) + " MiB)";
     return std::to_string(bytes) + " bytes";
-}
-
-FileBytes readWholeFile(const std::string& path) {
-    return readWholeFile(path, ReadLimits{});
 }
 
 std::string fileKindText(unsigned mode) {
@@ -95,24 +93,38 @@ int openRegularFile(const std::string& path, FileBytes& result) {
     return fd;
 }
 
-FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
-    FileBytes opened;
-    int fd = openRegularFile(path, opened);
-    if (fd < 0) return opened;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
+FileBytes readWholeFile(const std::string& path) {
+    return readWholeFile(path, ReadLimits{});
+}
+
+namespace {
+
+FileBytes tooLargeFor(const ReadLimits& limits) {
+    FileBytes r;
+    r.errorNumber = EFBIG;
+    r.error = "larger than " + byteCountText(limits.maxBytes) + ", the most that is read of such a file";
+    return r;
+}
+
+// Opens path for reading and applies the checks every read makes (a regular file, within the
+// cap). On success fd is open and st describes it.
+FileBytes openChecked(const std::string& path, const ReadLimits& limits, int& fd, struct stat& st) {
+    FileBytes problem;
+    fd = openRegularFile(path, problem);
+    if (fd < 0) return problem;
+    if (::fstat(fd, &st) != 0)
+        problem = failure(errno);
+    else if (uint64_t(st.st_size) > limits.maxBytes)
+        problem = tooLargeFor(limits);
+    if (!problem.ok()) {
         ::close(fd);
-        return failure(err);
+        fd = -1;
     }
-    auto tooLarge = [&] {
-        ::close(fd);
-        FileBytes r;
-        r.errorNumber = EFBIG;
-        r.error = "larger than " + byteCountText(limits.maxBytes) + ", the most that is read of such a file";
-        return r;
-    };
-    if (uint64_t(st.st_size) > limits.maxBytes) return tooLarge();
+    return problem;
+}
+
+// Reads the open file fd (described by st) to its end, then closes it.
+FileBytes readOpened(int fd, const struct stat& st, const ReadLimits& limits) {
     bool headChecked = !limits.headLooksRight;
     FileBytes result;
     // The size is only a hint: the file may grow or shrink while it is read (files of /proc say 0).
@@ -120,8 +132,7 @@ FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
     // the head is looked at first, only the head is allocated until it passed.
     uint64_t expected = st.st_size > 0 ? uint64_t(st.st_size) + 1 : 0;
     if (!headChecked && expected > limits.headBytes) expected = limits.headBytes;
-    size_t capacity = static_cast<size_t>(expected);
-    result.bytes.resize(capacity);
+    result.bytes.resize(static_cast<size_t>(expected));
     size_t used = 0;
     for (;;) {
         if (used == result.bytes.size()) {
@@ -136,11 +147,14 @@ FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
-        if (used > limits.maxBytes) return tooLarge();
+        if (used > limits.maxBytes) {
+            ::close(fd);
+            return tooLargeFor(limits);
+        }
         if (!headChecked && used >= limits.headBytes) {
             headChecked = true;
             if (!limits.headLooksRight(std::string_view(result.bytes.data(), used))) break;
-            uint64_t whole = uint64_t(st.st_size) + 1;
+            const uint64_t whole = uint64_t(st.st_size) + 1;
             if (whole > result.bytes.size() && whole <= limits.maxBytes + 1)
                 result.bytes.resize(static_cast<size_t>(whole));
         }
@@ -148,6 +162,115 @@ FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
     ::close(fd);
     result.bytes.resize(used);
     return result;
+}
+
+size_t pageSize() {
+    static const size_t size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+} // namespace
+
+FileBytes readWholeFile(const std::string& path, const ReadLimits& limits) {
+    int fd = -1;
+    struct stat st {};
+    FileBytes problem = openChecked(path, limits, fd, st);
+    if (!problem.ok()) return problem;
+    return readOpened(fd, st, limits);
+}
+
+FileContent::FileContent(FileContent&& other) noexcept {
+    *this = std::move(other);
+}
+
+FileContent& FileContent::operator=(FileContent&& other) noexcept {
+    if (this != &other) {
+        unmap();
+        errorNumber = other.errorNumber;
+        error = std::move(other.error);
+        read_ = std::move(other.read_);
+        mapped_ = other.mapped_;
+        size_ = other.size_;
+        released_ = other.released_;
+        other.mapped_ = nullptr;
+        other.size_ = other.released_ = 0;
+    }
+    return *this;
+}
+
+FileContent::~FileContent() {
+    unmap();
+}
+
+void FileContent::unmap() {
+    if (mapped_) ::munmap(const_cast<char*>(mapped_), size_);
+    mapped_ = nullptr;
+    size_ = released_ = 0;
+}
+
+std::string_view FileContent::bytes() const {
+    return mapped_ ? std::string_view(mapped_, size_) : std::string_view(read_);
+}
+
+void FileContent::releaseBefore(const char* upTo) {
+    if (!mapped_ || upTo < mapped_ || upTo > mapped_ + size_) return;
+    // Whole pages only: the page holding upTo may still be read.
+    const size_t end = static_cast<size_t>(upTo - mapped_) / pageSize() * pageSize();
+    if (end <= released_) return;
+    ::madvise(const_cast<char*>(mapped_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+}
+
+std::string FileContent::takeString() {
+    if (!mapped_) return std::move(read_);
+    std::string copy(mapped_, size_);
+    unmap();
+    return copy;
+}
+
+FileContent readFileContent(const std::string& path, const ReadLimits& limits) {
+    FileContent content;
+    int fd = -1;
+    struct stat st {};
+    FileBytes problem = openChecked(path, limits, fd, st);
+    if (!problem.ok()) {
+        content.errorNumber = problem.errorNumber;
+        content.error = std::move(problem.error);
+        return content;
+    }
+    if (st.st_size > 0) {
+        const size_t size = static_cast<size_t>(st.st_size);
+        if (limits.headLooksRight) {
+            // The head first, from a mapping that touches only its pages: a huge or sparse file of
+            // another kind costs its head, not its size.
+            const size_t head = std::min(size, limits.headBytes);
+            void* peek = ::mmap(nullptr, head, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (peek != MAP_FAILED) {
+                const bool right =
+                    size < limits.headBytes ||
+                    limits.headLooksRight(std::string_view(static_cast<const char*>(peek), head));
+                if (!right) content.read_.assign(static_cast<const char*>(peek), head);
+                ::munmap(peek, head);
+                if (!right) {
+                    ::close(fd);
+                    return content;
+                }
+            }
+        }
+        // Populated at once: one call maps every page instead of a fault for each few.
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::close(fd);
+            content.mapped_ = static_cast<const char*>(map);
+            content.size_ = size;
+            return content;
+        }
+    }
+    FileBytes read = readOpened(fd, st, limits);
+    content.errorNumber = read.errorNumber;
+    content.error = std::move(read.error);
+    content.read_ = std::move(read.bytes);
+    return content;
 }
 
 } // namespace io
