@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -11,13 +9,10 @@
 #include "cli/diagnostics_output.h"
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
-#include "convert/converted_model.h"
-#include "gpb/bundle_builder.h"
-#include "gpb/bundle_save.h"
-#include "gpb/material_file.h"
-#include "gpb/texture_export.h"
 #include "io/display_text.h"
-#include "mqo/mqo_file.h"
+#include "pipeline/bundle_output.h"
+#include "pipeline/model_open.h"
+#include "pipeline/output_plan.h"
 
 namespace cli {
 
@@ -31,20 +26,7 @@ struct Job {
     ReportEntry report; // for --report
 };
 
-bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
-    for (const io::Diagnostic& entry : diagnostics.entries)
-        if (entry.kind == kind) return true;
-    return false;
-}
-
-std::string sameFileKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    if (ec) p = std::filesystem::absolute(path, ec).lexically_normal();
-    return p.string();
-}
-
-void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& planned, Progress& progress,
                 const StopSignals& stop) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
@@ -54,74 +36,73 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
         if (stop.requested()) say(job.input, "stopped by a signal");
         return stop.requested();
     };
+    const pipeline::ConversionSettings& settings = args.settings;
     io::Diagnostics& diagnostics = job.report.diagnostics;
     // Warnings come before the line that says why the input failed, if it did.
     auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
-    progress.step("reading " + io::escapeControlCharacters(job.input));
-    mqo::MqoDocument document;
-    mqo::LoadResult loaded = mqo::loadMqoFile(job.input, document);
-    if (loaded.status == mqo::LoadStatus::cannotOpen) {
-        say(job.input, "cannot open: " + loaded.reason);
+
+    pipeline::OpenRequest request;
+    request.path = job.input;
+    request.settings = settings.model;
+    request.keepPartial = settings.checks.keepPartial;
+    request.loadTexture = convert::loadTexturePathOnly;
+    request.stop = [&stop] { return stop.requested(); };
+    request.onStage = [&](pipeline::OpenStage stage, size_t) {
+        progress.step((stage == pipeline::OpenStage::reading ? "reading " : "converting ") +
+                      io::escapeControlCharacters(job.input));
+    };
+    pipeline::OpenedModel opened = pipeline::openModel(request);
+    diagnostics = std::move(opened.diagnostics);
+    switch (opened.failure) {
+    case pipeline::OpenFailure::none:
+        break;
+    case pipeline::OpenFailure::cannotOpen:
+        say(job.input, "cannot open: " + opened.reason);
         return;
-    }
-    if (loaded.status != mqo::LoadStatus::ok) {
-        say(job.input, loaded.reason);
-        return;
-    }
-    diagnostics = std::move(loaded.diagnostics);
-    if (!args.keepPartial && hasKind(diagnostics, io::kind::kEndsInsideChunk)) {
+    case pipeline::OpenFailure::damaged:
         tell();
         say(job.input, "the document is damaged (it ends inside a chunk); nothing written "
                        "(--keep-partial converts what was read)");
         return;
-    }
-    if (stopped()) return;
-
-    if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
-        say(job.input, problem);
+    case pipeline::OpenFailure::stopped:
+        stopped();
+        return;
+    case pipeline::OpenFailure::notAModel:
+    case pipeline::OpenFailure::tooLarge:
+    case pipeline::OpenFailure::error:
+        say(job.input, opened.reason);
         return;
     }
-    progress.step("converting " + io::escapeControlCharacters(job.input));
-    convert::ConvertedModel model;
-    convert::convertDocument(model, args.scale, document, conversionOptions(args),
-                             convert::loadTexturePathOnly, &diagnostics);
-    document = {}; // the document is not needed any more; free it before building
-    if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
-        say(job.input, problem);
-        return;
-    }
-    if (stopped()) return;
+    convert::ConvertedModel& model = opened.model;
 
+    if (stopped()) return;
     progress.step("writing " + io::escapeControlCharacters(job.output));
-    gpb::GpbBundle bundle;
-    gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
-    convert::ConvertOptions buildOptions;
-    if (args.animations) buildOptions.push_back("useanim");
+    pipeline::BuiltOutput built;
+    std::string problem;
     // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    gpb::buildBundle(model, bundle, buildOptions, {}, &diagnostics);
-    job.report.statistics = bundleStatistics(bundle, model.parts.size());
+    if (!pipeline::buildOutput(model, settings.model, settings.output, job.output, built, diagnostics, {},
+                               problem)) {
+        say(job.input, problem);
+        return;
+    }
+    job.report.statistics = bundleStatistics(built.bundle, model.parts.size());
     job.report.converted = true;
-    std::unique_ptr<gpb::TextureExport> textures;
-    if (args.material && args.texturesPng)
-        textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(job.output), bundle, &diagnostics);
-    if (args.material) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+    pipeline::OutputPlan plan = planned;
+    pipeline::addBuiltFiles(plan, model, built);
     model.clear();
     tell();
-    if (args.strict && diagnostics.hasWarnings()) {
+    if (settings.checks.strict && diagnostics.hasWarnings()) {
         say(job.input, "warnings with --strict: nothing written");
         return;
     }
     if (stopped()) return;
 
-    gpb::BundleSaveRequest request;
-    request.bundlePath = job.output;
-    request.withMaterial = args.material;
-    request.templatePath = templatePath;
-    if (textures) request.extra = textures->files;
-    request.options.stopRequested = [&stop] { return stop.requested(); };
-    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
+    io::SaveSetOptions options;
+    options.stopRequested = [&stop] { return stop.requested(); };
+    gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
+    io::SaveSetResult saved = pipeline::commitOutput(built, plan, options, note);
     if (!saved.ok) {
-        if (args.material && saved.path == templatePath)
+        if (!plan.materialPath.empty() && saved.path == plan.templatePath)
             say(job.input, saved.reason);
         else
             say(saved.path, "cannot write: " + saved.reason);
@@ -132,11 +113,11 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
 
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
-void runJob(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+void runJob(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& plan, Progress& progress,
             const StopSignals& stop) {
     std::string failure;
     try {
-        convertOne(job, args, templatePath, progress, stop);
+        convertOne(job, args, plan, progress, stop);
         return;
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
@@ -161,37 +142,15 @@ int runConvert(const ConvertArgs& args) {
     }
     // Refuse outputs (the bundle and its material file) that would overwrite an input or another
     // input's result.
-    std::map<std::string, std::string> inputs; // key -> input as given
-    for (const Job& job : jobs) inputs.emplace(sameFileKey(job.input), job.input);
-    std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;
-    if (args.material) inputs.emplace(sameFileKey(templatePath), templatePath);
-    std::map<std::string, std::string> outputs; // key -> the input that writes it
-    std::vector<bool> refused(jobs.size(), false);
+    std::vector<pipeline::OutputPlan> plans;
+    for (const Job& job : jobs)
+        plans.push_back(pipeline::planConversion(job.input, job.output, args.settings.output));
+    const std::vector<std::string> refusals = pipeline::refuseCollisions(plans);
     for (size_t i = 0; i < jobs.size(); ++i) {
-        Job& job = jobs[i];
-        std::vector<std::string> targets = {job.output};
-        if (args.material) targets.push_back(gpb::materialPathFor(job.output));
-        std::string why;
-        if (targets.size() == 2 && sameFileKey(targets[0]) == sameFileKey(targets[1]))
-            why = "the output " + targets[0] +
-                  " would be its own .material file; choose a name that does not end "
-                  "in \".material\"";
-        for (const std::string& target : targets) {
-            if (!why.empty()) break;
-            std::string key = sameFileKey(target);
-            if (auto in = inputs.find(key); in != inputs.end())
-                why = "the output " + target + " would replace the input " + in->second;
-            else if (auto out = outputs.find(key); out != outputs.end())
-                why = "the output " + target + " is already the output of " + out->second;
-            if (!why.empty()) break;
-        }
-        if (!why.empty()) {
-            refused[i] = true;
-            job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
-            job.report.error = why;
-            continue;
-        }
-        for (const std::string& target : targets) outputs.emplace(sameFileKey(target), job.input);
+        if (refusals[i].empty()) continue;
+        jobs[i].messages =
+            io::escapeControlCharacters("varnholt-cli: " + jobs[i].input + ": " + refusals[i]) + "\n";
+        jobs[i].report.error = refusals[i];
     }
 
     StopSignals stop;
@@ -200,7 +159,7 @@ int runConvert(const ConvertArgs& args) {
     auto worker = [&] {
         for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
             Job& job = jobs[i];
-            if (!refused[i]) runJob(job, args, templatePath, *progress, stop);
+            if (refusals[i].empty()) runJob(job, args, plans[i], *progress, stop);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
         }

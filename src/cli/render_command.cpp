@@ -11,11 +11,12 @@
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
 #include "app/preview_drawing.h"
+#include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
-#include "io/atomic_file.h"
 #include "io/image_size.h"
-#include "mqo/mqo_file.h"
+#include "pipeline/model_open.h"
+#include "pipeline/output_plan.h"
 #include "platform/renderer3d.h"
 
 namespace cli {
@@ -77,24 +78,9 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 error = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
-        } else if (w == "--scale") {
-            if (!value(v)) return false;
-            if (v == "10" || v == "1" || v == "0.1") {
-                args.scale = v == "10" ? 10.0 : v == "1" ? 1.0 : 0.1;
-            } else {
-                error = "--scale takes 10, 1 or 0.1, not " + v;
-                return false;
-            }
-        } else if (w == "--split") {
-            if (!value(v)) return false;
-            if (v == "simple" || v == "fan" || v == "projection") {
-                args.splitMode = v == "simple" ? 0 : v == "fan" ? 1 : 2;
-            } else {
-                error = "--split takes simple, fan or projection, not " + v;
-                return false;
-            }
-        } else if (w == "--double-sided") {
-            args.doubleSided = true;
+        } else if (OptionParse parsed = parseModelOption(words, i, args.settings, error);
+                   parsed != OptionParse::notMine) {
+            if (parsed == OptionParse::failed) return false;
         } else if (w == "--background") {
             if (!value(v)) return false;
             if (v == "transparent") {
@@ -150,21 +136,30 @@ int runRender(const RenderArgs& args) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
     };
-    mqo::MqoDocument document;
-    mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
-    if (loaded.status == mqo::LoadStatus::cannotOpen)
-        return fail(args.input, "cannot open: " + loaded.reason);
-    if (loaded.status != mqo::LoadStatus::ok) return fail(args.input, loaded.reason);
+    pipeline::OpenRequest request;
+    request.path = args.input;
+    request.settings = args.settings;
+    request.keepPartial = true; // a thumbnail shows what could be read
+    request.loadTexture = loadTexture;
+    pipeline::OpenedModel opened = pipeline::openModel(request);
+    if (opened.failure == pipeline::OpenFailure::cannotOpen)
+        return fail(args.input, "cannot open: " + opened.reason);
+    if (!opened.ok()) return fail(args.input, opened.reason);
 
-    convert::ConvertOptions options;
-    if (args.doubleSided) options.push_back("addFaceForDouble");
-    options.push_back("cut0" + std::to_string(args.splitMode));
+    pipeline::OutputPlan plan = pipeline::planPicture(args.input, args.output);
+    for (const convert::TextureHandle& texture : opened.model.textures)
+        if (texture && !texture->path.empty()) plan.reads.push_back(texture->path);
+    if (std::string refused = pipeline::refuseCollisions({plan}).front(); !refused.empty())
+        return fail(args.input, refused);
+
     std::vector<convert::ConvertedModel> models(1);
-    convert::convertDocument(models[0], args.scale, document, options, loadTexture);
+    models[0] = std::move(opened.model);
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
     convert::updatePose(previews[0]);
+    mqo::MqoDocument lights;
+    lights.scene = opened.scene;
 
     HeadlessGl gl;
     std::string error;
@@ -176,7 +171,7 @@ int runRender(const RenderArgs& args) {
         if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
-        app::applyDocumentLights(document, renderer);
+        app::applyDocumentLights(lights, renderer);
         if (args.transparent)
             renderer.setBackground({0, 0, 0, 0});
         else
@@ -202,8 +197,8 @@ int runRender(const RenderArgs& args) {
     };
     if (!stbi_write_png_to_func(append, &png, args.size, args.size, 4, rgba.data(), args.size * 4))
         return fail(args.output, "cannot encode the PNG");
-    io::WriteResult written = io::writeFileAtomic(args.output, png);
-    if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
+    io::SaveSetResult written = pipeline::commitFiles(plan, {{args.output, png, {}}});
+    if (!written.ok) return fail(written.path, "cannot write: " + written.reason);
     return 0;
 }
 

@@ -127,7 +127,7 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     ASSERT_EQ(data().models.size(), 1u);
     EXPECT_EQ(data().models[0].sourcePath, kSample);
     EXPECT_TRUE(mainEnabled("bt_make"));
-    EXPECT_TRUE(data().work.retired.empty() || !data().work.retired.front()->open.converted);
+    EXPECT_TRUE(data().work.retired.empty() || !data().work.retired.front()->open.converted());
 
     // Two files dropped while one opens: each in turn, the last one stays.
     hold = true;
