@@ -69,21 +69,21 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         pipeline::BuiltOutput built;
         io::Diagnostics diagnostics;
         std::string problem;
-        if (!pipeline::buildOutput(*input.model, input.modelSettings, input.output, input.bundlePath, built,
-                                   diagnostics, print, problem)) {
+        if (!pipeline::buildBundleOf(*input.model, {input.modelSettings, input.output, {}}, built,
+                                     diagnostics, print, problem)) {
             result.lines.push_back(problem);
             return result;
         }
         if (progress.cancel) return result; // nothing written yet
-        pipeline::OutputPlan plan =
-            pipeline::planConversion(input.model->sourcePath, input.bundlePath, input.output);
-        pipeline::addBuiltFiles(plan, *input.model, built);
+        const pipeline::OutputTarget target =
+            pipeline::targetFor(input.model->sourcePath, input.bundlePath, input.output);
+        pipeline::addTextureCopies(*input.model, input.output, target, nullptr, built, diagnostics);
         for (std::string& line : diagnosticLinesJa(io::fileNameOf(input.bundlePath), diagnostics))
             result.lines.push_back(std::move(line));
         result.warned = diagnostics.hasWarnings();
         // The bundle, its .material and the PNG copies are saved as a set: on any failure none of
         // the files changes.
-        io::SaveSetResult saved = pipeline::commitOutput(built, plan, {}, print);
+        io::SaveSetResult saved = pipeline::commitOutput(built, target, nullptr, {}, print);
         if (!saved.ok) result.lines.push_back(io::fileNameOf(saved.path) + ": " + saved.reason);
         result.ok = saved.ok;
     } catch (const std::exception& e) {

@@ -62,6 +62,8 @@ OptionParse parseOutputOption(const std::vector<std::string>& words, size_t& i,
         settings.output.animations = true;
     } else if (w == "--no-material") {
         settings.output.material = false;
+    } else if (w == "--keep-material") {
+        settings.output.keepMaterial = true;
     } else if (w == "--textures") {
         if (!takeValue(words, i, v, error)) return OptionParse::failed;
         if (v != "png") {

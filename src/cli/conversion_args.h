@@ -16,7 +16,8 @@ enum class OptionParse { notMine, taken, failed };
 OptionParse parseModelOption(const std::vector<std::string>& words, size_t& i,
                              pipeline::ModelSettings& settings, std::string& error);
 
-// The options that change what is written and whether: --animations, --no-material, --textures,
+// The options that change what is written and whether: --animations, --no-material,
+// --keep-material, --textures,
 // --template, --strict, --keep-partial.
 OptionParse parseOutputOption(const std::vector<std::string>& words, size_t& i,
                               pipeline::ConversionSettings& settings, std::string& error);

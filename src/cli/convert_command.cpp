@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -9,7 +11,10 @@
 #include "cli/diagnostics_output.h"
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
+#include "gpb/material_file.h"
 #include "io/display_text.h"
+#include "io/file_plan.h"
+#include "io/file_set_save.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
@@ -21,13 +26,14 @@ namespace {
 struct Job {
     std::string input;
     std::string output;
-    std::string messages; // lines for stderr, printed when the job ends
+    bool readsReport = false; // a texture it reads is the report's file
+    std::string messages;     // lines for stderr, printed when the job ends
     bool ok = false;
     ReportEntry report; // for --report
 };
 
-void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& planned, Progress& progress,
-                const StopSignals& stop) {
+void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target, Progress& progress,
+                const StopSignals& stop, io::FilePlan& plan) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
         if (job.report.error.empty()) job.report.error = text;
@@ -38,6 +44,9 @@ void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& p
     };
     const pipeline::ConversionSettings& settings = args.settings;
     io::Diagnostics& diagnostics = job.report.diagnostics;
+    // A save into the model's folder cut short by a kill is settled before it is read.
+    for (const std::string& line : io::settleFolderOf(job.input))
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
     // Warnings come before the line that says why the input failed, if it did.
     auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
 
@@ -74,21 +83,29 @@ void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& p
         return;
     }
     convert::ConvertedModel& model = opened.model;
-
     if (stopped()) return;
+
     progress.step("writing " + io::escapeControlCharacters(job.output));
     pipeline::BuiltOutput built;
     std::string problem;
     // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    if (!pipeline::buildOutput(model, settings.model, settings.output, job.output, built, diagnostics, {},
-                               problem)) {
+    if (!pipeline::buildBundleOf(model, settings, built, diagnostics, {}, problem)) {
         say(job.input, problem);
         return;
     }
     job.report.statistics = bundleStatistics(built.bundle, model.parts.size());
     job.report.converted = true;
-    pipeline::OutputPlan plan = planned;
-    pipeline::addBuiltFiles(plan, model, built);
+    // The textures found join the plan: none of them may be an output of this run.
+    if (std::string refused = pipeline::planTextureReads(plan, model, job.input); !refused.empty()) {
+        say(job.input, refused + "; nothing written");
+        // The report is written after every job: it must not be written over this texture either.
+        for (const convert::TextureHandle& texture : model.textures)
+            if (texture && !texture->path.empty() && !args.reportPath.empty() &&
+                io::sameExistingFile(texture->path, args.reportPath))
+                job.readsReport = true;
+        return;
+    }
+    pipeline::addTextureCopies(model, settings.output, target, &plan, built, diagnostics);
     model.clear();
     tell();
     if (settings.checks.strict && diagnostics.hasWarnings()) {
@@ -100,9 +117,15 @@ void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& p
     io::SaveSetOptions options;
     options.stopRequested = [&stop] { return stop.requested(); };
     gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
-    io::SaveSetResult saved = pipeline::commitOutput(built, plan, options, note);
+    io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, options, note);
+    for (const std::string& line : saved.recovered)
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
+    if (saved.ok && target.keptMaterial && !args.quiet)
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + gpb::materialPathFor(job.output) +
+                                                    ": kept as it is (--keep-material)") +
+                        "\n";
     if (!saved.ok) {
-        if (!plan.materialPath.empty() && saved.path == plan.templatePath)
+        if (settings.output.material && saved.path == target.templatePath)
             say(job.input, saved.reason);
         else
             say(saved.path, "cannot write: " + saved.reason);
@@ -113,11 +136,11 @@ void convertOne(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& p
 
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
-void runJob(Job& job, const ConvertArgs& args, const pipeline::OutputPlan& plan, Progress& progress,
-            const StopSignals& stop) {
+void runJob(Job& job, const ConvertArgs& args, const pipeline::OutputTarget& target, Progress& progress,
+            const StopSignals& stop, io::FilePlan& plan) {
     std::string failure;
     try {
-        convertOne(job, args, plan, progress, stop);
+        convertOne(job, args, target, progress, stop, plan);
         return;
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
@@ -140,17 +163,39 @@ int runConvert(const ConvertArgs& args) {
         job.output = args.output.empty() ? defaultOutputFor(input) : args.output;
         jobs.push_back(std::move(job));
     }
-    // Refuse outputs (the bundle and its material file) that would overwrite an input or another
-    // input's result.
-    std::vector<pipeline::OutputPlan> plans;
-    for (const Job& job : jobs)
-        plans.push_back(pipeline::planConversion(job.input, job.output, args.settings.output));
-    const std::vector<std::string> refusals = pipeline::refuseCollisions(plans);
+    // Every file the run reads and writes is planned before anything is written: an output that
+    // is an input or another output (compared as files, not names) is refused. The report
+    // belongs to the whole run; a bundle or .material to its input alone.
+    io::FilePlan plan;
+    if (std::string refused =
+            io::addToPlan(plan, pipeline::filesARunReads(args.inputs, args.settings.output), {});
+        !refused.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
+        return 1;
+    }
+    std::vector<pipeline::OutputTarget> targets;
+    std::vector<bool> refused(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
-        if (refusals[i].empty()) continue;
-        jobs[i].messages =
-            io::escapeControlCharacters("varnholt-cli: " + jobs[i].input + ": " + refusals[i]) + "\n";
-        jobs[i].report.error = refusals[i];
+        Job& job = jobs[i];
+        targets.push_back(pipeline::targetFor(job.input, job.output, args.settings.output));
+        if (std::string why = pipeline::planOutputs(plan, targets.back(), args.settings.output);
+            !why.empty()) {
+            refused[i] = true;
+            job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
+            job.report.error = why;
+        }
+    }
+
+    // The report is written whatever the jobs do: one that is any other file refuses the run.
+    if (!args.reportPath.empty()) {
+        if (std::string refused = io::addToPlan(plan, {}, {{args.reportPath, "the report", {}}});
+            !refused.empty()) {
+            std::fprintf(
+                stderr, "%s\n",
+                io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
+            return 1;
+        }
     }
 
     StopSignals stop;
@@ -159,7 +204,7 @@ int runConvert(const ConvertArgs& args) {
     auto worker = [&] {
         for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
             Job& job = jobs[i];
-            if (refusals[i].empty()) runJob(job, args, plans[i], *progress, stop);
+            if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
         }
@@ -175,6 +220,15 @@ int runConvert(const ConvertArgs& args) {
     bool allOk = true;
     for (const Job& job : jobs) allOk = allOk && job.ok;
     if (!args.reportPath.empty()) {
+        for (const Job& job : jobs)
+            if (job.readsReport) {
+                std::fprintf(stderr, "%s\n",
+                             io::escapeControlCharacters("varnholt-cli: the report " + args.reportPath +
+                                                         " would replace a texture of " + job.input +
+                                                         "; not written")
+                                 .c_str());
+                return 1;
+            }
         std::vector<ReportEntry> entries;
         for (Job& job : jobs) {
             job.report.input = job.input;

@@ -14,6 +14,8 @@
 #include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
+#include "io/atomic_file.h"
+#include "io/file_plan.h"
 #include "io/image_size.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
@@ -136,6 +138,12 @@ int runRender(const RenderArgs& args) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
     };
+    // The picture may be no file the run reads: the model, or (below) one of its textures.
+    io::FilePlan plan;
+    if (std::string refused =
+            io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
+        !refused.empty())
+        return fail(args.input, refused + "; nothing written");
     pipeline::OpenRequest request;
     request.path = args.input;
     request.settings = args.settings;
@@ -145,21 +153,17 @@ int runRender(const RenderArgs& args) {
     if (opened.failure == pipeline::OpenFailure::cannotOpen)
         return fail(args.input, "cannot open: " + opened.reason);
     if (!opened.ok()) return fail(args.input, opened.reason);
-
-    pipeline::OutputPlan plan = pipeline::planPicture(args.input, args.output);
-    for (const convert::TextureHandle& texture : opened.model.textures)
-        if (texture && !texture->path.empty()) plan.reads.push_back(texture->path);
-    if (std::string refused = pipeline::refuseCollisions({plan}).front(); !refused.empty())
-        return fail(args.input, refused);
+    if (std::string refused = pipeline::planTextureReads(plan, opened.model, {}); !refused.empty())
+        return fail(args.input, refused + "; nothing written");
 
     std::vector<convert::ConvertedModel> models(1);
     models[0] = std::move(opened.model);
+    mqo::MqoDocument lights;
+    lights.scene = opened.scene;
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
     convert::updatePose(previews[0]);
-    mqo::MqoDocument lights;
-    lights.scene = opened.scene;
 
     HeadlessGl gl;
     std::string error;
@@ -197,8 +201,8 @@ int runRender(const RenderArgs& args) {
     };
     if (!stbi_write_png_to_func(append, &png, args.size, args.size, 4, rgba.data(), args.size * 4))
         return fail(args.output, "cannot encode the PNG");
-    io::SaveSetResult written = pipeline::commitFiles(plan, {{args.output, png, {}}});
-    if (!written.ok) return fail(written.path, "cannot write: " + written.reason);
+    io::WriteResult written = io::writeFileAtomic(args.output, png);
+    if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
     return 0;
 }
 

@@ -6,34 +6,38 @@
 
 namespace pipeline {
 
-bool buildOutput(const convert::ConvertedModel& model, const ModelSettings& modelSettings,
-                 const OutputSettings& settings, const std::string& bundlePath, BuiltOutput& out,
-                 io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason) {
+bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSettings& settings, BuiltOutput& out,
+                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason) {
     if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
         reason = problem;
         return false;
     }
-    gpb::buildBundle(model, out.bundle, optionWords(modelSettings, settings), print, &diagnostics);
-    if (settings.material && settings.texturesPng)
-        out.textures =
-            gpb::exportTexturesAsPng(model, gpb::materialPathFor(bundlePath), out.bundle, &diagnostics);
-    if (settings.material) gpb::reportTexturesTheEngineCannotLoad(out.bundle, diagnostics);
+    gpb::buildBundle(model, out.bundle, optionWords(settings.model, settings.output), print, &diagnostics);
     return true;
 }
 
-void addBuiltFiles(OutputPlan& plan, const convert::ConvertedModel& model, const BuiltOutput& out) {
-    for (const convert::TextureHandle& texture : model.textures)
-        if (texture && !texture->path.empty()) plan.reads.push_back(texture->path);
-    if (out.textures)
-        for (const io::FileToSave& file : out.textures->files) plan.writes.push_back(file.path);
+void addTextureCopies(const convert::ConvertedModel& model, const OutputSettings& settings,
+                      const OutputTarget& target, io::FilePlan* plan, BuiltOutput& out,
+                      io::Diagnostics& diagnostics) {
+    if (!target.withMaterial) return;
+    if (settings.texturesPng) {
+        gpb::TextureExportOptions exportOptions;
+        exportOptions.plan = plan;
+        exportOptions.owner = target.input;
+        out.textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(target.bundlePath), out.bundle,
+                                                &diagnostics, exportOptions);
+    }
+    gpb::reportTexturesTheEngineCannotLoad(out.bundle, diagnostics);
 }
 
-io::SaveSetResult commitOutput(BuiltOutput& out, const OutputPlan& plan, const io::SaveSetOptions& options,
-                               const gpb::PrintLine& print) {
+io::SaveSetResult commitOutput(BuiltOutput& out, const OutputTarget& target, io::FilePlan* plan,
+                               const io::SaveSetOptions& options, const gpb::PrintLine& print) {
     gpb::BundleSaveRequest request;
-    request.bundlePath = plan.bundlePath;
-    request.withMaterial = !plan.materialPath.empty();
-    request.templatePath = plan.templatePath;
+    request.bundlePath = target.bundlePath;
+    request.withMaterial = target.withMaterial;
+    request.templatePath = target.templatePath;
+    request.plan = plan;
+    request.owner = target.input;
     if (out.textures) request.extra = out.textures->files;
     request.options = options;
     return gpb::saveBundleFiles(out.bundle, request, print);

@@ -28,10 +28,11 @@ struct ModelSettings {
 
 // Choices that change only what is written from a converted model.
 struct OutputSettings {
-    bool animations = false;  // the JSON description beside the document becomes the animations
-    bool material = true;     // the .material file beside the bundle
-    bool texturesPng = false; // found textures written as PNG beside the .material, which names them
-    std::string templatePath; // the .material template; "" = template.material beside the program
+    bool animations = false;   // the JSON description beside the document becomes the animations
+    bool material = true;      // the .material file beside the bundle
+    bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
+    bool texturesPng = false;  // found textures written as PNG beside the .material, which names them
+    std::string templatePath;  // the .material template; "" = template.material beside the program
     bool operator==(const OutputSettings&) const = default;
 };
 
@@ -46,6 +47,7 @@ struct ConversionSettings {
     ModelSettings model;
     OutputSettings output;
     CheckSettings checks;
+    bool operator==(const ConversionSettings&) const = default;
 };
 
 // The scales the panels and the CLI offer, in the panels' order.

@@ -1,82 +1,52 @@
 #include "pipeline/output_plan.h"
 
-#include <filesystem>
-#include <map>
-
+#include "gpb/animation_description.h"
 #include "gpb/material_file.h"
 
 namespace pipeline {
 
-namespace {
-
-// Two spellings of one file give one key: links and "." / ".." resolved as far as they exist.
-std::string sameFileKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    if (ec) p = std::filesystem::absolute(path, ec).lexically_normal();
-    return p.string();
+OutputTarget targetFor(const std::string& input, const std::string& bundlePath,
+                       const OutputSettings& settings) {
+    OutputTarget target;
+    target.input = input;
+    target.bundlePath = bundlePath;
+    target.templatePath = templatePathOf(settings);
+    target.withMaterial = settings.material;
+    return target;
 }
 
-} // namespace
-
-OutputPlan planConversion(const std::string& input, const std::string& bundlePath,
-                          const OutputSettings& settings) {
-    OutputPlan plan;
-    plan.input = input;
-    plan.reads.push_back(input);
-    plan.bundlePath = bundlePath;
-    plan.writes.push_back(bundlePath);
-    if (settings.material) {
-        plan.templatePath = templatePathOf(settings);
-        plan.reads.push_back(plan.templatePath);
-        plan.materialPath = gpb::materialPathFor(bundlePath);
-        plan.writes.push_back(plan.materialPath);
+std::vector<io::PlannedFile> filesARunReads(const std::vector<std::string>& inputs,
+                                            const OutputSettings& settings) {
+    std::vector<io::PlannedFile> reads;
+    for (const std::string& input : inputs) {
+        reads.push_back({input, "the model", {}});
+        if (settings.animations)
+            reads.push_back({gpb::animationPathFor(input), "the animation description", input});
     }
-    return plan;
+    if (settings.material) reads.push_back({templatePathOf(settings), "the template", {}});
+    return reads;
 }
 
-OutputPlan planPicture(const std::string& input, const std::string& output) {
-    OutputPlan plan;
-    plan.input = input;
-    plan.reads.push_back(input);
-    plan.writes.push_back(output);
-    return plan;
+std::string planOutputs(io::FilePlan& plan, OutputTarget& target, const OutputSettings& settings) {
+    const std::string materialPath = gpb::materialPathFor(target.bundlePath);
+    if (settings.material &&
+        (materialPath == target.bundlePath || io::sameExistingFile(materialPath, target.bundlePath)))
+        return "the output " + target.bundlePath +
+               " would be its own .material file; choose a name that does not end in \".material\"";
+    std::optional<io::FileKey> existing = io::fileKeyOf(materialPath);
+    target.keptMaterial = settings.material && settings.keepMaterial && existing && existing->name.empty();
+    target.withMaterial = settings.material && !target.keptMaterial;
+    std::vector<io::PlannedFile> writes = {{target.bundlePath, "the bundle", target.input}};
+    if (target.withMaterial) writes.push_back({materialPath, "the .material", target.input});
+    return io::addToPlan(plan, {}, writes);
 }
 
-std::vector<std::string> refuseCollisions(const std::vector<OutputPlan>& plans) {
-    std::map<std::string, std::string> inputs; // key -> the file as given
-    for (const OutputPlan& plan : plans) inputs.emplace(sameFileKey(plan.input), plan.input);
-    for (const OutputPlan& plan : plans)
-        for (const std::string& read : plan.reads) inputs.emplace(sameFileKey(read), read);
-    std::map<std::string, std::string> outputs; // key -> the input whose plan writes it
-    std::vector<std::string> refusals(plans.size());
-    for (size_t i = 0; i < plans.size(); ++i) {
-        const OutputPlan& plan = plans[i];
-        std::string why;
-        if (!plan.materialPath.empty() && sameFileKey(plan.bundlePath) == sameFileKey(plan.materialPath))
-            why = "the output " + plan.bundlePath +
-                  " would be its own .material file; choose a name that does not end "
-                  "in \".material\"";
-        for (const std::string& target : plan.writes) {
-            if (!why.empty()) break;
-            std::string key = sameFileKey(target);
-            if (auto in = inputs.find(key); in != inputs.end())
-                why = "the output " + target + " would replace the input " + in->second;
-            else if (auto out = outputs.find(key); out != outputs.end())
-                why = "the output " + target + " is already the output of " + out->second;
-        }
-        if (!why.empty()) {
-            refusals[i] = why;
-            continue;
-        }
-        for (const std::string& target : plan.writes) outputs.emplace(sameFileKey(target), plan.input);
-    }
-    return refusals;
-}
-
-io::SaveSetResult commitFiles(const OutputPlan&, const std::vector<io::FileToSave>& files,
-                              const io::SaveSetOptions& options) {
-    return io::saveFileSet(files, options);
+std::string planTextureReads(io::FilePlan& plan, const convert::ConvertedModel& model,
+                             const std::string& owner) {
+    std::vector<io::PlannedFile> reads;
+    for (const convert::TextureHandle& texture : model.textures)
+        if (texture && !texture->path.empty()) reads.push_back({texture->path, "the texture", owner});
+    return io::addToPlan(plan, reads, {});
 }
 
 } // namespace pipeline

@@ -1,42 +1,45 @@
-// The files one run reads and writes, known before anything is written. Every path that writes
-// (the window's save, `convert`, `render`) makes a plan, checks it, then commits it, so a check
-// made here holds for all of them.
+// The files one run reads and writes, known before anything is written (io/file_plan.h compares
+// them as files). `convert` plans every input's outputs up front and the textures as they are
+// found; the save of each output set checks its files again against the same plan. The window
+// saves with a plan of that save alone.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "io/file_set_save.h"
+#include "convert/converted_model.h"
+#include "io/file_plan.h"
 #include "pipeline/conversion_settings.h"
 
 namespace pipeline {
 
-struct OutputPlan {
-    std::string input;               // the model file
-    std::vector<std::string> reads;  // every file read: input, template, textures
-    std::vector<std::string> writes; // every file written: bundle, .material, PNG copies, picture
-    std::string bundlePath;          // "" when the run writes no bundle (render)
-    std::string materialPath;        // "" without a .material
-    std::string templatePath;        // read when materialPath is set
+// Where one conversion's files go.
+struct OutputTarget {
+    std::string input;         // the model; named as the files' owner in messages
+    std::string bundlePath;    // the .gpb
+    std::string templatePath;  // read when withMaterial
+    bool withMaterial = true;  // the .material is written (material on and not kept)
+    bool keptMaterial = false; // keepMaterial found a .material there and leaves it as it is
 };
 
-// The plan of converting input into bundlePath: reads the input (and the template with a
-// .material), writes the bundle (and the .material). Textures join it once they are known
-// (addBuiltFiles).
-OutputPlan planConversion(const std::string& input, const std::string& bundlePath,
-                          const OutputSettings& settings);
+// The target of converting input into bundlePath with settings (before planOutputs decides
+// whether an existing .material is kept).
+OutputTarget targetFor(const std::string& input, const std::string& bundlePath,
+                       const OutputSettings& settings);
 
-// The plan of drawing input into the picture at output.
-OutputPlan planPicture(const std::string& input, const std::string& output);
+// What a run reads before any model is converted: the models, their animation descriptions (with
+// animations) and the template (with a .material).
+std::vector<io::PlannedFile> filesARunReads(const std::vector<std::string>& inputs,
+                                            const OutputSettings& settings);
 
-// Checks the plans of one batch before anything is written: an output that is one of the
-// batch's inputs, or an output of an earlier plan, or a bundle that would be its own .material.
-// One entry per plan: "" when it may go ahead, else why not (one line). Later plans are checked
-// against the earlier ones that went ahead.
-std::vector<std::string> refuseCollisions(const std::vector<OutputPlan>& plans);
+// Adds target's bundle and .material to plan. With keepMaterial and a .material already there,
+// the target keeps it (withMaterial off, keptMaterial on) and it is not planned. "" when planned,
+// else why not (nothing added).
+std::string planOutputs(io::FilePlan& plan, OutputTarget& target, const OutputSettings& settings);
 
-// Writes files (the plan's writes, with their content) as one set.
-io::SaveSetResult commitFiles(const OutputPlan& plan, const std::vector<io::FileToSave>& files,
-                              const io::SaveSetOptions& options = {});
+// Adds the textures model found to plan as reads of target.input: none may be an output of the
+// run. "" or why not.
+std::string planTextureReads(io::FilePlan& plan, const convert::ConvertedModel& model,
+                             const std::string& owner);
 
 } // namespace pipeline

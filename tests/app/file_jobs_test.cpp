@@ -29,6 +29,19 @@ struct Choices {
     std::vector<std::string> cliWords;
 };
 
+pipeline::OutputSettings pngTextures() {
+    pipeline::OutputSettings s;
+    s.texturesPng = true;
+    return s;
+}
+
+pipeline::OutputSettings animationsWithoutMaterial() {
+    pipeline::OutputSettings s;
+    s.animations = true;
+    s.material = false;
+    return s;
+}
+
 TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
     const fs::path corpus = VARNHOLT_CORPUS_DIR;
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -46,11 +59,11 @@ TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
         {"defaults", {}, {}, {}},
         {"x10-fan-double-nomirror-png",
          {10.0, true, pipeline::SplitMode::fan, false},
-         {false, true, true, ""},
+         pngTextures(),
          {"--scale", "10", "--split", "fan", "--double-sided", "--no-mirror", "--textures", "png"}},
         {"x0.1-simple-animations-nomaterial",
          {0.1, false, pipeline::SplitMode::simple, true},
-         {true, false, false, ""},
+         animationsWithoutMaterial(),
          {"--scale", "0.1", "--split", "simple", "--animations", "--no-material"}},
     };
     const fs::path root = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "file-jobs";
