@@ -1,10 +1,14 @@
 #include "app/file_jobs.h"
 
 #include "app/diagnostic_lines.h"
+#include "app/ui_text.h"
+#include "gpb/bundle_save.h"
+#include "io/file_plan.h"
 #include "io/path_names.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/output_plan.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -77,14 +81,23 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         if (progress.cancel) return result; // nothing written yet
         const pipeline::OutputTarget target =
             pipeline::targetFor(input.model->sourcePath, input.bundlePath, input.output);
-        pipeline::addTextureCopies(*input.model, input.output, target, nullptr, built, diagnostics);
+        // Every file the save reads is known first: no output may replace one of them.
+        io::FilePlan plan;
+        io::addToPlan(plan,
+                      gpb::filesASaveReads(*input.model, target.withMaterial, target.templatePath,
+                                           input.output.animations),
+                      {});
+        pipeline::addTextureCopies(*input.model, input.output, target, &plan, built, diagnostics);
         for (std::string& line : diagnosticLinesJa(io::fileNameOf(input.bundlePath), diagnostics))
             result.lines.push_back(std::move(line));
         result.warned = diagnostics.hasWarnings();
         // The bundle, its .material and the PNG copies are saved as a set: on any failure none of
         // the files changes.
-        io::SaveSetResult saved = pipeline::commitOutput(built, target, nullptr, {}, print);
+        io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, {}, print);
+        for (const std::string& line : saved.recovered) result.lines.push_back(line);
         if (!saved.ok) result.lines.push_back(io::fileNameOf(saved.path) + ": " + saved.reason);
+        if (saved.ok && !input.keptMaterial.empty())
+            result.lines.push_back(io::fileNameOf(input.keptMaterial) + ": " + kKeptMaterialLine);
         result.ok = saved.ok;
     } catch (const std::exception& e) {
         result.ok = false;

@@ -61,6 +61,7 @@ struct SaveInput {
     pipeline::ModelSettings modelSettings;          // what the model was converted with
     pipeline::OutputSettings output;                // animations, .material, PNG textures, template
     std::string bundlePath;
+    std::string keptMaterial; // the existing .material the user chose to keep (output.material is off)
 };
 
 struct SaveResult {
