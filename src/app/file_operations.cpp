@@ -112,8 +112,8 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     // A save into that folder cut short by a kill is settled first: the view shows a whole set.
     for (std::string& line : io::settleFolderOf(path)) lines.push_back(std::move(line));
     std::string reason;
-    const bool ok = gpb::readBundleFile(
-        path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
+    std::unique_ptr<BundleScene> scene = openBundleScene(path, app.loadTexture, lines, reason);
+    const bool ok = scene != nullptr;
     if (ok)
         clearAll(app, data);
     else
@@ -124,7 +124,7 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
         printLine(app.platform, fileNameOf(path) + ": " + reason);
         return;
     }
-    showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
+    showBundle(app, data, std::move(scene)); // the listing stays; the bundle is also drawn, with its outline
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
@@ -148,6 +148,10 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.modelSettings = data.shownSettings;
     input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, "template.material"));
     input.bundlePath = *path;
+    if (std::string refused = refusedOutputs(input); !refused.empty()) {
+        printLine(app.platform, refused);
+        return std::nullopt;
+    }
     if (!confirmReplacing(app.dialogs, input)) {
         if (cancelled) *cancelled = true;
         return std::nullopt;

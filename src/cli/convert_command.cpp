@@ -1,11 +1,10 @@
 #include "cli/convert_command.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 #include "cli/diagnostics_output.h"
@@ -15,6 +14,7 @@
 #include "io/display_text.h"
 #include "io/file_plan.h"
 #include "io/file_set_save.h"
+#include "io/parallel_for.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
@@ -89,7 +89,7 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
     pipeline::BuiltOutput built;
     std::string problem;
     // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    if (!pipeline::buildBundleOf(model, settings, built, diagnostics, {}, problem)) {
+    if (!pipeline::buildBundleOf(std::move(model), settings, built, diagnostics, {}, problem)) {
         say(job.input, problem);
         return;
     }
@@ -200,20 +200,18 @@ int runConvert(const ConvertArgs& args) {
 
     StopSignals stop;
     auto progress = std::make_unique<Progress>(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
+    // -j N runs N jobs at once even on fewer cores; the reading and conversion inside each job
+    // then share the cores that are left (none, usually) instead of starting threads of their own.
+    io::parallelFor(
+        jobs.size(),
+        [&](size_t i, unsigned) {
+            if (stop.requested()) return;
             Job& job = jobs[i];
             if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
-        }
-    };
-    size_t threads = std::min<size_t>(size_t(args.jobs), jobs.size());
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (std::thread& t : pool) t.join();
+        },
+        io::Parallelism{static_cast<unsigned>(std::max(1, args.jobs)), true});
     progress.reset();
     stop.reraise();
 

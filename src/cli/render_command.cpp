@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
@@ -144,16 +145,25 @@ int runRender(const RenderArgs& args) {
             io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
         !refused.empty())
         return fail(args.input, refused + "; nothing written");
+    // Every texture file found, decoded or not: the picture may replace none of them.
+    std::mutex texturesRead;
+    std::vector<io::PlannedFile> textures;
     pipeline::OpenRequest request;
     request.path = args.input;
     request.settings = args.settings;
     request.keepPartial = true; // a thumbnail shows what could be read
-    request.loadTexture = loadTexture;
+    request.loadTexture = [&](const std::string& path) {
+        {
+            std::lock_guard lock(texturesRead);
+            textures.push_back({path, "the texture", {}});
+        }
+        return loadTexture(path);
+    };
     pipeline::OpenedModel opened = pipeline::openModel(request);
     if (opened.failure == pipeline::OpenFailure::cannotOpen)
         return fail(args.input, "cannot open: " + opened.reason);
     if (!opened.ok()) return fail(args.input, opened.reason);
-    if (std::string refused = pipeline::planTextureReads(plan, opened.model, {}); !refused.empty())
+    if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
         return fail(args.input, refused + "; nothing written");
 
     std::vector<convert::ConvertedModel> models(1);

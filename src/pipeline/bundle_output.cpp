@@ -16,6 +16,17 @@ bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSetting
     return true;
 }
 
+bool buildBundleOf(convert::ConvertedModel&& model, const ConversionSettings& settings, BuiltOutput& out,
+                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason) {
+    if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
+        reason = problem;
+        return false;
+    }
+    gpb::buildBundle(std::move(model), out.bundle, optionWords(settings.model, settings.output), print,
+                     &diagnostics);
+    return true;
+}
+
 void addTextureCopies(const convert::ConvertedModel& model, const OutputSettings& settings,
                       const OutputTarget& target, io::FilePlan* plan, BuiltOutput& out,
                       io::Diagnostics& diagnostics) {

@@ -26,6 +26,10 @@ struct BuiltOutput {
 // (skipped animation channels).
 bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSettings& settings, BuiltOutput& out,
                    io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason);
+// The same for a caller that needs the model's meshes no more: each part's mesh is freed once it
+// is in the bundle (gpb::buildBundle); the materials, textures and parts' nodes are kept.
+bool buildBundleOf(convert::ConvertedModel&& model, const ConversionSettings& settings, BuiltOutput& out,
+                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason);
 
 // With a .material: the PNG copies of the textures beside it (texturesPng; names claimed in plan,
 // which must hold the textures read; null: the copies' own plan) and the warnings about textures

@@ -40,7 +40,7 @@ OpenedModel openModel(const OpenRequest& request) {
 
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
-    if (!convert::convertDocument(opened.model, request.settings.scale, document,
+    if (!convert::convertDocument(opened.model, request.settings.scale, std::move(document),
                                   optionWords(request.settings), request.loadTexture, &opened.diagnostics,
                                   request.progress))
         return fail(OpenFailure::stopped, "");
