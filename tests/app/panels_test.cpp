@@ -69,6 +69,7 @@ TEST_F(Panels, EveryWidgetInOrderWithCaptionsAndLineBreaks) {
             {WidgetKind::button, "bt_bgc", {"背景色"}, true},
             {WidgetKind::checkBox, "cb_wire", {"ワイヤーフレーム表示"}, false},
             {WidgetKind::checkBox, "cb_rot", {"回転"}, true},
+            {WidgetKind::checkBox, "cb_engine", {"エンジンと同じ表示"}, true},
         },
         {
             {WidgetKind::checkBox, "cb_material", {".materialを出力"}, true},
@@ -103,7 +104,7 @@ TEST_F(Panels, Defaults) {
     EXPECT_EQ(platform::selectedIndex(main, "rb_deci"), 1);
     EXPECT_FALSE(platform::itemChecked(input, "cb_dblface"));
     EXPECT_TRUE(platform::itemChecked(input, "cb_mirror"));
-    EXPECT_FALSE(platform::itemChecked(out, "cb_texpng"));
+    EXPECT_TRUE(platform::itemChecked(out, "cb_texpng")); // copies the engine can load, by default
     EXPECT_EQ(platform::selectedIndex(input, "rb_cutting"), 2);
     const platform::Widget* slider = platform::findWidget(view, "sl_amb");
     ASSERT_TRUE(slider);
