@@ -64,6 +64,7 @@ struct SaveInput {
     bool texturesPng = true; // cb_texpng: textures the engine would not find are copied beside the .material
     std::string bundlePath;
     std::string templatePath;
+    std::string keptMaterial; // the existing .material the user chose to keep (withMaterial is off)
 };
 
 struct SaveResult {
