@@ -66,11 +66,11 @@ OptionParse parseOutputOption(const std::vector<std::string>& words, size_t& i,
         settings.output.keepMaterial = true;
     } else if (w == "--textures") {
         if (!takeValue(words, i, v, error)) return OptionParse::failed;
-        if (v != "png") {
-            error = "--textures takes png, not " + v;
+        if (v != "png" && v != "keep") {
+            error = "--textures takes png or keep, not " + v;
             return OptionParse::failed;
         }
-        settings.output.texturesPng = true;
+        settings.output.texturesPng = v == "png";
     } else if (w == "--template") {
         if (!takeValue(words, i, settings.output.templatePath, error)) return OptionParse::failed;
     } else if (w == "--strict") {

@@ -39,6 +39,10 @@ void addTextureCopies(const convert::ConvertedModel& model, const OutputSettings
                                                 &diagnostics, exportOptions);
     }
     gpb::reportTexturesTheEngineCannotLoad(out.bundle, diagnostics);
+    // Without the copies, say which textures the engine will not find beside the .material.
+    if (!settings.texturesPng)
+        gpb::reportTexturesNotBesideMaterial(model, out.bundle, gpb::materialPathFor(target.bundlePath),
+                                             diagnostics);
 }
 
 io::SaveSetResult commitOutput(BuiltOutput& out, const OutputTarget& target, io::FilePlan* plan,
