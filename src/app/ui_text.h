@@ -23,6 +23,15 @@ inline constexpr const char* kStageConverting = "変換中";
 inline constexpr const char* kStageUploading = "GPUへ転送中";
 inline constexpr const char* kStageWriting = "書き出し中";
 
+// The question before a save replaces files (a GTK dialog: its characters need no atlas).
+inline constexpr const char* kReplaceTitle = "上書きの確認";
+inline constexpr const char* kReplaceText = "次のファイルはすでにあります。置き換えますか?";
+inline constexpr const char* kReplaceAll = "すべて置き換える";
+inline constexpr const char* kReplaceKeepMaterial = ".materialは残す(gpbのみ保存)";
+inline constexpr const char* kReplaceCancel = "キャンセル";
+// Printed after a save that kept the existing .material: "robot.material: 元のまま残しました".
+inline constexpr const char* kKeptMaterialLine = "元のまま残しました";
+
 inline constexpr const char* kAllUiTexts[] = {
     kWindowTitle,
     kWaitingText,
@@ -41,6 +50,7 @@ inline constexpr const char* kAllUiTexts[] = {
     kStageConverting,
     kStageUploading,
     kStageWriting,
+    kKeptMaterialLine,
     "設定",
     "fps",
     "カウンタ",

@@ -91,7 +91,7 @@ void parseFaceLineInto(std::string_view line, MqoFace& face) {
         bool havePending = false; // an odd last number is left over
         forEachNumber<double>(*uv, [&](double x) {
             if (havePending)
-                face.uv.push_back(Vec2d{first, x});
+                face.uv.push_back(Vec2f{static_cast<float>(first), static_cast<float>(x)});
             else
                 first = x;
             havePending = !havePending;
@@ -107,6 +107,16 @@ MqoFace parseFaceLine(std::string_view line) {
     MqoFace face;
     parseFaceLineInto(line, face);
     return face;
+}
+
+bool materialNameRunsOn(std::string_view name) {
+    static constexpr std::string_view kClauses[] = {
+        "shader(", "dbls(",   "col(",  "dif(",     "amb(",     "emi(",     "spc(",    "power(",
+        "tex(",    "aplane(", "bump(", "reflect(", "refract(", "spc_col(", "amb_col("};
+    for (std::string_view clause : kClauses)
+        for (size_t at = name.find(clause); at != std::string_view::npos; at = name.find(clause, at + 1))
+            if (at > 0 && (name[at - 1] == ' ' || name[at - 1] == '\t')) return true;
+    return false;
 }
 
 MqoMaterial parseMaterialLine(std::string_view line) {

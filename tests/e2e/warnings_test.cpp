@@ -30,7 +30,8 @@ TEST_F(Warnings, OpeningADocumentWithProblemsSaysSoAndListsThem) {
     const std::vector<std::string>& lines = app->platform.textArea.lines;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
-              "faulty.mqo: 警告: テクスチャ nowhere.bmp が見つかりません(白で表示します)(材質「skin」)");
+              "faulty.mqo: 警告: テクスチャ nowhere.bmp "
+              "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
     EXPECT_EQ(lines[1],
               "faulty.mqo: 警告: 無い頂点を使う面を除外しました(2件、最初: オブジェクト「box」、面 1)");
     shot("warnings_open_outcome");
