@@ -114,9 +114,15 @@ uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
+uniform int u_flat;
 out vec4 o_color;
 void main() {
     vec4 base = texture(u_texture, v_texcoord) * u_color;
+    // Flat: the colour as it is, no light; fully transparent pixels still write depth.
+    if (u_flat != 0) {
+        o_color = base;
+        return;
+    }
     if (base.a <= 0.0) discard;
     float len = length(v_normal);
     float diffuse = len > 1e-6 ? max(dot(v_normal / len, u_lightDirection), 0.0) : 0.0;
@@ -216,7 +222,7 @@ struct LineVertex {
 struct Renderer3D::Impl {
     GLuint meshProgram = 0, lineProgram = 0;
     GLint uWorldViewProjection = -1, uWorld = -1, uTexture = -1, uColor = -1, uAmbient = -1,
-          uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1;
+          uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1, uFlat = -1;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<LineVertex> lineScratch;
 };
@@ -262,6 +268,7 @@ bool Renderer3D::init(std::string* error) {
     impl->uAmbient = glGetUniformLocation(p, "u_ambient");
     impl->uLightDirection = glGetUniformLocation(p, "u_lightDirection");
     impl->uLightColor = glGetUniformLocation(p, "u_lightColor");
+    impl->uFlat = glGetUniformLocation(p, "u_flat");
     impl->uLineViewProjection = glGetUniformLocation(impl->lineProgram, "u_viewProjection");
 
     glGenVertexArrays(1, &impl->lineVao);
@@ -491,6 +498,7 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     d.lightColor = lightColor_;
     d.lightDirection = lightDirection_;
     d.rasterizer = meshRasterizer_;
+    d.flat = shading_ == Shading::flat;
     if (recording_) {
         d.mesh = mesh.gpu;
         d.texture = texture.gpu;
@@ -517,6 +525,7 @@ void Renderer3D::drawRange(unsigned vao, unsigned tex, uint32_t start, uint32_t 
     glUniform3f(impl_->uAmbient, d.ambient.r, d.ambient.g, d.ambient.b);
     glUniform3f(impl_->uLightDirection, d.lightDirection.x, d.lightDirection.y, d.lightDirection.z);
     glUniform3f(impl_->uLightColor, d.lightColor.r, d.lightColor.g, d.lightColor.b);
+    glUniform1i(impl_->uFlat, d.flat ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glUniform1i(impl_->uTexture, 0);
@@ -553,7 +562,7 @@ bool sameDraw(const PictureDraw& a, const PictureDraw& b) {
            sameColor(a.color, b.color) && sameColor(a.ambient, b.ambient) &&
            sameColor(a.lightColor, b.lightColor) && a.lightDirection.x == b.lightDirection.x &&
            a.lightDirection.y == b.lightDirection.y && a.lightDirection.z == b.lightDirection.z &&
-           a.rasterizer == b.rasterizer && sameLines(a.lines, b.lines);
+           a.rasterizer == b.rasterizer && a.flat == b.flat && sameLines(a.lines, b.lines);
 }
 
 } // namespace
