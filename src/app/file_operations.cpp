@@ -46,6 +46,9 @@ void clearAll(App& app, Data& data) {
     data.previews.clear();
     data.coarse.clear();
     data.modelBox = {};
+    // The kept pictures hold the model's GL buffers; the next frame records new ones.
+    app.still.full = {};
+    app.still.standIn = {};
     clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
