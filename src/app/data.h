@@ -5,10 +5,10 @@
 #include "app/background_work.h"
 #include "app/bundle_viewer.h"
 #include "app/help.h"
-#include "app/input_settings.h"
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
+#include "pipeline/conversion_settings.h"
 #include "platform/effect_group.h"
 #include "platform/gui.h"
 
@@ -32,7 +32,7 @@ struct Data {
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
     // The input settings the shown model was converted with.
-    InputSettings shownSettings;
+    pipeline::ModelSettings shownSettings;
     // Folders the open and save dialogs start in ("" until a file was opened or saved).
     std::string lastOpenFolder, lastSaveFolder;
     // An opened bundle, the outline, the animation player (bundle_viewer.h).

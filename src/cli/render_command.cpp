@@ -3,26 +3,22 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
 #include "app/preview_drawing.h"
+#include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
-#include "convert/texture_search.h"
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
 #include "io/image_decode.h"
-#include "io/parallel_for.h"
-#include "mqo/mqo_file.h"
+#include "pipeline/model_open.h"
+#include "pipeline/output_plan.h"
 #include "platform/renderer3d.h"
 
 namespace cli {
@@ -41,6 +37,7 @@ int hexDigit(char c) {
     return -1;
 }
 
+// Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
 // Decodes a texture for a picture of pictureSize pixels: no larger than the picture can show
 // (twice its size, at least 1024 pixels a side), reduced while it is decoded, so eight 8192-pixel
 // textures cost a few megabytes, not gigabytes. nullptr leaves the white fallback.
@@ -54,32 +51,6 @@ convert::TextureHandle loadTexture(const std::string& path, int pictureSize) {
     image->rgba = std::move(decoded.rgba);
     image->path = path;
     return image;
-}
-
-// Every texture the document names, decoded on all cores before the conversion asks for them one
-// by one: inflating large textures is most of a render's work.
-std::unordered_map<std::string, convert::TextureHandle> decodeTextures(const mqo::MqoDocument& document,
-                                                                       int pictureSize) {
-    const std::string folder = convert::documentFolder(document.path);
-    convert::TextureSearchCache searched;
-    std::vector<std::string> paths;
-    std::unordered_set<std::string> seen;
-    for (const mqo::MqoMaterial& material : document.materials) {
-        if (!material.tex || material.tex->empty()) continue;
-        std::string path = convert::resolveTexturePath(folder, *material.tex, &searched);
-        if (seen.insert(path).second) paths.push_back(std::move(path));
-    }
-    std::vector<convert::TextureHandle> decoded(paths.size());
-    io::parallelFor(paths.size(), [&](size_t i, unsigned) {
-        try {
-            decoded[i] = loadTexture(paths[i], pictureSize);
-        } catch (const std::exception&) {
-            decoded[i] = nullptr; // out of memory for this one: it is shown white
-        }
-    });
-    std::unordered_map<std::string, convert::TextureHandle> byPath;
-    for (size_t i = 0; i < paths.size(); ++i) byPath.emplace(paths[i], std::move(decoded[i]));
-    return byPath;
 }
 
 } // namespace
@@ -110,24 +81,26 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 error = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
-        } else if (w == "--scale") {
+        } else if (OptionParse parsed = parseModelOption(words, i, args.settings, error);
+                   parsed != OptionParse::notMine) {
+            if (parsed == OptionParse::failed) return false;
+        } else if (w == "--engine-view") {
+            args.engineView = true;
+        } else if (w == "--view") {
             if (!value(v)) return false;
-            if (v == "10" || v == "1" || v == "0.1") {
-                args.scale = v == "10" ? 10.0 : v == "1" ? 1.0 : 0.1;
-            } else {
-                error = "--scale takes 10, 1 or 0.1, not " + v;
+            int used = 0;
+            float* c = args.view;
+            const int read = std::sscanf(v.c_str(), "%f,%f,%f,%f,%f,%f,%f%n", &c[0], &c[1], &c[2], &c[3],
+                                         &c[4], &c[5], &c[6], &used);
+            bool ok = read == 7 && c[6] > 0.0f && c[6] < 180.0f;
+            if (ok && v.size() > size_t(used))
+                ok = std::sscanf(v.c_str() + used, ",%dx%d", &args.width, &args.height) == 2 &&
+                     args.width >= 8 && args.width <= 4096 && args.height >= 8 && args.height <= 4096;
+            if (!ok) {
+                error = "--view takes ex,ey,ez,tx,ty,tz,fovy[,WIDTHxHEIGHT], not " + v;
                 return false;
             }
-        } else if (w == "--split") {
-            if (!value(v)) return false;
-            if (v == "simple" || v == "fan" || v == "projection") {
-                args.splitMode = v == "simple" ? 0 : v == "fan" ? 1 : 2;
-            } else {
-                error = "--split takes simple, fan or projection, not " + v;
-                return false;
-            }
-        } else if (w == "--double-sided") {
-            args.doubleSided = true;
+            args.hasView = true;
         } else if (w == "--background") {
             if (!value(v)) return false;
             if (v == "transparent") {
@@ -189,30 +162,31 @@ int runRender(const RenderArgs& args) {
             io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
         !refused.empty())
         return fail(args.input, refused + "; nothing written");
-    mqo::MqoDocument document;
-    mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
-    if (loaded.status == mqo::LoadStatus::cannotOpen)
-        return fail(args.input, "cannot open: " + loaded.reason);
-    if (loaded.status != mqo::LoadStatus::ok) return fail(args.input, loaded.reason);
-
-    convert::ConvertOptions options;
-    if (args.doubleSided) options.push_back("addFaceForDouble");
-    options.push_back("cut0" + std::to_string(args.splitMode));
-    std::vector<convert::ConvertedModel> models(1);
-    const auto decoded = decodeTextures(document, args.size);
     // Every texture file found, decoded or not: the picture may replace none of them.
     std::mutex texturesRead;
     std::vector<io::PlannedFile> textures;
-    convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
+    pipeline::OpenRequest request;
+    request.path = args.input;
+    request.settings = args.settings;
+    request.keepPartial = true; // a thumbnail shows what could be read
+    request.loadTexture = [&](const std::string& path) {
         {
             std::lock_guard lock(texturesRead);
             textures.push_back({path, "the texture", {}});
         }
-        auto it = decoded.find(path);
-        return it != decoded.end() ? it->second : loadTexture(path, args.size);
-    });
+        return loadTexture(path, args.size);
+    };
+    pipeline::OpenedModel opened = pipeline::openModel(request);
+    if (opened.failure == pipeline::OpenFailure::cannotOpen)
+        return fail(args.input, "cannot open: " + opened.reason);
+    if (!opened.ok()) return fail(args.input, opened.reason);
     if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
         return fail(args.input, refused + "; nothing written");
+
+    std::vector<convert::ConvertedModel> models(1);
+    models[0] = std::move(opened.model);
+    mqo::MqoDocument lights;
+    lights.scene = opened.scene;
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
@@ -220,7 +194,9 @@ int runRender(const RenderArgs& args) {
 
     HeadlessGl gl;
     std::string error;
-    if (!gl.open(args.size, args.size, error)) return fail(args.output, "cannot draw: " + error);
+    const int width = args.width > 0 ? args.width : args.size,
+              height = args.height > 0 ? args.height : args.size;
+    if (!gl.open(width, height, error)) return fail(args.output, "cannot draw: " + error);
     std::vector<uint8_t> rgba;
     {
         // The renderer and the models' GPU copies go before the context.
@@ -228,7 +204,7 @@ int runRender(const RenderArgs& args) {
         if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
-        app::applyDocumentLights(document, renderer);
+        app::applyDocumentLights(lights, renderer);
         if (args.transparent)
             renderer.setBackground({0, 0, 0, 0});
         else
@@ -239,8 +215,16 @@ int runRender(const RenderArgs& args) {
         app::OrbitCamera camera = app::defaultOrbitCamera();
         const app::Bounds3 box = app::modelBounds(models);
         if (!box.empty()) app::applyFraming(camera, app::frameBounds(box, 1.0));
-        renderer.beginFrame(args.size, args.size);
-        app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+        if (args.engineView) renderer.setShading(platform::Shading::flat);
+        renderer.beginFrame(width, height);
+        if (args.hasView) {
+            // The bundle's z is the preview's -z.
+            const float* c = args.view;
+            renderer.setCamera({c[0], c[1], -c[2]}, {c[3], c[4], -c[5]}, {0.0f, 1.0f, 0.0f},
+                               c[6] * 3.14159265f / 180.0f, 0.25f, 10000.0f);
+        } else {
+            app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+        }
         app::drawModels(renderer, models, previews);
         rgba = gl.read();
         models.clear();
@@ -252,7 +236,7 @@ int runRender(const RenderArgs& args) {
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (!stbi_write_png_to_func(append, &png, args.size, args.size, 4, rgba.data(), args.size * 4))
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4))
         return fail(args.output, "cannot encode the PNG");
     io::WriteResult written = io::writeFileAtomic(args.output, png);
     if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
