@@ -83,7 +83,6 @@ void showBundle(App& app, Data& data, const std::string& path) {
     clearViewer(data);
     Viewer& v = data.viewer;
     v.scene = openBundleScene(path, app.loadTexture);
-    if (!v.scene->load.ok) printLine(app.platform, baseName(path) + ": " + v.scene->load.error);
     for (const std::string& problem : v.scene->textureProblems)
         printLine(app.platform, baseName(path) + ": " + problem);
 

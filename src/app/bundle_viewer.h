@@ -33,7 +33,7 @@ struct Viewer {
 };
 
 // After an opened bundle has been listed: loads it for the preview, shows its outline and, when
-// it has animations, the player. A read that stopped early prints one line saying where.
+// it has animations, the player. Where a read stopped early is told by the outcome of the open.
 void showBundle(App& app, Data& data, const std::string& path);
 
 // Forgets the shown bundle, the document's animations, the outline and the player.

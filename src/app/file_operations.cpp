@@ -2,6 +2,7 @@
 #include "app/diagnostic_lines.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
+#include "app/outcome_strip.h"
 #include "app/preview_drawing.h"
 #include "app/save_naming.h"
 #include "app/ui_text.h"
@@ -36,8 +37,9 @@ static std::string fileNameOf(const std::string& path) {
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-void clearAll(App& app, Data& data) {
-    clearPrint(app.platform);
+void clearAll(App& /*app*/, Data& data) {
+    // The log keeps everything since the window opened; the listing belongs to the shown bundle.
+    data.listing = {};
     data.models.clear();
     data.previews.clear();
     data.coarse.clear();
@@ -68,11 +70,9 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     if (failure) {
         // The model on show stays: a file that cannot be read is no reason to lose it. After a
         // settings change the panels go back to what that model was converted with.
-        clearPrint(app.platform);
         if (reconversion) showInputSettings(data, data.shownSettings);
-        postMessage(app, data, failure);
         const std::string& reason = load.status != mqo::LoadStatus::ok ? load.reason : result.error;
-        if (!reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + reason);
+        postMessage(app, data, failure, fileNameOf(path), reason);
         return;
     }
     clearAll(app, data);
@@ -85,9 +85,10 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     data.coarse.back() = std::move(result.coarse);
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
+    postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown,
+                fileNameOf(path));
     for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
         printLine(app.platform, line);
-    postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
     modelChanged(app, data, !reconversion);
     mqo::MqoDocument lights;
@@ -112,17 +113,23 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     std::string reason;
     const bool ok = gpb::readBundleFile(
         path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
-    if (ok)
-        clearAll(app, data);
-    else
-        clearPrint(app.platform);
-    for (const std::string& line : lines) printLine(app.platform, line);
     if (!ok) {
-        postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + reason);
+        // What could be listed before the reading stopped is still worth seeing.
+        if (!lines.empty()) showListing(app, data, fileNameOf(path), std::move(lines));
+        postMessage(app, data, kMsgOpenFailed, fileNameOf(path), reason);
         return;
     }
-    showBundle(app, data, path); // the listing stays; the bundle is also drawn, with its outline
+    clearAll(app, data);
+    showListing(app, data, fileNameOf(path), std::move(lines));
+    showBundle(app, data, path); // the bundle is also drawn, with its outline
+    // A bundle of which nothing could be read failed to load; one that stopped early shows what
+    // it has, with a warning.
+    const BundleScene& scene = *data.viewer.scene;
+    const char* outcome = scene.load.ok && scene.textureProblems.empty() ? kMsgShown
+                          : scene.bundle.nodes.empty() && scene.bundle.meshes.empty() && !scene.load.ok
+                              ? kMsgLoadFailed
+                              : kMsgShownWithWarnings;
+    postMessage(app, data, outcome, fileNameOf(path), scene.load.ok ? std::string() : scene.load.error);
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
@@ -135,6 +142,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     std::optional<std::string> path =
         app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
                              bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
+    forgetReleasedKeys(app.platform.input);
     if (!path) {
         if (cancelled) *cancelled = true;
         return std::nullopt;
@@ -144,7 +152,8 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     const Panel& output = *data.guis[kOutputPanel];
     SaveInput input;
     input.model = &data.models.front();
-    if (itemChecked(output, "cb_anim")) input.options.push_back("useanim");
+    // A disabled box does nothing, whatever its check mark says.
+    if (isEnabled(output, "cb_anim") && itemChecked(output, "cb_anim")) input.options.push_back("useanim");
     input.withMaterial = itemChecked(output, "cb_material");
     input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
@@ -155,6 +164,14 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
 bool applySaveResult(App& app, const SaveResult& result) {
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
+}
+
+bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath) {
+    const char* text = result.ok ? (result.warned ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
+    // A failure's reason is its last line.
+    postMessage(app, data, text, fileNameOf(bundlePath),
+                result.ok || result.lines.empty() ? std::string() : result.lines.back());
+    return applySaveResult(app, result);
 }
 
 bool saveBundle(App& app, Data& data, bool* cancelled) {
