@@ -23,6 +23,7 @@ const Wording kWordings[] = {
      " はエンジンが読めない形式です(.png .pvr .ddsのみ。PNGで出力できます)"},
     {io::kind::kTextureAbsolutePath, "テクスチャ ", " は絶対パスです。.materialにはファイル名だけが入ります"},
     {io::kind::kTextureNotWritten, "テクスチャ ", " をPNGにできませんでした"},
+    {io::kind::kTextureCopyRenamed, "テクスチャを ", " として出力しました(同じ名前の別のファイルは残します)"},
     {io::kind::kFaceCornerOutOfRange, "", "無い頂点を使う面を除外しました"},
     {io::kind::kFaceMaterialOutOfRange, "", "無い材質の面を除外しました"},
     {io::kind::kFaceTooFewCorners, "", "頂点が3つ未満の面を除外しました"},

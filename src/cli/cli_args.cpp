@@ -7,7 +7,8 @@ namespace cli {
 const char* const kUsage =
     "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
-    "                        [--template FILE] [-j N] [--no-mirror] [--textures png] [--quiet]\n"
+    "                        [--keep-material] [--template FILE] [-j N] [--no-mirror]\n"
+    "                        [--textures png] [--quiet]\n"
     "                        [--strict] [--keep-partial] [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
@@ -25,7 +26,11 @@ const char* const kUsage =
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
-    "         the problems of every input as JSON.\n"
+    "         the problems of every input as JSON. An output that would replace an input or\n"
+    "         another output is refused before anything is written; PNG copies take the next\n"
+    "         free name (wood_2.png) rather than replace a file the .material did not name.\n"
+    "         --keep-material leaves an existing .material as it is (the bundle alone is\n"
+    "         written).\n"
     "list     prints the structure of a bundle, one item per line.\n"
     "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
     "         transparent background), without a display; file managers use it for thumbnails.\n";
@@ -83,6 +88,8 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
             args.animations = true;
         } else if (w == "--no-material") {
             args.material = false;
+        } else if (w == "--keep-material") {
+            args.keepMaterial = true;
         } else if (w == "--textures") {
             if (!value(v)) return false;
             if (v != "png") {

@@ -10,13 +10,14 @@ namespace cli {
 
 struct ConvertArgs {
     std::vector<std::string> inputs;
-    std::string output;       // only with one input; "" = each input with ".gpb"
-    double scale = 1.0;       // 10, 1 or 0.1, as the GUI's radio buttons
-    bool doubleSided = false; // "addFaceForDouble"
-    int splitMode = 2;        // 0 simple, 1 fan, 2 projection (the GUI's default)
-    bool animations = false;  // "useanim"
-    bool material = true;     // write the .material file beside the bundle
-    std::string templatePath; // "" = template.material beside the executable
+    std::string output;        // only with one input; "" = each input with ".gpb"
+    double scale = 1.0;        // 10, 1 or 0.1, as the GUI's radio buttons
+    bool doubleSided = false;  // "addFaceForDouble"
+    int splitMode = 2;         // 0 simple, 1 fan, 2 projection (the GUI's default)
+    bool animations = false;   // "useanim"
+    bool material = true;      // write the .material file beside the bundle
+    bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
+    std::string templatePath;  // "" = template.material beside the executable
     int jobs = 1;
     bool mirror = true;       // objects with a mirror get their reflected halves ("nomirror" when off)
     bool texturesPng = false; // --textures png: found textures written as PNG beside the .material

@@ -12,11 +12,14 @@
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
 #include "convert/converted_model.h"
+#include "gpb/animation_description.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_save.h"
 #include "gpb/material_file.h"
 #include "gpb/texture_export.h"
 #include "io/display_text.h"
+#include "io/file_plan.h"
+#include "io/file_set_save.h"
 #include "mqo/mqo_file.h"
 
 namespace cli {
@@ -26,7 +29,9 @@ namespace {
 struct Job {
     std::string input;
     std::string output;
-    std::string messages; // lines for stderr, printed when the job ends
+    bool keepMaterial = false; // --keep-material and the .material is there: the bundle alone
+    bool readsReport = false;  // a texture it reads is the report's file
+    std::string messages;      // lines for stderr, printed when the job ends
     bool ok = false;
     ReportEntry report; // for --report
 };
@@ -37,15 +42,8 @@ bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
     return false;
 }
 
-std::string sameFileKey(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    if (ec) p = std::filesystem::absolute(path, ec).lexically_normal();
-    return p.string();
-}
-
 void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
-                const StopSignals& stop) {
+                const StopSignals& stop, io::FilePlan& plan) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
         if (job.report.error.empty()) job.report.error = text;
@@ -55,6 +53,9 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
         return stop.requested();
     };
     io::Diagnostics& diagnostics = job.report.diagnostics;
+    // A save into the model's folder cut short by a kill is settled before it is read.
+    for (const std::string& line : io::settleFolderOf(job.input))
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
     // Warnings come before the line that says why the input failed, if it did.
     auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
     progress.step("reading " + io::escapeControlCharacters(job.input));
@@ -101,10 +102,29 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     gpb::buildBundle(model, bundle, buildOptions, {}, &diagnostics);
     job.report.statistics = bundleStatistics(bundle, model.parts.size());
     job.report.converted = true;
+    // The textures found join the plan: none of them may be an output of this run.
+    std::vector<io::PlannedFile> textureReads;
+    for (const auto& texture : model.textures)
+        if (texture && !texture->path.empty())
+            textureReads.push_back({texture->path, "the texture", job.input});
+    if (std::string refused = io::addToPlan(plan, textureReads, {}); !refused.empty()) {
+        say(job.input, refused + "; nothing written");
+        // The report is written after every job: it must not be written over this texture either.
+        for (const io::PlannedFile& texture : textureReads)
+            if (!args.reportPath.empty() && io::sameExistingFile(texture.path, args.reportPath))
+                job.readsReport = true;
+        return;
+    }
+    const bool withMaterial = args.material && !job.keepMaterial;
     std::unique_ptr<gpb::TextureExport> textures;
-    if (args.material && args.texturesPng)
-        textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(job.output), bundle, &diagnostics);
-    if (args.material) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+    if (withMaterial && args.texturesPng) {
+        gpb::TextureExportOptions exportOptions;
+        exportOptions.plan = &plan;
+        exportOptions.owner = job.input;
+        textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(job.output), bundle, &diagnostics,
+                                            exportOptions);
+    }
+    if (withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
     model.clear();
     tell();
     if (args.strict && diagnostics.hasWarnings()) {
@@ -115,11 +135,19 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
 
     gpb::BundleSaveRequest request;
     request.bundlePath = job.output;
-    request.withMaterial = args.material;
+    request.withMaterial = withMaterial;
     request.templatePath = templatePath;
+    request.plan = &plan;
+    request.owner = job.input;
     if (textures) request.extra = textures->files;
     request.options.stopRequested = [&stop] { return stop.requested(); };
     io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
+    for (const std::string& line : saved.recovered)
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
+    if (saved.ok && job.keepMaterial && !args.quiet)
+        job.messages += io::escapeControlCharacters("varnholt-cli: " + gpb::materialPathFor(job.output) +
+                                                    ": kept as it is (--keep-material)") +
+                        "\n";
     if (!saved.ok) {
         if (args.material && saved.path == templatePath)
             say(job.input, saved.reason);
@@ -133,10 +161,10 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
 void runJob(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
-            const StopSignals& stop) {
+            const StopSignals& stop, io::FilePlan& plan) {
     std::string failure;
     try {
-        convertOne(job, args, templatePath, progress, stop);
+        convertOne(job, args, templatePath, progress, stop, plan);
         return;
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
@@ -159,39 +187,52 @@ int runConvert(const ConvertArgs& args) {
         job.output = args.output.empty() ? defaultOutputFor(input) : args.output;
         jobs.push_back(std::move(job));
     }
-    // Refuse outputs (the bundle and its material file) that would overwrite an input or another
-    // input's result.
-    std::map<std::string, std::string> inputs; // key -> input as given
-    for (const Job& job : jobs) inputs.emplace(sameFileKey(job.input), job.input);
+    // Every file the run reads and writes is planned before anything is written: an output that
+    // is an input or another output (compared as files, not names) is refused. The report
+    // belongs to the whole run; a bundle or .material to its input alone.
+    io::FilePlan plan;
     std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;
-    if (args.material) inputs.emplace(sameFileKey(templatePath), templatePath);
-    std::map<std::string, std::string> outputs; // key -> the input that writes it
+    std::vector<io::PlannedFile> reads;
+    for (const Job& job : jobs) {
+        reads.push_back({job.input, "the model", {}});
+        if (args.animations)
+            reads.push_back({gpb::animationPathFor(job.input), "the animation description", job.input});
+    }
+    if (args.material) reads.push_back({templatePath, "the template", {}});
+    if (std::string refused = io::addToPlan(plan, reads, {}); !refused.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
+        return 1;
+    }
     std::vector<bool> refused(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        std::vector<std::string> targets = {job.output};
-        if (args.material) targets.push_back(gpb::materialPathFor(job.output));
+        const std::string materialPath = gpb::materialPathFor(job.output);
+        std::vector<io::PlannedFile> writes = {{job.output, "the bundle", job.input}};
         std::string why;
-        if (targets.size() == 2 && sameFileKey(targets[0]) == sameFileKey(targets[1]))
-            why = "the output " + targets[0] +
-                  " would be its own .material file; choose a name that does not end "
-                  "in \".material\"";
-        for (const std::string& target : targets) {
-            if (!why.empty()) break;
-            std::string key = sameFileKey(target);
-            if (auto in = inputs.find(key); in != inputs.end())
-                why = "the output " + target + " would replace the input " + in->second;
-            else if (auto out = outputs.find(key); out != outputs.end())
-                why = "the output " + target + " is already the output of " + out->second;
-            if (!why.empty()) break;
-        }
+        if (args.material && (materialPath == job.output || io::sameExistingFile(materialPath, job.output)))
+            why = "the output " + job.output +
+                  " would be its own .material file; choose a name that does not end in \".material\"";
+        job.keepMaterial = args.material && args.keepMaterial && io::fileKeyOf(materialPath) &&
+                           io::fileKeyOf(materialPath)->name.empty();
+        if (args.material && !job.keepMaterial) writes.push_back({materialPath, "the .material", job.input});
+        if (why.empty()) why = io::addToPlan(plan, {}, writes);
         if (!why.empty()) {
             refused[i] = true;
             job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
             job.report.error = why;
-            continue;
         }
-        for (const std::string& target : targets) outputs.emplace(sameFileKey(target), job.input);
+    }
+
+    // The report is written whatever the jobs do: one that is any other file refuses the run.
+    if (!args.reportPath.empty()) {
+        if (std::string refused = io::addToPlan(plan, {}, {{args.reportPath, "the report", {}}});
+            !refused.empty()) {
+            std::fprintf(
+                stderr, "%s\n",
+                io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
+            return 1;
+        }
     }
 
     StopSignals stop;
@@ -200,7 +241,7 @@ int runConvert(const ConvertArgs& args) {
     auto worker = [&] {
         for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
             Job& job = jobs[i];
-            if (!refused[i]) runJob(job, args, templatePath, *progress, stop);
+            if (!refused[i]) runJob(job, args, templatePath, *progress, stop, plan);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
         }
@@ -216,6 +257,15 @@ int runConvert(const ConvertArgs& args) {
     bool allOk = true;
     for (const Job& job : jobs) allOk = allOk && job.ok;
     if (!args.reportPath.empty()) {
+        for (const Job& job : jobs)
+            if (job.readsReport) {
+                std::fprintf(stderr, "%s\n",
+                             io::escapeControlCharacters("varnholt-cli: the report " + args.reportPath +
+                                                         " would replace a texture of " + job.input +
+                                                         "; not written")
+                                 .c_str());
+                return 1;
+            }
         std::vector<ReportEntry> entries;
         for (Job& job : jobs) {
             job.report.input = job.input;

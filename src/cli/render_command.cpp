@@ -14,6 +14,7 @@
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
+#include "io/file_plan.h"
 #include "io/image_size.h"
 #include "mqo/mqo_file.h"
 #include "platform/renderer3d.h"
@@ -150,6 +151,12 @@ int runRender(const RenderArgs& args) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
     };
+    // The picture may be no file the run reads: the model, or (below) one of its textures.
+    io::FilePlan plan;
+    if (std::string refused =
+            io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
+        !refused.empty())
+        return fail(args.input, refused + "; nothing written");
     mqo::MqoDocument document;
     mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
     if (loaded.status == mqo::LoadStatus::cannotOpen)
@@ -161,6 +168,11 @@ int runRender(const RenderArgs& args) {
     options.push_back("cut0" + std::to_string(args.splitMode));
     std::vector<convert::ConvertedModel> models(1);
     convert::convertDocument(models[0], args.scale, document, options, loadTexture);
+    std::vector<io::PlannedFile> textures;
+    for (const auto& texture : models[0].textures)
+        if (texture && !texture->path.empty()) textures.push_back({texture->path, "the texture", {}});
+    if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
+        return fail(args.input, refused + "; nothing written");
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "gpb/animation_description.h"
 #include "gpb/bundle_writer.h"
 #include "gpb/material_file.h"
 
@@ -62,26 +63,54 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
     std::vector<io::FileToSave> files;
     std::string materialPath = materialPathFor(request.bundlePath);
     std::string materialText;
-    if (request.withMaterial) {
-        if (materialPath == request.bundlePath)
-            return {false, request.bundlePath,
-                    "the bundle would be saved over its own .material file; choose a name that does not end "
-                    "in \".material\""};
+    const bool withMaterial = request.withMaterial;
+    if (withMaterial) {
+        if (materialPath == request.bundlePath || io::sameExistingFile(materialPath, request.bundlePath))
+            return io::SaveSetResult::failed(
+                request.bundlePath,
+                "the bundle would be saved over its own .material file; choose a name that does not end "
+                "in \".material\"");
+    }
+    {
+        io::FilePlan ownPlan;
+        io::FilePlan& plan = request.plan ? *request.plan : ownPlan;
+        std::vector<io::PlannedFile> reads, writes = {{request.bundlePath, "the bundle", request.owner}};
+        if (withMaterial) {
+            reads.push_back({request.templatePath, "the template", {}});
+            writes.push_back({materialPath, "the .material", request.owner});
+        }
+        if (std::string refused = io::addToPlan(plan, reads, writes); !refused.empty())
+            return io::SaveSetResult::failed(request.bundlePath, refused);
+    }
+    if (withMaterial) {
         std::string templateText, reason;
         if (!readTemplate(request.templatePath, templateText, reason)) {
             if (print) print("Not found template");
-            return {false, request.templatePath, reason};
+            return io::SaveSetResult::failed(request.templatePath, reason);
         }
         materialText = materialFileText(bundle, templateText);
     }
     std::string bytes = encodeBundle(bundle, print);
     if (bytes.size() > kMaxBundleBytes)
-        return {false, request.bundlePath,
-                "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address"};
+        return io::SaveSetResult::failed(
+            request.bundlePath,
+            "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address");
     files.push_back({request.bundlePath, bytes, {}});
-    if (request.withMaterial) files.push_back({materialPath, materialText, {}});
+    if (withMaterial) files.push_back({materialPath, materialText, {}});
     for (const io::FileToSave& f : request.extra) files.push_back(f);
     return io::saveFileSet(files, request.options);
+}
+
+std::vector<io::PlannedFile> filesASaveReads(const convert::ConvertedModel& model, bool withMaterial,
+                                             const std::string& templatePath, bool animations) {
+    std::vector<io::PlannedFile> reads;
+    if (!model.sourcePath.empty()) reads.push_back({model.sourcePath, "the model"});
+    if (withMaterial) reads.push_back({templatePath, "the template"});
+    if (animations && !model.sourcePath.empty())
+        reads.push_back({animationPathFor(model.sourcePath), "the animation description"});
+    for (const auto& texture : model.textures)
+        if (texture && !texture->path.empty()) reads.push_back({texture->path, "the texture"});
+    return reads;
 }
 
 } // namespace gpb

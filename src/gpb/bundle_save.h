@@ -9,6 +9,7 @@
 
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
+#include "io/file_plan.h"
 #include "io/file_set_save.h"
 
 namespace gpb {
@@ -17,8 +18,13 @@ struct BundleSaveRequest {
     std::string bundlePath;
     bool withMaterial = true;
     std::string templatePath;          // read when withMaterial
-    std::vector<io::FileToSave> extra; // saved in the same set
+    std::vector<io::FileToSave> extra; // saved in the same set (already claimed in plan)
     io::SaveSetOptions options;
+    // The run's plan (io/file_plan.h), holding what the run reads: the bundle, the .material and
+    // the template are added to it, and a bundle or .material that is a file the run reads or
+    // another of its outputs is refused before anything is written. Null: a plan of this save.
+    io::FilePlan* plan = nullptr;
+    std::string owner; // the input the files belong to, for messages ("robot.mqo")
 };
 
 // Encodes bundle and saves it with its .material (gpb::materialPathFor of the bundle path).
@@ -26,6 +32,11 @@ struct BundleSaveRequest {
 // "x.material"), an unreadable template (printing "Not found template") and a bundle over 4 GiB.
 io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
                                   const PrintLine& print = {});
+
+// The files a save of model reads, for the run's plan: the document, the template (withMaterial),
+// the animation description (animations) and every texture that was found.
+std::vector<io::PlannedFile> filesASaveReads(const convert::ConvertedModel& model, bool withMaterial,
+                                             const std::string& templatePath, bool animations);
 
 // The size of the bundle buildBundle would make of model, without building it (animations not
 // counted). Used to refuse, before anything is built, a bundle that its 32-bit positions cannot

@@ -1,5 +1,6 @@
 #include "gpb/texture_export.h"
 
+#include "gpb/texture_copy_names.h"
 #include "io/image_size.h"
 
 #include <stb_image.h>
@@ -88,9 +89,20 @@ bool encodePng(const std::string& path, std::string& png, std::string& reason) {
 
 std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel& model,
                                                    const std::string& materialPath, GpbBundle& bundle,
-                                                   io::Diagnostics* diagnostics) {
+                                                   io::Diagnostics* diagnostics,
+                                                   const TextureExportOptions& options) {
+    io::FilePlan* plan = options.plan;
     auto result = std::make_unique<TextureExport>();
     const std::string folder = folderOf(materialPath);
+    CopyNaming naming;
+    prepareCopyNaming(naming, materialPath, plan, options.owner);
+    if (!plan) {
+        // Without a run's plan (which holds them already) the images read are this one's.
+        std::vector<io::PlannedFile> sources;
+        for (const auto& texture : model.textures)
+            if (texture && !texture->path.empty()) sources.push_back({texture->path, "the texture"});
+        io::addToPlan(naming.ownPlan, sources, {});
+    }
     std::map<std::string, std::string> nameOfSource; // resolved image path -> file name used
     std::set<std::string> takenNames;                // lower case: file systems may fold case
     auto report = [&](const std::string& material, const std::string& subject, const std::string& text) {
@@ -120,21 +132,20 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
             !takenNames.count(lowerAscii(fileNameOf(source)))) {
             name = fileNameOf(source);
             takenNames.insert(lowerAscii(name));
+            naming.taken.insert(lowerAscii(name));
             nameOfSource[source] = name;
             material.textureName = name;
             continue;
         }
-        for (unsigned n = 2; takenNames.count(lowerAscii(name)) || sameFile(folder + name, source); ++n)
-            name = base + "_" + std::to_string(n) + ".png";
         std::string png, reason;
-        if (!encodePng(source, png, reason)) {
+        if (!options.namesOnly && !encodePng(source, png, reason)) {
             report(material.name, source,
                    "texture " + source + " could not be converted to PNG (" + reason +
                        "); the .material keeps its name");
             nameOfSource[source] = material.textureName;
             continue;
         }
-        takenNames.insert(lowerAscii(name));
+        name = chooseCopyName(naming, base, ".png", source, material.name, diagnostics);
         nameOfSource[source] = name;
         material.textureName = name;
         result->names.push_back(name);
@@ -147,6 +158,24 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
         result->files.push_back(std::move(file));
     }
     return result;
+}
+
+std::vector<std::string> plannedTextureCopies(const convert::ConvertedModel& model,
+                                              const std::string& materialPath) {
+    GpbBundle bundle;
+    for (const convert::ConvertedMaterial& m : model.materials) {
+        GpbMaterial material;
+        material.name = m.name;
+        material.textureName = m.textureName;
+        bundle.materials.push_back(std::move(material));
+    }
+    TextureExportOptions options;
+    options.namesOnly = true;
+    std::vector<std::string> paths;
+    const std::unique_ptr<TextureExport> copies =
+        exportTexturesAsPng(model, materialPath, bundle, nullptr, options);
+    for (const io::FileToSave& file : copies->files) paths.push_back(file.path);
+    return paths;
 }
 
 void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics& diagnostics) {

@@ -22,6 +22,7 @@ inline constexpr const char* kTextureUnreadable = "texture-unreadable"; // found
 inline constexpr const char* kTextureFormat = "texture-format";         // the engine cannot load it
 inline constexpr const char* kTextureAbsolutePath = "texture-absolute-path";
 inline constexpr const char* kTextureNotWritten = "texture-not-written";
+inline constexpr const char* kTextureCopyRenamed = "texture-copy-renamed"; // info: wood_2.png
 inline constexpr const char* kFaceCornerOutOfRange = "face-corner-out-of-range";
 inline constexpr const char* kFaceMaterialOutOfRange = "face-material-out-of-range";
 inline constexpr const char* kFaceTooFewCorners = "face-too-few-corners";

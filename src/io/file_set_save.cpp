@@ -9,10 +9,12 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/save_journal.h"
 
 namespace io {
 
@@ -77,8 +79,10 @@ std::string temporaryName(const std::string& folder, const char* suffix) {
            std::to_string(gTemporaryCounter.fetch_add(1)) + suffix;
 }
 
-// Removes ".varnholt-<pid>-<n>.tmp/.bak" files of processes that no longer run.
+// Removes ".varnholt-<pid>-<n>.tmp/.bak" files of processes that no longer run and left no journal
+// there (a journal that could not be settled may still need them).
 void clearStaleTemporaries(const std::string& folder) {
+    const std::set<long> journaled = processesWithJournals(folder);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     while (const dirent* entry = ::readdir(d)) {
@@ -88,7 +92,8 @@ void clearStaleTemporaries(const std::string& folder) {
         char* end = nullptr;
         errno = 0;
         long pid = std::strtol(p, &end, 10);
-        if (errno || end == p || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+        if (errno || end == p || *end != '-' || pid <= 0 || pid == ::getpid() || journaled.count(pid))
+            continue;
         p = end + 1;
         if (!(*p >= '0' && *p <= '9')) continue;
         while (*p >= '0' && *p <= '9') ++p;
@@ -101,6 +106,7 @@ void clearStaleTemporaries(const std::string& folder) {
 
 struct Pending {
     std::string path, folder;
+    std::string absoluteFolder; // the folder with links resolved, for the journal
     int fd = -1;
     std::string tempPath; // the temporary's name, once it has one
     bool existed = false;
@@ -108,8 +114,31 @@ struct Pending {
     bool renamed = false;
 };
 
-// Undoes the renames done so far and removes every temporary.
-void abandon(std::vector<Pending>& files) {
+// The journal files of a set, locked while this process lives.
+struct SetJournal {
+    std::vector<std::string> paths;
+    std::vector<int> fds;
+
+    void remove() {
+        for (const std::string& path : paths) ::unlink(path.c_str());
+        for (int fd : fds) ::close(fd);
+        paths.clear();
+        fds.clear();
+    }
+};
+
+void syncFolders(const std::set<std::string>& folders) {
+    for (const std::string& folder : folders) {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+}
+
+// Undoes the renames done so far and removes every temporary, then the journal.
+void abandon(std::vector<Pending>& files, SetJournal& journal) {
     for (Pending& f : files) {
         if (f.renamed) {
             if (!f.backupPath.empty()) {
@@ -126,6 +155,56 @@ void abandon(std::vector<Pending>& files) {
         if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
         f.backupPath.clear();
     }
+    journal.remove();
+}
+
+// Writes the journal of files into each of folders (already synced temporaries and backups),
+// synced, and keeps it locked.
+bool writeJournal(const std::vector<Pending>& files, const std::set<std::string>& folders, SetJournal& out,
+                  std::string& reason) {
+    Journal journal;
+    std::vector<std::string> temporaries;
+    for (const std::string& folder : folders) {
+        std::string name = temporaryName(folder, ".journal");
+        journal.copies.push_back(name);
+        temporaries.push_back(name.substr(0, name.size() - 8) + ".tmp");
+    }
+    auto absolute = [](const Pending& f, const std::string& path) {
+        return path.empty() ? path : f.absoluteFolder + "/" + fileNameOf(path);
+    };
+    for (const Pending& f : files) {
+        JournalEntry e;
+        e.target = absolute(f, f.path);
+        e.temporary = absolute(f, f.tempPath);
+        e.backup = absolute(f, f.backupPath);
+        e.existed = f.existed;
+        struct stat st {};
+        if (::lstat(f.tempPath.c_str(), &st) != 0) {
+            reason = errnoText(errno);
+            return false;
+        }
+        e.device = st.st_dev;
+        e.inode = st.st_ino;
+        journal.entries.push_back(std::move(e));
+    }
+    const std::string text = journalText(journal);
+    for (size_t i = 0; i < journal.copies.size(); ++i) {
+        int fd = ::open(temporaries[i].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            reason = errnoText(errno);
+            return false;
+        }
+        out.fds.push_back(fd);
+        if (::flock(fd, LOCK_EX) != 0 || !writeAll(fd, text.data(), text.size(), reason) ||
+            ::fsync(fd) != 0 || ::rename(temporaries[i].c_str(), journal.copies[i].c_str()) != 0) {
+            if (reason.empty()) reason = errnoText(errno);
+            ::unlink(temporaries[i].c_str());
+            return false;
+        }
+        out.paths.push_back(journal.copies[i]);
+    }
+    syncFolders(folders);
+    return true;
 }
 
 // Gives the unnamed temporary of f a name in its folder.
@@ -191,16 +270,39 @@ bool FileSink::write(const void* data, size_t size) {
     return true;
 }
 
+std::vector<std::string> settleFolder(const std::string& folder) {
+    std::vector<std::string> lines = recoverInterruptedSaves(folder);
+    clearStaleTemporaries(folder);
+    return lines;
+}
+
+std::vector<std::string> settleFolderOf(const std::string& path) {
+    return settleFolder(folderOf(path));
+}
+
 SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOptions& options) {
     auto stopped = [&] { return options.stopRequested ? options.stopRequested() : terminationPending(); };
+    auto step = [&](SaveStep s, size_t index) {
+        if (options.onStep) options.onStep(s, index);
+    };
     std::vector<Pending> files(list.size());
     SaveSetResult result;
+    SetJournal journal;
     auto failure = [&](const std::string& path, std::string reason) {
-        abandon(files);
-        return SaveSetResult{false, path, std::move(reason)};
+        abandon(files, journal);
+        return SaveSetResult{false, path, std::move(reason), std::move(result.recovered)};
     };
 
-    // 1. Checks that need no writing.
+    // 1. Interrupted saves into these folders first: they may put files back.
+    {
+        std::set<std::string> seen;
+        for (const FileToSave& f : list) {
+            const std::string folder = folderOf(f.path);
+            if (!seen.insert(folder).second) continue;
+            for (std::string& line : settleFolder(folder)) result.recovered.push_back(std::move(line));
+        }
+    }
+    // Checks that need no writing.
     std::set<std::pair<dev_t, ino_t>> existing;
     std::set<std::string> names;
     std::set<std::string> folders;
@@ -227,11 +329,12 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         }
         if (::access(f.folder.c_str(), W_OK | X_OK) != 0) return failure(f.path, errnoText(errno));
         char real[PATH_MAX];
-        std::string key = (::realpath(f.folder.c_str(), real) ? std::string(real) : f.folder) + "/" + name;
+        if (!::realpath(f.folder.c_str(), real)) return failure(f.path, errnoText(errno));
+        f.absoluteFolder = std::strcmp(real, "/") == 0 ? std::string() : std::string(real);
+        std::string key = f.absoluteFolder + "/" + name;
         if (!names.insert(key).second) return failure(f.path, "the same file is to be saved twice");
         folders.insert(f.folder);
     }
-    for (const std::string& folder : folders) clearStaleTemporaries(folder);
 
     // 2. The temporaries. Named ones exist only while the termination signals are held back, so
     // that no signal can leave one behind.
@@ -264,9 +367,10 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         sink.flush();
         if (!sink.ok()) return failure(f.path, sink.reason());
         if (::fsync(f.fd) != 0) return failure(f.path, errnoText(errno));
+        step(SaveStep::written, i);
     }
 
-    // 3. Names, copies of the old files, and the renames.
+    // 3. Names, copies of the old files, the journal.
     hold.hold();
     if (stopped()) return failure(files.empty() ? std::string() : files[0].path, "stopped by a signal");
     for (Pending& f : files) {
@@ -281,26 +385,34 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
             if (::link(f.path.c_str(), backup.c_str()) == 0) f.backupPath = backup;
         }
     }
+    syncFolders(folders);
+    step(SaveStep::prepared, 0);
+    // One file needs no journal: its rename alone replaces it whole.
+    if (files.size() > 1) {
+        std::string reason;
+        if (!writeJournal(files, folders, journal, reason)) return failure(files[0].path, reason);
+        step(SaveStep::journaled, 0);
+    }
+
+    // 4. The renames.
     for (size_t i = 0; i < files.size(); ++i) {
         Pending& f = files[i];
         if (::rename(f.tempPath.c_str(), f.path.c_str()) != 0) return failure(f.path, errnoText(errno));
         f.tempPath.clear();
         f.renamed = true;
-        if (options.afterRename) options.afterRename(i);
+        step(SaveStep::renamed, i);
         if (i + 1 < files.size() && stopped()) return failure(f.path, "stopped by a signal");
     }
+    // The renames are durable before the journal that could finish them goes.
+    syncFolders(folders);
+    step(SaveStep::committed, 0);
     for (Pending& f : files) {
         if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
         f.backupPath.clear();
     }
-    // Make the renames durable; a failure here loses nothing that was there before.
-    for (const std::string& folder : folders) {
-        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    journal.remove();
+    syncFolders(folders);
+    step(SaveStep::finished, 0);
     return result;
 }
 

@@ -1,16 +1,22 @@
 // Saving several files that belong together (a bundle, its .material, its textures) so that a
-// failure at any step changes none of the files that were there:
-//  1. everything that can be checked is checked first: each path names a file (not a folder or a
+// failure at any step, a kill or a power loss, changes none of the files that were there or
+// leaves the complete new set:
+//  1. interrupted saves into the set's folders are settled first (io/save_journal.h); then
+//     everything that can be checked is checked: each path names a file (not a folder or a
 //     device) in a writable folder, within the file system's name length, and no two paths name
 //     the same file;
 //  2. each file is written to a temporary file in its target's folder and synced; the temporary
 //     has no name while it is written (O_TMPFILE) where the file system allows it, so a process
 //     killed at that point leaves nothing behind;
-//  3. the files are renamed into place one after the other with SIGINT, SIGTERM, SIGHUP and
+//  3. the temporaries get names, the old files hard-linked backups, and a journal naming them all
+//     is written and synced beside them (sets of more than one file);
+//  4. the files are renamed into place one after the other with SIGINT, SIGTERM, SIGHUP and
 //     SIGQUIT held back; when one rename fails, or such a signal arrives before the last one, the
-//     renames already done are undone from hard-linked copies of the old files.
-// Temporaries are named ".varnholt-<pid>-<n>.tmp" / ".bak"; a later save clears the ones in its
-// folders whose process no longer runs (left by a process killed with SIGKILL or a power loss).
+//     renames already done are undone from the backups. Then the journal and the backups go.
+// A process killed between 3 and 4 leaves its journal; the next save into that folder (or
+// io::recoverInterruptedSaves) completes that set. Temporaries are named
+// ".varnholt-<pid>-<n>.tmp" / ".bak"; a later save clears the ones in its folders whose process
+// no longer runs and that no journal still needs.
 #pragma once
 
 #include <cstddef>
@@ -46,12 +52,22 @@ struct FileToSave {
     std::function<bool(FileSink&)> produce; // or a writer of the content; false fails the save
 };
 
+// The points of a save a test can stop it at (SaveSetOptions::onStep).
+enum class SaveStep {
+    written,   // temporary `index` is complete and synced
+    prepared,  // every temporary has its name, every old file its backup
+    journaled, // the journal is on disk
+    renamed,   // file `index` is in place
+    committed, // every file is in place and the renames are on disk
+    finished,  // the journal and the backups are gone
+};
+
 struct SaveSetOptions {
     // Polled while writing and between the renames; true abandons the save (nothing changes).
     // Empty: a pending SIGINT, SIGTERM, SIGHUP or SIGQUIT of the calling thread counts.
     std::function<bool()> stopRequested;
-    // Called after the rename of file i (tests use it to interrupt a save between renames).
-    std::function<void(size_t)> afterRename;
+    // Called at each step (tests use it to interrupt a save there).
+    std::function<void(SaveStep, size_t index)> onStep;
     // Named temporaries even where unnamed ones work (tests use it to exercise that path).
     bool namedTemporaries = false;
 };
@@ -60,8 +76,26 @@ struct SaveSetResult {
     bool ok = true;
     std::string path;   // the file the failure is about, when !ok
     std::string reason; // one line when !ok
+    // Interrupted saves found in the set's folders and settled first, one line each.
+    std::vector<std::string> recovered;
+
+    static SaveSetResult failed(std::string path, std::string reason) {
+        SaveSetResult r;
+        r.ok = false;
+        r.path = std::move(path);
+        r.reason = std::move(reason);
+        return r;
+    }
 };
 
 SaveSetResult saveFileSet(const std::vector<FileToSave>& files, const SaveSetOptions& options = {});
+
+// Settles what saves of dead processes left in folder: completes or undoes each interrupted set
+// (one line each, as io::recoverInterruptedSaves), then removes their stray temporaries and
+// backups. saveFileSet does this for its folders; a run that reads from a folder calls it first.
+std::vector<std::string> settleFolder(const std::string& folder);
+
+// settleFolder for the folder of the file at path.
+std::vector<std::string> settleFolderOf(const std::string& path);
 
 } // namespace io

@@ -207,14 +207,15 @@ TEST(Cli, ErrorsNameTheFileAndTheReason) {
     // The output would be the input itself: refused, the input is untouched.
     r = cli({"convert", good, "-o", good}, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("would replace the input"), std::string::npos);
+    EXPECT_NE(r.err.find("the bundle " + good + " would replace the model " + good), std::string::npos)
+        << r.err;
     EXPECT_EQ(slurp(good), kTriangleMqo);
     // The same for the material file written beside the bundle.
     std::string doc = (dir / "doc.material").string();
     std::ofstream(doc, std::ios::binary) << kTriangleMqo;
     r = cli({"convert", doc}, dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("the output " + doc + " would replace the input " + doc), std::string::npos)
+    EXPECT_NE(r.err.find("the .material " + doc + " would replace the model " + doc), std::string::npos)
         << r.err;
     EXPECT_EQ(slurp(doc), kTriangleMqo);
     EXPECT_FALSE(fs::exists(dir / "doc.gpb"));

@@ -97,7 +97,7 @@ TEST(CliSaves, FailedConversionsChangeNoFile) {
         {{"convert", in, "-o", (dir / "x.material").string()}, "would be its own .material file"},
         // The material file would replace the template it is made from.
         {{"convert", in, "--template", (dir / "robot.material").string()},
-         "would replace the input " + (dir / "robot.material").string()},
+         "would replace the template " + (dir / "robot.material").string()},
         // A base name that fits, while the same name with ".material" does not.
         {{"convert", in, "-o", (dir / (std::string(250, 'n') + ".gpb")).string()},
          "this folder takes names of at most 255 bytes"},

@@ -52,6 +52,11 @@ struct Fixture {
     }
 };
 
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
     const fs::path dir = freshDir("names");
     const fs::path out = dir / "out";
@@ -113,6 +118,73 @@ TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
     EXPECT_EQ(g.bundle.materials[0].textureName, "bad.bmp");
     ASSERT_EQ(bad.entries.size(), 1u);
     EXPECT_EQ(bad.entries[0].kind, io::kind::kTextureNotWritten);
+}
+
+// Copies take names the user never typed, so they never replace a file beside the .material that
+// the .material being replaced did not name: the user's own wood.png, a.png used by another
+// material. They take the next free name, reported; copies written last time are replaced, so
+// exporting again gives the same names. Two models of one batch share the run's plan.
+TEST(TextureExport, CopiesNeverReplaceFilesTheMaterialDidNotName) {
+    const fs::path dir = freshDir("collide");
+    const fs::path out = dir / "out";
+    writeImage(dir / "sub" / "wood.bmp", 255);
+    writeImage(dir / "sub" / "a.bmp", 255);
+    writeImage(dir / "other" / "wood.bmp", 128);
+    fs::create_directories(out);
+    std::ofstream(out / "wood.png") << "the user's own wood.png";
+    writeImage(out / "a.png", 0); // a texture of the model itself, named as it is
+    const std::string material = (out / "model.material").string();
+
+    auto exportOnce = [&](io::FilePlan* plan, std::vector<std::string> sources, io::Diagnostics& d) {
+        Fixture f;
+        for (const std::string& s : sources) f.add(fs::path(s).filename().string(), (dir / s).string());
+        gpb::TextureExportOptions options;
+        options.plan = plan;
+        options.owner = "m.mqo";
+        auto result = gpb::exportTexturesAsPng(f.model, material, f.bundle, &d, options);
+        std::vector<std::string> names;
+        for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(m.textureName);
+        for (const io::FileToSave& file : result->files) std::ofstream(file.path) << file.bytes;
+        return names;
+    };
+    // What the window's question lists before the save: the names the export will choose.
+    {
+        Fixture f;
+        for (const char* s : {"sub/wood.bmp", "sub/a.bmp"})
+            f.add(fs::path(s).filename().string(), (dir / s).string());
+        EXPECT_EQ(gpb::plannedTextureCopies(f.model, material),
+                  (std::vector<std::string>{(out / "wood_2.png").string(), (out / "a_2.png").string()}));
+    }
+    io::Diagnostics d;
+    EXPECT_EQ(exportOnce(nullptr, {"sub/wood.bmp", "sub/a.bmp", "out/a.png"}, d),
+              (std::vector<std::string>{"wood_2.png", "a_2.png", "a.png"}));
+    EXPECT_EQ(slurp(out / "wood.png"), "the user's own wood.png");
+    ASSERT_EQ(d.entries.size(), 2u);
+    EXPECT_EQ(d.entries[0].kind, io::kind::kTextureCopyRenamed);
+    EXPECT_EQ(d.entries[0].severity, io::Severity::info);
+    EXPECT_EQ(d.entries[0].text,
+              "texture " + (dir / "sub/wood.bmp").string() +
+                  " written as wood_2.png: wood.png there is a file the .material did not name");
+
+    // Saved with a .material naming the copies: the next export replaces them, and adds none.
+    std::ofstream(material)
+        << "material m0\n{\n    sampler u_diffuseTexture\n    {\n        path = wood_2.png\n"
+           "    }\n}\nmaterial m1\n{\n    sampler u_diffuseTexture\n    {\n"
+           "        path = a_2.png\n    }\n}\n";
+    const std::string aTwo = slurp(out / "a_2.png");
+    io::Diagnostics again;
+    EXPECT_EQ(exportOnce(nullptr, {"sub/wood.bmp", "sub/a.bmp"}, again),
+              (std::vector<std::string>{"wood_2.png", "a_2.png"}));
+    EXPECT_EQ(slurp(out / "a_2.png"), aTwo);
+    fs::remove(material);
+
+    // Two models of one batch, different images of one base name: two files.
+    io::FilePlan batch;
+    io::Diagnostics one, two;
+    const auto first = exportOnce(&batch, {"sub/wood.bmp"}, one);
+    const auto second = exportOnce(&batch, {"other/wood.bmp"}, two);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(slurp(out / "wood.png"), "the user's own wood.png");
 }
 
 TEST(TextureExport, TexturesTheEngineStopsOn) {

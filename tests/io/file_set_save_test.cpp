@@ -1,4 +1,5 @@
 #include "io/file_set_save.h"
+#include "io/save_journal.h"
 
 #include <csignal>
 #include <filesystem>
@@ -170,8 +171,8 @@ TEST(FileSetSave, SignalsLeaveTheOldPairAndNoTemporaries) {
                 options.namedTemporaries = named;
                 std::vector<io::FileToSave> files = pair.files();
                 if (betweenRenames) {
-                    options.afterRename = [](size_t i) {
-                        if (i == 0) ::kill(::getpid(), SIGTERM);
+                    options.onStep = [](io::SaveStep step, size_t i) {
+                        if (step == io::SaveStep::renamed && i == 0) ::kill(::getpid(), SIGTERM);
                     };
                 } else {
                     files[1].produce = [](io::FileSink& sink) {
@@ -205,4 +206,143 @@ TEST(FileSetSave, StaleTemporariesAreCleared) {
         std::ofstream(pair.dir / name) << "x";
     ASSERT_TRUE(io::saveFileSet(pair.files()).ok);
     EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material", running, other}));
+}
+
+namespace {
+
+std::vector<std::string> journalsIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : namesIn(dir))
+        if (io::isJournalName(name)) names.push_back(name);
+    return names;
+}
+
+// Kills a child saving pair's new set with SIGKILL at the given step.
+void killAt(const Pair& pair, bool named, io::SaveStep at, size_t atIndex) {
+    int status = inChild([&] {
+        io::SaveSetOptions options;
+        options.namedTemporaries = named;
+        options.onStep = [&](io::SaveStep step, size_t i) {
+            if (step == at && i == atIndex) ::raise(SIGKILL);
+        };
+        io::saveFileSet(pair.files(), options);
+        ::_exit(3);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+} // namespace
+
+// A process killed with SIGKILL at any step of a save: the next run into that folder finds the old
+// pair or the new pair, whole, and nothing else. From the journal on, the new pair is completed.
+TEST(FileSetSave, KilledAtEveryStepTheNextRunRestoresAWholePair) {
+    struct Point {
+        io::SaveStep step;
+        size_t index;
+        bool newPair; // what the next run finds
+    };
+    const std::vector<Point> points = {
+        {io::SaveStep::written, 0, false},  {io::SaveStep::written, 1, false},
+        {io::SaveStep::prepared, 0, false}, {io::SaveStep::journaled, 0, true},
+        {io::SaveStep::renamed, 0, true},   {io::SaveStep::renamed, 1, true},
+        {io::SaveStep::committed, 0, true}, {io::SaveStep::finished, 0, true},
+    };
+    for (bool named : {false, true}) {
+        for (bool bySave : {false, true}) {
+            for (const Point& p : points) {
+                const std::string what = std::to_string(int(p.step)) + "/" + std::to_string(p.index) +
+                                         (named ? " named" : "") + (bySave ? " by a save" : " by settling");
+                Pair pair("kill");
+                killAt(pair, named, p.step, p.index);
+                if (bySave) {
+                    // The next save into the folder settles it first, then writes its own files.
+                    const fs::path other = pair.dir / "other.gpb";
+                    io::SaveSetResult r =
+                        io::saveFileSet({{other.string(), "o", {}}, {other.string() + "2", "p", {}}});
+                    ASSERT_TRUE(r.ok) << what << r.reason;
+                    EXPECT_EQ(r.recovered.size(), p.newPair && p.step != io::SaveStep::finished ? 1u : 0u)
+                        << what;
+                    fs::remove(other);
+                    fs::remove(other.string() + "2");
+                } else {
+                    io::settleFolder(pair.dir.string());
+                }
+                if (p.newPair) {
+                    EXPECT_EQ(slurp(pair.bundle), pair.newBundle) << what;
+                    EXPECT_EQ(slurp(pair.material), pair.newMaterial) << what;
+                    EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}))
+                        << what;
+                } else {
+                    pair.expectOld();
+                }
+            }
+        }
+    }
+}
+
+// When a new file of a journaled set is gone (a user removed it, a disk lost it), the set cannot be
+// completed: the next run puts the old files back from their backups.
+TEST(FileSetSave, AnIncompleteJournaledSetIsUndone) {
+    Pair pair("undo");
+    killAt(pair, false, io::SaveStep::renamed, 0);
+    io::Journal journal;
+    std::vector<std::string> journals = journalsIn(pair.dir);
+    ASSERT_EQ(journals.size(), 1u);
+    ASSERT_TRUE(io::parseJournal(slurp(pair.dir / journals[0]), journal));
+    ASSERT_EQ(journal.entries.size(), 2u);
+    fs::remove(journal.entries[1].temporary);
+    std::vector<std::string> lines = io::settleFolder(pair.dir.string());
+    EXPECT_EQ(lines, (std::vector<std::string>{"undid an interrupted save of robot.gpb, robot.material"}));
+    pair.expectOld();
+}
+
+// A journal that cannot be read is left alone, and so is every backup and temporary of its
+// process: they are what it would need. Once it is readable again the set is completed.
+TEST(FileSetSave, BackupsAJournalNeedsAreKept) {
+    Pair pair("keep");
+    killAt(pair, false, io::SaveStep::renamed, 0);
+    std::vector<std::string> journals = journalsIn(pair.dir);
+    ASSERT_EQ(journals.size(), 1u);
+    const fs::path journalPath = pair.dir / journals[0];
+    const std::string text = slurp(journalPath);
+    std::ofstream(journalPath, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() - 4);
+    const std::set<std::string> before = namesIn(pair.dir);
+    EXPECT_EQ(before.size(), 6u); // the pair, the second temporary, two backups, the journal
+    EXPECT_TRUE(io::settleFolder(pair.dir.string()).empty());
+    EXPECT_EQ(namesIn(pair.dir), before);
+    std::ofstream(journalPath, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(io::settleFolder(pair.dir.string()).size(), 1u);
+    EXPECT_EQ(slurp(pair.bundle), pair.newBundle);
+    EXPECT_EQ(slurp(pair.material), pair.newMaterial);
+    EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}));
+}
+
+// The journal of a process that still runs is its own business: another run leaves it alone.
+TEST(FileSetSave, ALiveProcessesJournalIsLeftAlone) {
+    Pair pair("live");
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        io::SaveSetOptions options;
+        options.onStep = [&](io::SaveStep step, size_t i) {
+            if (step != io::SaveStep::renamed || i != 0) return;
+            char c = 0;
+            (void)!::write(ready[1], "r", 1);
+            (void)!::read(release[0], &c, 1);
+        };
+        ::_exit(io::saveFileSet(pair.files(), options).ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_TRUE(io::settleFolder(pair.dir.string()).empty());
+    EXPECT_EQ(journalsIn(pair.dir).size(), 1u);
+    ASSERT_EQ(::write(release[1], "g", 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp(pair.material), pair.newMaterial);
+    EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }

@@ -1,0 +1,83 @@
+#include "gpb/texture_copy_names.h"
+
+#include <sys/stat.h>
+
+#include "gpb/material_read.h"
+#include "io/file_read.h"
+
+namespace gpb {
+
+namespace {
+
+// A .material larger than this is nothing we wrote; none of its names count.
+constexpr uint64_t kMaxMaterialBytes = 64ull << 20;
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+} // namespace
+
+void prepareCopyNaming(CopyNaming& naming, const std::string& materialPath, io::FilePlan* plan,
+                       const std::string& owner) {
+    naming.folder = folderOf(materialPath);
+    naming.plan = plan;
+    naming.owner = owner;
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxMaterialBytes;
+    limits.regularOnly = true;
+    struct stat st {};
+    if (::stat(materialPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    io::FileBytes text = io::readWholeFile(materialPath, limits);
+    if (!text.ok()) return;
+    for (const ReadMaterial& m : readMaterials(text.bytes)) {
+        if (m.texturePath.empty()) continue;
+        // The engine's second look-up, the one that finds copies beside the .material.
+        if (std::optional<io::FileKey> key = io::fileKeyOf(naming.folder + m.texturePath);
+            key && key->name.empty())
+            naming.replaceable.insert(*key);
+    }
+}
+
+std::string chooseCopyName(CopyNaming& naming, const std::string& base, const std::string& suffix,
+                           const std::string& source, const std::string& material,
+                           io::Diagnostics* diagnostics) {
+    io::FilePlan& plan = naming.plan ? *naming.plan : naming.ownPlan;
+    const std::string role = "the PNG copy of " + source;
+    std::string passedOver; // why the first name was not taken
+    for (unsigned n = 1;; ++n) {
+        const std::string name = n == 1 ? base + suffix : base + "_" + std::to_string(n) + suffix;
+        if (naming.taken.count(lowerAscii(name))) continue;
+        const std::string path = naming.folder + name;
+        std::optional<io::FileKey> key = io::fileKeyOf(path);
+        const bool exists = key && key->name.empty();
+        if (exists && !naming.replaceable.count(*key)) {
+            if (n == 1) passedOver = name + " there is a file the .material did not name";
+            continue;
+        }
+        if (!io::claimInPlan(plan, {path, role, naming.owner})) {
+            if (n == 1) passedOver = name + " is another file of this run";
+            continue;
+        }
+        naming.taken.insert(lowerAscii(name));
+        if (!passedOver.empty() && diagnostics) {
+            io::Diagnostic entry;
+            entry.kind = io::kind::kTextureCopyRenamed;
+            entry.severity = io::Severity::info;
+            entry.material = material;
+            entry.subject = name;
+            entry.text = "texture " + source + " written as " + name + ": " + passedOver;
+            diagnostics->add(std::move(entry));
+        }
+        return name;
+    }
+}
+
+} // namespace gpb
