@@ -60,7 +60,19 @@ bool runFrame(App& app) {
     app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
     if (!app.scenes->update()) return false;
     app.scenes->draw();
+    if (app.scenes->state() != SceneState::active) requestFrame(app.platform); // a fade runs
     return true;
+}
+
+bool runLoop(App& app, uint64_t untilMicros) {
+    Platform& p = app.platform;
+    p.waitWhenIdle = true;
+    p.waitLimitMicros = untilMicros;
+    bool running = true;
+    while (running && (untilMicros == 0 || nowMicros() < untilMicros)) running = runFrame(app);
+    p.waitWhenIdle = false;
+    p.waitLimitMicros = 0;
+    return running;
 }
 
 void shutdownApp(App& app) {
@@ -110,8 +122,7 @@ int Main(int argc, char** argv) {
         shutdownApp(app);
         return 1;
     }
-    while (runFrame(app)) {
-    }
+    runLoop(app);
     shutdownApp(app);
     return 0;
 }

@@ -34,6 +34,10 @@ struct App {
 bool initApp(App& app, int argc, char** argv);
 // One pass of the loop: platform update, scene update, scene draw. False when the loop ends.
 bool runFrame(App& app);
+// Runs frames as the program does: waiting in the event queue while nothing changes (see
+// platform::requestFrame), until the window closes (false) or untilMicros (nowMicros() time,
+// 0 = no limit) has passed (true).
+bool runLoop(App& app, uint64_t untilMicros = 0);
 // Destroys the scenes and Data, then the window.
 void shutdownApp(App& app);
 

@@ -159,6 +159,12 @@ bool viewerPosesModel(const Data& data) {
     return !data.viewer.scene && data.viewer.modelBundle && !data.models.empty();
 }
 
+bool viewerAnimates(const Data& data) {
+    const Viewer& v = data.viewer;
+    const gpb::GpbAnimationSet* set = shownAnimations(v);
+    return v.playerPanel && set && !set->list.empty() && v.player.playing;
+}
+
 void drawViewer(App& app, Data& data) {
     Viewer& v = data.viewer;
     if (v.scene) {

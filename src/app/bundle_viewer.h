@@ -47,6 +47,8 @@ void updateViewer(App& app, Data& data, double spinAngle);
 // Whether the open document's parts are posed by the player (the normal preview drawing then
 // leaves them to drawViewer).
 bool viewerPosesModel(const Data& data);
+// Whether an animation is playing, so that every frame shows a new pose.
+bool viewerAnimates(const Data& data);
 
 // Per frame, after the preview: the bundle or the posed document, and the outline window.
 void drawViewer(App& app, Data& data);

@@ -46,7 +46,9 @@ void MainScene::onUpdate() {
     const uint64_t now = nowMicros();
     const double elapsed = lastUpdateMicros_ ? double(now - lastUpdateMicros_) / 1e6 : 1.0 / 60.0;
     lastUpdateMicros_ = now;
-    if (turning) d.turnAngle += turntableStep(elapsed);
+    // The time the loop waited idle before the turntable was switched on does not count.
+    if (turning && wasTurning_) d.turnAngle += turntableStep(elapsed);
+    wasTurning_ = turning;
 
     // 3. Frame rate and frame counter.
     setText(main, "tx_fps", std::to_string(p.frameRate.fps));
@@ -122,6 +124,10 @@ void MainScene::onUpdate() {
         setWindowTitle(p, title);
         shownTitle_ = std::move(title);
     }
+
+    // 15. What moves by itself asks for the next frame; otherwise the loop waits for input.
+    if (turning || !d.messages.effects.empty() || workBusy(d) || viewerAnimates(d)) requestFrame(p);
+    if (d.help.opening) requestFrameAt(p, now + 100000); // until xdg-open has ended
 }
 
 void MainScene::onDraw() {

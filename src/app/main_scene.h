@@ -19,6 +19,7 @@ class MainScene : public platform::Scene<Data> {
     App& app_;
     bool startupFilesOpened_ = false;
     uint64_t lastUpdateMicros_ = 0; // time of the previous update, for the turntable
+    bool wasTurning_ = false;       // the turntable turned in the previous update
     std::string shownTitle_;        // the window title last set
 };
 

@@ -14,6 +14,7 @@
 namespace platform {
 
 static const uint64_t kMinFrameMicros = 16000;
+static const int kSettleFrames = 3;
 static const char* kGuiFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
 static const char* kTextFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
 
@@ -337,6 +338,7 @@ static void present(Platform& p) {
     }
     SDL_GL_SwapWindow(p.window);
     p.frameOpen = false;
+    ++p.presentedFrames;
     // Without a waiting swap (offscreen, some drivers) keep to about 60 frames per second.
     uint64_t now = nowMicros();
     if (p.lastPresentMicros && now - p.lastPresentMicros < kMinFrameMicros)
@@ -344,13 +346,38 @@ static void present(Platform& p) {
     p.lastPresentMicros = nowMicros();
 }
 
+// Blocks until an event arrives or the earliest time a frame is wanted, unless a frame is
+// wanted at once. Input leaves a few frames to draw: a widget reports a click to the update
+// after the frame that saw it, and the frame after that shows the outcome.
+static void waitForFrame(Platform& p) {
+    const bool wanted = p.frameWanted || p.settleFrames > 0 || p.fonts.dirty;
+    if (p.settleFrames > 0) --p.settleFrames;
+    uint64_t until = p.frameWantedAt;
+    if (p.waitLimitMicros && (until == 0 || p.waitLimitMicros < until)) until = p.waitLimitMicros;
+    p.frameWanted = false;
+    p.frameWantedAt = 0;
+    if (!p.waitWhenIdle || wanted) return;
+    for (;;) {
+        int timeoutMs = -1;
+        if (until) {
+            const uint64_t now = nowMicros();
+            if (now >= until) return;
+            timeoutMs = int(std::min<uint64_t>((until - now + 999) / 1000, 1000));
+        }
+        // Waits without taking the event; the poll below reads it.
+        if (timeoutMs < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, timeoutMs)) return;
+    }
+}
+
 bool update(Platform& p) {
     if (p.frameOpen) present(p);
+    waitForFrame(p);
     beginInputFrame(p.input);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type != SDL_DROPFILE) ImGui_ImplSDL2_ProcessEvent(&ev);
         applyEvent(p.input, ev);
+        p.settleFrames = kSettleFrames;
     }
     if (p.input.quit) return false;
     countFrame(p.frameRate, nowMicros());

@@ -36,13 +36,34 @@ struct Platform {
     std::string lastError;
     uint64_t lastPresentMicros = 0;
     uint64_t lastAtlasBuildMicros = 0; // time the last font atlas rebuild took
+    uint64_t presentedFrames = 0;      // frames put on screen so far
+
+    // Frame pacing. The application's own loop sets waitWhenIdle: update() then blocks in the
+    // event wait until input arrives or something asked for a frame; tests that drive frames
+    // one by one leave it off. Requests made while a frame is updated and drawn are for the
+    // frame after it (requestFrame, requestFrameAt).
+    bool waitWhenIdle = false;
+    uint64_t waitLimitMicros = 0; // the wait ends at this time at the latest (0: no limit)
+    bool frameWanted = false;     // the next frame is wanted at once
+    uint64_t frameWantedAt = 0;   // or at this time (0: not at all)
+    int settleFrames = 0;         // frames still drawn after input, until the widgets show its effect
 };
 
 // Creates the window (hidden options come from SDL hints/env), the GL context and ImGui.
 bool initPlatform(Platform& p, const std::string& title = "varnholt", int width = 800, int height = 600);
 // Presents the frame drawn so far, reads this frame's events, counts the frame and begins the
-// next one (GL clear, ImGui frame). False once the window has been asked to close.
+// next one (GL clear, ImGui frame). With waitWhenIdle it first waits while no frame is wanted
+// (no event, no request, nothing to settle). False once the window has been asked to close.
 bool update(Platform& p);
+
+// Something changes over time (an animation, a fade, progress): draw the next frame at once.
+inline void requestFrame(Platform& p) {
+    p.frameWanted = true;
+}
+// Something changes at a known time (a check on a child process, a slow progress text).
+inline void requestFrameAt(Platform& p, uint64_t micros) {
+    if (p.frameWantedAt == 0 || micros < p.frameWantedAt) p.frameWantedAt = micros;
+}
 void shutdownPlatform(Platform& p);
 
 // Window settings.

@@ -73,4 +73,38 @@ TEST_F(Window, PanelsKeepTheirCornersOnResizeAndDragByTheirTitleBars) {
     shot("window_dragged_panel_back_to_800x600");
 }
 
+// The program's loop waits in the event queue while nothing changes: an idle window with the
+// model shown draws no frame in a second; with the turntable on it draws all the time; input
+// wakes it.
+TEST_F(Window, IdleWindowDrawsNothingUntilSomethingMoves) {
+    runUntilMainActive();
+    drop({std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo"});
+    frames(3);
+    ASSERT_EQ(data().models.size(), 1u);
+    data().messages.effects.clear(); // "表示しました" would fade for five seconds
+    platform::Platform& p = app->platform;
+    auto drawnWithin = [&](double seconds) {
+        const uint64_t before = p.presentedFrames;
+        EXPECT_TRUE(app::runLoop(*app, platform::nowMicros() + uint64_t(seconds * 1e6)));
+        return p.presentedFrames - before;
+    };
+    drawnWithin(0.3); // the frames that settle the drop
+    EXPECT_LE(drawnWithin(1.0), 1u) << "idle";
+
+    platform::setChecked(panel(app::kPreviewPanel), "cb_rot", 0, true);
+    frames(1);
+    const double angle = data().turnAngle;
+    EXPECT_GE(drawnWithin(1.0), 10u) << "turning";
+    EXPECT_GT(data().turnAngle, angle + 0.3);
+    platform::setChecked(panel(app::kPreviewPanel), "cb_rot", 0, false);
+    frames(1);
+    drawnWithin(0.3);
+    EXPECT_LE(drawnWithin(1.0), 1u) << "idle again";
+
+    moveMouse(400, 300);
+    const uint64_t before = p.presentedFrames;
+    EXPECT_TRUE(app::runLoop(*app, platform::nowMicros() + 300000));
+    EXPECT_GE(p.presentedFrames - before, 2u) << "input wakes the loop";
+}
+
 } // namespace
