@@ -126,7 +126,8 @@ void MainScene::onUpdate() {
     }
 
     // 15. What moves by itself asks for the next frame; otherwise the loop waits for input.
-    if (turning || !d.messages.effects.empty() || workBusy(d) || viewerAnimates(d)) requestFrame(p);
+    if (turning || workBusy(d) || viewerAnimates(d)) requestFrame(p);
+    if (const uint64_t at = nextStripChange(d.outcomes, now)) requestFrameAt(p, at); // a success fading
     if (d.help.opening) requestFrameAt(p, now + 100000); // until xdg-open has ended
 }
 

@@ -51,4 +51,13 @@ StripView stripView(const Outcomes& outcomes, uint64_t nowMicros) {
     return v;
 }
 
+uint64_t nextStripChange(const Outcomes& outcomes, uint64_t nowMicros) {
+    if (!outcomes.showing || outcomes.history.empty()) return 0;
+    const Outcome& o = outcomes.history.back();
+    if (o.kind != OutcomeKind::success) return 0;
+    const uint64_t fadeFrom = o.atMicros + uint64_t(kSuccessShownSeconds * 1e6), gone = fadeFrom + 1'000'000;
+    if (nowMicros < fadeFrom) return fadeFrom;
+    return nowMicros < gone + 50'000 ? nowMicros : 0; // every frame while it fades
+}
+
 } // namespace app

@@ -58,4 +58,7 @@ struct StripView {
 };
 StripView stripView(const Outcomes& outcomes, uint64_t nowMicros);
 
+// When the strip next changes by itself (a success starting or going on to fade); 0 for never.
+uint64_t nextStripChange(const Outcomes& outcomes, uint64_t nowMicros);
+
 } // namespace app
