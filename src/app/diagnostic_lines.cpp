@@ -17,12 +17,18 @@ const Wording kWordings[] = {
      "バイナリ頂点データ(BVertex)のオブジェクトで読み込みを止めました。以降は含まれません"},
     {io::kind::kEndsInsideChunk, "",
      "ファイルがチャンクの途中で終わっています(壊れています)。読めた所までを表示します"},
-    {io::kind::kTextureNotFound, "テクスチャ ", " が見つかりません(白で表示します)"},
+    {io::kind::kTextureNotFound, "テクスチャ ",
+     " が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)"},
     {io::kind::kTextureUnreadable, "テクスチャ ", " を読み込めません(白で表示します)"},
     {io::kind::kTextureFormat, "テクスチャ ",
      " はエンジンが読めない形式です(.png .pvr .ddsのみ。PNGで出力できます)"},
     {io::kind::kTextureAbsolutePath, "テクスチャ ", " は絶対パスです。.materialにはファイル名だけが入ります"},
     {io::kind::kTextureNotWritten, "テクスチャ ", " をPNGにできませんでした"},
+    {io::kind::kTextureNotBeside, "テクスチャ ",
+     " が.materialの横にありません。エンジンはゲームのフォルダと.materialの横を探します"
+     "(「テクスチャをPNGで出力」で横に書き出せます)"},
+    {io::kind::kMaterialNameRunsOn, "",
+     "材質名が属性(shader, col, tex...)まで続いています。名前を閉じる引用符が半角の\"ではありません"},
     {io::kind::kTextureCopyRenamed, "テクスチャを ", " として出力しました(同じ名前の別のファイルは残します)"},
     {io::kind::kFaceCornerOutOfRange, "", "無い頂点を使う面を除外しました"},
     {io::kind::kFaceMaterialOutOfRange, "", "無い材質の面を除外しました"},
@@ -33,6 +39,8 @@ const Wording kWordings[] = {
     {io::kind::kAnimationMissing, "アニメーション設定 ", " がありません"},
     {io::kind::kAnimationUnreadable, "アニメーション設定 ", " を読めません"},
     {io::kind::kAnimationInvalid, "アニメーション設定 ", " が正しくありません"},
+    {io::kind::kAnimationKeyOrder, "",
+     "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
     {io::kind::kIndices32, "", "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
 };
 

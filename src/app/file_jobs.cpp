@@ -1,11 +1,13 @@
 #include "app/file_jobs.h"
 #include "app/diagnostic_lines.h"
+#include "app/ui_text.h"
 #include "gpb/material_file.h"
 #include "gpb/texture_export.h"
 
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_save.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -82,18 +84,31 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         request.bundlePath = input.bundlePath;
         request.withMaterial = input.withMaterial;
         request.templatePath = input.templatePath;
+        // Every file the save reads is known first: no output may replace one of them.
+        io::FilePlan plan;
+        const bool animations =
+            std::find(input.options.begin(), input.options.end(), "useanim") != input.options.end();
+        io::addToPlan(
+            plan, gpb::filesASaveReads(*input.model, input.withMaterial, input.templatePath, animations), {});
+        request.plan = &plan;
         // The PNG copies of the textures are saved in the same set.
         std::unique_ptr<gpb::TextureExport> textures;
-        if (input.withMaterial && input.texturesPng)
+        if (input.withMaterial && input.texturesPng) {
+            gpb::TextureExportOptions exportOptions;
+            exportOptions.plan = &plan;
             textures = gpb::exportTexturesAsPng(*input.model, gpb::materialPathFor(input.bundlePath), bundle,
-                                                &diagnostics);
+                                                &diagnostics, exportOptions);
+        }
         if (textures) request.extra = textures->files;
         if (input.withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
         for (std::string& line : diagnosticLinesJa(lastPathPart(input.bundlePath), diagnostics))
             result.lines.push_back(std::move(line));
         result.warned = diagnostics.hasWarnings();
         io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, print);
+        for (const std::string& line : saved.recovered) result.lines.push_back(line);
         if (!saved.ok) result.lines.push_back(lastPathPart(saved.path) + ": " + saved.reason);
+        if (saved.ok && !input.keptMaterial.empty())
+            result.lines.push_back(lastPathPart(input.keptMaterial) + ": " + kKeptMaterialLine);
         result.ok = saved.ok;
     } catch (const std::exception& e) {
         result.ok = false;

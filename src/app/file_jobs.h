@@ -64,6 +64,7 @@ struct SaveInput {
     bool texturesPng = false; // cb_texpng: the textures found are saved as PNG beside the .material
     std::string bundlePath;
     std::string templatePath;
+    std::string keptMaterial; // the existing .material the user chose to keep (withMaterial is off)
 };
 
 struct SaveResult {

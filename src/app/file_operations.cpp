@@ -4,6 +4,7 @@
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
 #include "app/preview_drawing.h"
+#include "app/replace_question.h"
 #include "app/save_naming.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
@@ -12,6 +13,7 @@
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_save.h"
 #include "io/data_files.h"
+#include "io/file_set_save.h"
 #include "mqo/mqo_file.h"
 
 #include <malloc.h>
@@ -110,6 +112,8 @@ void openFile(App& app, Data& data, const std::string& path) {
 void openBundleFile(App& app, Data& data, const std::string& path) {
     // The listing is collected first: a bundle that cannot be read leaves the shown model.
     std::vector<std::string> lines;
+    // A save into that folder cut short by a kill is settled first: the view shows a whole set.
+    for (std::string& line : io::settleFolderOf(path)) lines.push_back(std::move(line));
     std::string reason;
     const bool ok = gpb::readBundleFile(
         path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
@@ -158,6 +162,10 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
     input.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    if (!confirmReplacing(app.dialogs, input)) {
+        if (cancelled) *cancelled = true;
+        return std::nullopt;
+    }
     return input;
 }
 

@@ -29,6 +29,14 @@ inline constexpr const char* kLogTitle = "ログ (開いてからの結果と警
 inline constexpr const char* kListingButton = "一覧";
 inline constexpr const char* kListingTitle = "一覧";
 inline constexpr const char* kFailureCount = "失敗";
+// The question before a save replaces files (a GTK dialog: its characters need no atlas).
+inline constexpr const char* kReplaceTitle = "上書きの確認";
+inline constexpr const char* kReplaceText = "次のファイルはすでにあります。置き換えますか?";
+inline constexpr const char* kReplaceAll = "すべて置き換える";
+inline constexpr const char* kReplaceKeepMaterial = ".materialは残す(gpbのみ保存)";
+inline constexpr const char* kReplaceCancel = "キャンセル";
+// Printed after a save that kept the existing .material: "robot.material: 元のまま残しました".
+inline constexpr const char* kKeptMaterialLine = "元のまま残しました";
 
 inline constexpr const char* kAllUiTexts[] = {
     kLogButton,
@@ -54,6 +62,7 @@ inline constexpr const char* kAllUiTexts[] = {
     kStageConverting,
     kStageUploading,
     kStageWriting,
+    kKeptMaterialLine,
     "設定",
     "fps",
     "カウンタ",

@@ -77,6 +77,7 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
         entry.text = "texture " + *source.tex + " not found; tried";
         const std::vector<std::string> places = texturePlacesTried(folder, *source.tex);
         for (size_t i = 0; i < places.size(); ++i) entry.text += (i ? ", " : " ") + tidyPath(places[i]);
+        entry.text += "; the engine stops on it unless the game supplies it";
     }
     diagnostics.add(std::move(entry));
 }

@@ -96,10 +96,19 @@ std::string documentFolder(const std::string& documentPath) {
     return folderOf(absolute);
 }
 
-std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
-                               TextureSearchCache* cache) {
-    TextureSearchCache local;
-    TextureSearchCache& known = cache ? *cache : local;
+namespace {
+
+// The name without the blanks the engine's .material reader trims from a value (C's isspace).
+std::string trimmedAsTheEngineDoes(const std::string& name) {
+    const char* const blanks = " \t\n\v\f\r";
+    const size_t begin = name.find_first_not_of(blanks);
+    if (begin == std::string::npos) return std::string();
+    return name.substr(begin, name.find_last_not_of(blanks) + 1 - begin);
+}
+
+// The search for a name as written: an existing candidate, or "" when none exists.
+std::string findAsWritten(const std::string& folder, const std::string& textureName,
+                          TextureSearchCache& known) {
     std::string name = textureName;
     for (char& c : name)
         if (c == '\\') c = '/';
@@ -114,7 +123,7 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
         if (isRegularFile(inTextures)) return inTextures;
         if (auto found = findIgnoringCase(folder, fileName, known)) return *found;
         if (auto found = findIgnoringCase(folder, "Texture/" + fileName, known)) return *found;
-        return textureName;
+        return std::string();
     }
 
     std::string parent = folder;
@@ -127,7 +136,28 @@ std::string resolveTexturePath(const std::string& folder, const std::string& tex
     if (auto found = findIgnoringCase(folder, name, known)) return *found;
     if (auto found = findIgnoringCase(folder, "Texture/" + name, known)) return *found;
     if (auto found = findIgnoringCase(parent, "Texture/" + name, known)) return *found;
-    return candidates[2];
+    return std::string();
+}
+
+// What is returned when nothing exists: the last described candidate.
+std::string lastCandidate(const std::string& folder, const std::string& textureName) {
+    return texturePlacesTried(folder, textureName).back();
+}
+
+} // namespace
+
+std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
+                               TextureSearchCache* cache) {
+    TextureSearchCache local;
+    TextureSearchCache& known = cache ? *cache : local;
+    // The engine trims the path it reads from the .material, so a name with blanks around it is
+    // looked for without them first; then as written, as before.
+    const std::string trimmed = trimmedAsTheEngineDoes(textureName);
+    if (!trimmed.empty() && trimmed != textureName)
+        if (std::string found = findAsWritten(folder, trimmed, known); !found.empty()) return found;
+    if (std::string found = findAsWritten(folder, textureName, known); !found.empty()) return found;
+    if (textureName.find(':') == 1) return textureName;
+    return lastCandidate(folder, textureName);
 }
 
 std::vector<std::string> texturePlacesTried(const std::string& folder, const std::string& textureName) {

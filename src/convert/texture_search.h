@@ -10,7 +10,9 @@ namespace convert {
 // The folder of a document path: made absolute, cut back to just after its last "/" or "\".
 std::string documentFolder(const std::string& documentPath);
 
-// The path to load for a tex name, given the document folder (ending with a separator):
+// The path to load for a tex name, given the document folder (ending with a separator). The name
+// is first looked for without the blanks around it (the engine trims the path it reads from the
+// .material), then as written, each as follows:
 //  - a name with a drive letter ("C:\..."): the name itself; if that does not exist, its file name
 //    in the document folder, then in folder + "Texture/";
 //  - otherwise folder + "/" + name, then folder + "/Texture/" + name, then the parent folder +

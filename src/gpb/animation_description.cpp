@@ -1,5 +1,6 @@
 #include "gpb/animation_description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -89,18 +90,49 @@ std::string channelProblem(const GpbChannel& channel, const std::unordered_set<s
     if (count != 7)
         return "attribute " + std::to_string(channel.targetAttribute) + " takes " + std::to_string(count) +
                " values per key, the description gives 7";
-    // Times are unsigned milliseconds to the engine, and its curves assert on times that do not
-    // increase.
-    for (size_t i = 0; i < channel.keys.size(); ++i) {
-        if (channel.keys[i].timeMs < 0)
-            return "key " + std::to_string(i) + " has the negative time " +
-                   std::to_string(channel.keys[i].timeMs);
-        if (i > 0 && channel.keys[i].timeMs <= channel.keys[i - 1].timeMs)
-            return "key times do not increase (key " + std::to_string(i) + ": " +
-                   std::to_string(channel.keys[i].timeMs) + " after " +
-                   std::to_string(channel.keys[i - 1].timeMs) + ")";
+    // The engine reads key times as unsigned milliseconds and places every inner key at
+    // (time - first) / (last - first) of the channel, in unsigned 32-bit arithmetic and then in
+    // float, asserting when that lies outside [0, 1]: a key before the first or after the last.
+    const uint32_t first = uint32_t(channel.keys.front().timeMs);
+    const uint32_t span = uint32_t(channel.keys.back().timeMs) - first;
+    for (size_t i = 1; i + 1 < channel.keys.size(); ++i) {
+        const float at = float(uint32_t(channel.keys[i].timeMs) - first) / float(span);
+        if (at >= 0.0f && at <= 1.0f) continue;
+        const std::string key =
+            "key " + std::to_string(i) + " (" + std::to_string(channel.keys[i].timeMs) + " ms)";
+        if (span == 0 && channel.keys[i].timeMs == channel.keys.front().timeMs)
+            return "its first, last and inner keys are all at " +
+                   std::to_string(channel.keys.front().timeMs) + " ms";
+        if (channel.keys[i].timeMs < channel.keys.front().timeMs)
+            return key + " lies before the first key (" + std::to_string(channel.keys.front().timeMs) +
+                   " ms)";
+        return key + " lies after the last key (" + std::to_string(channel.keys.back().timeMs) + " ms)";
     }
     return "";
+}
+
+// Key times the engine loads and plays but that are likely a mistake: "" when they increase.
+std::string keyOrderNote(const GpbChannel& channel) {
+    const std::vector<GpbKey>& keys = channel.keys;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const std::string key = "key " + std::to_string(i) + " (" + std::to_string(keys[i].timeMs) + " ms)";
+        if (keys[i].timeMs == keys[i - 1].timeMs)
+            return key + " repeats the time of key " + std::to_string(i - 1);
+        if (keys[i].timeMs < keys[i - 1].timeMs)
+            return key + " comes before key " + std::to_string(i - 1) + " (" +
+                   std::to_string(keys[i - 1].timeMs) + " ms); the engine plays the keys in the order given";
+    }
+    return "";
+}
+
+// How long the engine takes an animation to last: its longest channel, first to last key in
+// unsigned 32-bit arithmetic.
+uint64_t engineDurationMs(const GpbAnimation& animation) {
+    uint64_t longest = 0;
+    for (const GpbChannel& c : animation.channels)
+        longest =
+            std::max<uint64_t>(longest, uint32_t(c.keys.back().timeMs) - uint32_t(c.keys.front().timeMs));
+    return longest;
 }
 
 // The identity transform in a channel's seven values: rotation (x y z w) then translation for
@@ -213,21 +245,36 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
         for (const json& a : array(member(description, "animations", context), context)) {
             GpbAnimation animation;
             animation.id = text(member(a, "name", context), context);
-            std::vector<std::string> skipped;
+            std::vector<std::string> skipped, notes;
             for (const json& c : array(member(a, "chs", context), context)) {
                 GpbChannel channel = readChannel(c);
                 std::string problem = channelProblem(channel, ids);
-                if (problem.empty())
+                if (problem.empty()) {
+                    if (std::string note = keyOrderNote(channel); !note.empty())
+                        notes.push_back("channel " + channel.targetId + " of " + animation.id + ": " + note);
                     animation.channels.push_back(std::move(channel));
-                else
+                } else {
                     skipped.push_back("Skipped channel " + channel.targetId + " of " + animation.id + ": " +
                                       problem);
+                }
+            }
+            // An animation that lasts 0 ms loads, but the engine asserts as soon as it plays.
+            if (!animation.channels.empty() && engineDurationMs(animation) == 0) {
+                notes.clear();
+                for (const GpbChannel& channel : animation.channels)
+                    skipped.push_back("Skipped channel " + channel.targetId + " of " + animation.id +
+                                      ": the animation lasts 0 ms (all its keys are at one time), which the "
+                                      "engine cannot play");
+                animation.channels.clear();
             }
             // Lines only for animations that are kept; a dropped one leaves no trace.
             if (print)
                 for (const std::string& line : skipped) print(line);
-            if (diagnostics)
+            if (diagnostics) {
                 for (const std::string& line : skipped) diagnostics->warning(io::kind::kChannelSkipped, line);
+                for (const std::string& line : notes)
+                    diagnostics->warning(io::kind::kAnimationKeyOrder, line);
+            }
             set.list.push_back(std::move(animation));
             ++animationNumber;
         }

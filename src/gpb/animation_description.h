@@ -24,9 +24,13 @@ constexpr uint64_t kMaxDescriptionMemory = uint64_t(256) << 20;
 // Appends the animations of description to set and returns true; false when the description
 // does not have the shape above. A channel the engine could not load is left out with the line
 // "Skipped channel <target> of <animation>: <reason>": a target that is no id of nodes, a
-// channel without keys, an attribute that does not take 7 values per key, or key times that are
-// negative or do not increase (the engine asserts on those). The animation itself stays, with the
-// channels that remain. diagnostics, when given, gets the same lines and, on false, what was wrong.
+// channel without keys, an attribute that does not take 7 values per key, or an inner key that
+// lies before the channel's first key or after its last (the engine asserts on those). When the
+// channels that remain all start and end at one time, the animation lasts 0 ms, which the engine
+// asserts on as soon as it plays: all of them are skipped so. The animation itself stays, with the
+// channels that remain. Repeated or out-of-order key times that the engine loads and plays are
+// kept, with a warning (animation-key-order). diagnostics, when given, gets the same lines and,
+// on false, what was wrong.
 bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
                               GpbAnimationSet& set, const PrintLine& print = {},
                               io::Diagnostics* diagnostics = nullptr);

@@ -105,6 +105,9 @@ struct GpbMaterial {
     double specularExponent = 0.0;
     ColorRgba ambient;
     std::string textureName; // "" = untextured
+    // The sampler path the .material names, exactly; "" = the file name part of textureName. Set
+    // when the texture was checked to be usable from where the .material is written.
+    std::string texturePath;
 };
 
 struct GpbScene : GpbObject {

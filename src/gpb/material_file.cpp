@@ -33,6 +33,10 @@ void line(std::string& out, const std::string& text) {
 
 } // namespace
 
+std::string materialTexturePath(const GpbMaterial& material) {
+    return material.texturePath.empty() ? textureFileName(material.textureName) : material.texturePath;
+}
+
 std::string defaultTemplatePath() {
     return io::dataFilePath(io::executableDir(), "template.material");
 }
@@ -74,7 +78,7 @@ std::string materialFileText(const GpbBundle& bundle, const std::string& templat
         if (textured) {
             line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
             line(out, "\tsampler u_diffuseTexture {");
-            line(out, "\t\tpath = " + textureFileName(m.textureName));
+            line(out, "\t\tpath = " + materialTexturePath(m));
             line(out, "\t}");
         } else {
             line(out, "\tu_diffuseColor = " + g(m.diffuse.r) + "," + g(m.diffuse.g) + "," + g(m.diffuse.b) +

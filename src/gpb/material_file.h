@@ -11,6 +11,10 @@
 
 namespace gpb {
 
+// The sampler path a textured material's block names: its texturePath, else the file name part
+// of its textureName (what follows the last "/" or "\" once made absolute).
+std::string materialTexturePath(const GpbMaterial& material);
+
 // template.material installed with the running executable (io::dataFilePath).
 std::string defaultTemplatePath();
 

@@ -7,9 +7,10 @@ namespace gpb {
 
 namespace {
 
-// Bundle strings hold at most 4092 bytes; a cut name leaves room for a "_<n>" suffix.
-constexpr size_t kMaxNameBytes = 4092;
-constexpr size_t kCutNameBytes = 4092 - 12;
+// The engine reads the .material in lines of at most 2047 bytes, and the line
+// "material <name>: Textured {" must stay whole; a cut name leaves room for a "_<n>" suffix.
+constexpr size_t kMaxNameBytes = 2000;
+constexpr size_t kCutNameBytes = kMaxNameBytes - 12;
 
 bool forbidden(unsigned char c) {
     return c < 0x20 || c == 0x7F || c == '#' || c == ':' || c == '{' || c == '}' || c == '=' || c == '/';

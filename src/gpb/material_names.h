@@ -1,6 +1,7 @@
 // Material names the engine can find: it looks a material up as "file#name" in the .material
 // file's text, so a name that is empty, holds a NUL, a line break or one of # : { } = /, starts or
-// ends with a blank, is longer than a bundle string, or names an earlier material does not resolve
+// ends with a blank, is longer than 2000 bytes (the engine reads the .material in lines of at most
+// 2047 bytes, and "material <name>: Textured {" must fit one), or names an earlier material does not resolve
 // (or resolves to another material).
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "gpb/number_format.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +14,20 @@ std::string formatGeneral(double value) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+
+// What the engine's float holds for a value with no plain form: NaN as 0, infinities as the
+// largest float of their sign.
+double finiteForEngine(double value) {
+    if (std::isnan(value)) return 0.0;
+    if (std::isinf(value)) return value > 0 ? double(FLT_MAX) : -double(FLT_MAX);
+    return value;
+}
+
+} // namespace
+
 std::string formatPlain(double value) {
+    value = finiteForEngine(value);
     // Decided on %g's own output: values just below 1000000 round up to "1e+06" there.
     std::string general = formatGeneral(value);
     if (!std::isfinite(value) || general.find('e') == std::string::npos) return general;
@@ -44,6 +58,7 @@ std::string formatPlain(double value) {
 }
 
 std::string formatShortDecimal(double value) {
+    value = finiteForEngine(value);
     // A double in fixed form needs at most 309 digits before the point.
     char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);

@@ -55,6 +55,10 @@ std::string chooseCopyName(CopyNaming& naming, const std::string& base, const st
     for (unsigned n = 1;; ++n) {
         const std::string name = n == 1 ? base + suffix : base + "_" + std::to_string(n) + suffix;
         if (naming.taken.count(lowerAscii(name))) continue;
+        if (naming.namedBeside.count(lowerAscii(name))) {
+            if (n == 1) passedOver = name + " there is a texture the .material names as it is";
+            continue;
+        }
         const std::string path = naming.folder + name;
         std::optional<io::FileKey> key = io::fileKeyOf(path);
         const bool exists = key && key->name.empty();

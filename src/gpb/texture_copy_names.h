@@ -18,6 +18,7 @@ struct CopyNaming {
     std::string folder; // where the copies go: the .material's folder, ending in "/" ("" = here)
     std::set<io::FileKey> replaceable; // the files the existing .material names
     std::set<std::string> taken;       // names given to this model's copies, lower case
+    std::set<std::string> namedBeside; // textures the .material names beside it as they are, lower case
     io::FilePlan* plan = nullptr;      // the run's plan (null: a plan of the copies alone)
     io::FilePlan ownPlan;
     std::string owner; // what the copies belong to, for messages ("robot.mqo")

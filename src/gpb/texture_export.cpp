@@ -1,12 +1,17 @@
 #include "gpb/texture_export.h"
 
+#include "gpb/material_file.h"
 #include "gpb/texture_copy_names.h"
+#include "io/file_read.h"
 #include "io/image_size.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <map>
@@ -48,6 +53,84 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool engineLoadsExtension(const std::string& extension) {
+    return extension == ".png" || extension == ".pvr" || extension == ".dds";
+}
+
+// The name without the blanks the engine trims from a .material value (C's isspace).
+std::string trimmed(const std::string& name) {
+    const char* const blanks = " \t\n\v\f\r";
+    const size_t begin = name.find_first_not_of(blanks);
+    if (begin == std::string::npos) return std::string();
+    return name.substr(begin, name.find_last_not_of(blanks) + 1 - begin);
+}
+
+// A path the engine reads back from a .material line as it is: no control characters (a line
+// break would end the line), nothing the engine trims, and short enough for its 2048-byte lines.
+bool survivesMaterialLine(const std::string& path) {
+    if (path.empty() || path.size() > kMaxMaterialPathBytes || trimmed(path) != path) return false;
+    for (char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// A file name for a copy: control characters replaced, trimmed as the engine trims.
+std::string copyBaseName(const std::string& base) {
+    std::string out = base;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    out = trimmed(out);
+    return out.empty() ? std::string("texture") : out;
+}
+
+std::string realPath(const std::string& path) {
+    char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!resolved) return std::string();
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+} // namespace
+
+std::string pathFromMaterialFolder(const std::string& folder, const std::string& source,
+                                   const std::string& textureName) {
+    if (!engineLoadsExtension(extensionOf(fileNameOf(source)))) return std::string();
+    // The file lies in the .material's folder or below it (links resolved on both sides).
+    const std::string realFolder = realPath(folder), realSource = realPath(source);
+    if (!realFolder.empty() && !realSource.empty()) {
+        const std::string prefix = realFolder == "/" ? realFolder : realFolder + "/";
+        if (realSource.compare(0, prefix.size(), prefix) == 0) {
+            std::string below = realSource.substr(prefix.size());
+            if (survivesMaterialLine(below)) return below;
+        }
+    }
+    // Or the document's own relative name leads to it from there (a layout kept by the game).
+    std::string name = trimmed(textureName);
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (!survivesMaterialLine(name) || name[0] == '/' || name.find(':') != std::string::npos)
+        return std::string();
+    if (!engineLoadsExtension(extensionOf(fileNameOf(name)))) return std::string();
+    return sameFile(folder + name, source) ? name : std::string();
+}
+
+namespace {
+
+// The file's bytes as they are, for formats the engine loads but we do not decode.
+bool readImageFile(const std::string& path, std::string& bytes, std::string& reason) {
+    io::ReadLimits limits;
+    limits.maxBytes = kMaxCopiedTextureBytes;
+    limits.regularOnly = true;
+    io::FileBytes file = io::readWholeFile(path, limits);
+    if (!file.ok()) {
+        reason = file.error;
+        return false;
+    }
+    bytes = std::move(file.bytes);
+    return true;
 }
 
 void appendBytes(void* context, void* data, int size) {
@@ -103,8 +186,6 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
             if (texture && !texture->path.empty()) sources.push_back({texture->path, "the texture"});
         io::addToPlan(naming.ownPlan, sources, {});
     }
-    std::map<std::string, std::string> nameOfSource; // resolved image path -> file name used
-    std::set<std::string> takenNames;                // lower case: file systems may fold case
     auto report = [&](const std::string& material, const std::string& subject, const std::string& text) {
         if (!diagnostics) return;
         io::Diagnostic entry;
@@ -115,41 +196,51 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
         diagnostics->add(std::move(entry));
     };
     const size_t count = std::min(bundle.materials.size(), model.materials.size());
+    auto sourceOf = [&](size_t m) -> std::string {
+        if (bundle.materials[m].textureName.empty()) return "";
+        return m < model.textures.size() && model.textures[m] ? model.textures[m]->path : "";
+    };
+
+    // First the textures the engine finds from the .material's folder as they are: they are named
+    // by that path, and no copy may take the name of one that lies beside the .material.
+    std::map<std::string, std::string> pathOfSource; // found image -> the path the .material names
+    for (size_t m = 0; m < count; ++m) {
+        const std::string source = sourceOf(m);
+        if (source.empty() || pathOfSource.count(source)) continue;
+        std::string path = pathFromMaterialFolder(folder, source, bundle.materials[m].textureName);
+        if (path.empty()) continue;
+        if (path.find('/') == std::string::npos) naming.namedBeside.insert(lowerAscii(path));
+        pathOfSource[source] = std::move(path);
+    }
+
+    // Then a copy beside the .material for every other texture that was found: PNG made from the
+    // image, or the file itself when the engine loads its format but not from where it is.
     for (size_t m = 0; m < count; ++m) {
         GpbMaterial& material = bundle.materials[m];
-        if (material.textureName.empty()) continue;
-        const std::string source =
-            m < model.textures.size() && model.textures[m] ? model.textures[m]->path : "";
+        const std::string source = sourceOf(m);
         if (source.empty()) continue; // reported as not found when it was converted
-        if (auto known = nameOfSource.find(source); known != nameOfSource.end()) {
-            material.textureName = known->second;
+        if (auto known = pathOfSource.find(source); known != pathOfSource.end()) {
+            material.texturePath = known->second;
             continue;
         }
-        const std::string base = baseNameOf(fileNameOf(source));
-        std::string name = base + ".png";
-        // The user's own PNG beside the .material is named as it is, not copied onto itself.
-        if (extensionOf(fileNameOf(source)) == ".png" && sameFile(source, folder + fileNameOf(source)) &&
-            !takenNames.count(lowerAscii(fileNameOf(source)))) {
-            name = fileNameOf(source);
-            takenNames.insert(lowerAscii(name));
-            naming.taken.insert(lowerAscii(name));
-            nameOfSource[source] = name;
-            material.textureName = name;
-            continue;
-        }
-        std::string png, reason;
-        if (!options.namesOnly && !encodePng(source, png, reason)) {
+        const std::string extension = extensionOf(fileNameOf(source));
+        const bool keepFormat = extension == ".pvr" || extension == ".dds";
+        const std::string base = copyBaseName(baseNameOf(fileNameOf(source)));
+        const std::string suffix = keepFormat ? extension : std::string(".png");
+        std::string bytes, reason;
+        if (!options.namesOnly &&
+            !(keepFormat ? readImageFile(source, bytes, reason) : encodePng(source, bytes, reason))) {
             report(material.name, source,
-                   "texture " + source + " could not be converted to PNG (" + reason +
-                       "); the .material keeps its name");
-            nameOfSource[source] = material.textureName;
+                   "texture " + source + " could not be " + (keepFormat ? "read" : "converted to PNG") +
+                       " (" + reason + "); the .material keeps its name");
+            pathOfSource[source] = "";
             continue;
         }
-        name = chooseCopyName(naming, base, ".png", source, material.name, diagnostics);
-        nameOfSource[source] = name;
-        material.textureName = name;
+        const std::string name = chooseCopyName(naming, base, suffix, source, material.name, diagnostics);
+        pathOfSource[source] = name;
+        material.texturePath = name;
         result->names.push_back(name);
-        result->bytes.push_back(std::move(png));
+        result->bytes.push_back(std::move(bytes));
     }
     for (size_t i = 0; i < result->names.size(); ++i) {
         io::FileToSave file;
@@ -181,13 +272,14 @@ std::vector<std::string> plannedTextureCopies(const convert::ConvertedModel& mod
 void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics& diagnostics) {
     for (const GpbMaterial& material : bundle.materials) {
         const std::string& name = material.textureName;
-        if (name.empty()) continue;
+        // A path chosen for the .material was checked to be one the engine loads.
+        if (name.empty() || !material.texturePath.empty()) continue;
         const std::string file = fileNameOf(name);
         const std::string ext = extensionOf(file);
         io::Diagnostic entry;
         entry.material = material.name;
         entry.subject = name;
-        if (ext != ".png" && ext != ".pvr" && ext != ".dds") {
+        if (!engineLoadsExtension(ext)) {
             entry.kind = io::kind::kTextureFormat;
             entry.text = "texture " + file +
                          ": the engine loads only .png, .pvr and .dds textures and stops on "
@@ -199,6 +291,32 @@ void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics&
                          ", which the engine finds only beside the .material or in the game's folder";
             diagnostics.add(std::move(entry));
         }
+    }
+}
+
+void reportTexturesNotBesideMaterial(const convert::ConvertedModel& model, const GpbBundle& bundle,
+                                     const std::string& materialPath, io::Diagnostics& diagnostics) {
+    const std::string folder = folderOf(materialPath);
+    const std::string materialFile = fileNameOf(materialPath);
+    std::set<std::string> told;
+    const size_t count = std::min(bundle.materials.size(), model.materials.size());
+    for (size_t m = 0; m < count; ++m) {
+        const GpbMaterial& material = bundle.materials[m];
+        if (material.textureName.empty() || !material.texturePath.empty()) continue;
+        const std::string source =
+            m < model.textures.size() && model.textures[m] ? model.textures[m]->path : "";
+        // Not found: reported as such. Another format: reported by reportTexturesTheEngineCannotLoad.
+        if (source.empty() || !engineLoadsExtension(extensionOf(fileNameOf(source)))) continue;
+        const std::string written = materialTexturePath(material);
+        if (sameFile(folder + written, source) || !told.insert(source).second) continue;
+        io::Diagnostic entry;
+        entry.kind = io::kind::kTextureNotBeside;
+        entry.material = material.name;
+        entry.subject = written;
+        entry.text = written + " is not beside " + materialFile +
+                     "; the engine looks in the game's folder and beside the .material "
+                     "(--textures png writes it there)";
+        diagnostics.add(std::move(entry));
     }
 }
 

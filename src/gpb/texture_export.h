@@ -30,15 +30,20 @@ struct TextureExportOptions {
 };
 
 // For each material of bundle (its materials are model's, in the same order) whose texture was
-// found (model.textures[i]->path not empty): decodes the image (PNG, BMP, JPEG, TGA, ...) and
-// encodes it as PNG (RGBA when it has any transparency, else RGB), named after the texture's own
-// base name with ".png", "_2", "_3"... appended when two different images would take one name or
-// the name is taken (gpb/texture_copy_names.h: claimed in plan, a file the existing .material did
-// not name; plan must hold the textures read already), in the folder of materialPath; the material's
-// textureName becomes that file name. Materials sharing one image share one file. A texture that is already a
-// PNG file in that folder under that name is used as it is (the user's file is never replaced by a copy of
-// itself). Textures not found (the conversion reported them) or not decoded (reported here) keep their name.
-// The result owns the bytes its files view: keep it until the save is done.
+// found (model.textures[i]->path not empty), decides what the .material at materialPath names
+// (GpbMaterial::texturePath):
+//  - a .png, .pvr or .dds file that the engine finds from the .material's folder is named by that
+//    path and not copied: it lies in that folder or below it, or the document's own relative name
+//    (trimmed, "\" read as "/") leads to it from there;
+//  - any other texture is copied beside the .material: decoded (PNG, BMP, JPEG, TGA, ...) and
+//    encoded as PNG (RGBA when it has any transparency, else RGB), or a .pvr/.dds file copied as
+//    it is; named after the texture's own base name, with "_2", "_3"... appended when two
+//    different images would take one name or the name is taken (gpb/texture_copy_names.h:
+//    claimed in plan, a file the existing .material did not name, a texture named beside it;
+//    plan must hold the textures read already).
+// Materials sharing one image share one file. Textures not found (the conversion reported them)
+// or not read (reported here) keep their described name. The result owns the bytes its files
+// view: keep it until the save is done.
 std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel& model,
                                                    const std::string& materialPath, GpbBundle& bundle,
                                                    io::Diagnostics* diagnostics,
@@ -52,6 +57,24 @@ std::vector<std::string> plannedTextureCopies(const convert::ConvertedModel& mod
 // Adds a warning for each textured material whose .material path the engine cannot load: a file
 // type other than .png, .pvr and .dds, or a name written as an absolute path (only its file name
 // goes into the .material, found only when the image lies beside it).
+// The relative path from folder (ending with "/") under which the engine finds source, a file
+// found for the document's textureName; "" when the engine would not load it from there (see
+// exportTexturesAsPng).
+std::string pathFromMaterialFolder(const std::string& folder, const std::string& source,
+                                   const std::string& textureName);
+
+// Largest .pvr/.dds file copied beside the .material.
+constexpr uint64_t kMaxCopiedTextureBytes = uint64_t(512) << 20;
+// Longest path written into a .material line (the engine reads lines of up to 2047 bytes).
+constexpr size_t kMaxMaterialPathBytes = 1900;
+
 void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics& diagnostics);
+
+// For the .material written with the described texture names (textures kept where they are):
+// adds a warning for each texture that was found, in a format the engine loads, but that the
+// name the .material gives does not reach from its folder, so that the engine finds it only if
+// the game's folder holds it ("robot.png is not beside robot.material; ...").
+void reportTexturesNotBesideMaterial(const convert::ConvertedModel& model, const GpbBundle& bundle,
+                                     const std::string& materialPath, io::Diagnostics& diagnostics);
 
 } // namespace gpb

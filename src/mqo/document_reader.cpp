@@ -30,6 +30,7 @@ struct Reader {
     unsigned maxThreads = 0;
     bool binaryVertices = false;
     size_t lastLineStart = 0;
+    std::vector<std::pair<size_t, size_t>> runOnMaterialNames; // see ReadNotes
 
     bool next(std::string_view& line) {
         lastLineStart = src.pos;
@@ -115,6 +116,7 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
 }
 
 bool takeListBody(Reader& r, std::string_view& body);
+size_t lineNumberAt(std::string_view text, size_t pos);
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse);
 
@@ -123,8 +125,16 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
 bool readMaterialChunk(Reader& r, MqoDocument& doc) {
     std::string_view body;
     bool closed = takeListBody(r, body);
+    const size_t first = doc.materials.size();
     parseList(body, doc.materials, r.maxThreads,
               [](std::string_view line, MqoMaterial& m) { m = parseMaterialLine(line); });
+    // One material per line, so the line of each is counted from the body's first.
+    size_t bodyLine = 0;
+    for (size_t i = first; i < doc.materials.size(); ++i) {
+        if (!materialNameRunsOn(doc.materials[i].name)) continue;
+        if (bodyLine == 0) bodyLine = lineNumberAt(r.src.text, size_t(body.data() - r.src.text.data()));
+        r.runOnMaterialNames.emplace_back(i, bodyLine + (i - first));
+    }
     return !closed;
 }
 
@@ -346,7 +356,7 @@ size_t lineNumberAt(std::string_view text, size_t pos) {
 } // namespace
 
 bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, const ReadOptions& options) {
-    Reader r{lines, options.maxThreads};
+    Reader r{lines, options.maxThreads, false, 0, {}};
     std::string_view line;
     if (!r.next(line) || line != "Metasequoia Document") return false;
     r.next(line); // the format line is never tested
@@ -387,6 +397,7 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
             doc.materials[static_cast<size_t>(e.material)].ex2 = e;
     }
 
+    if (notes) notes->runOnMaterialNames = std::move(r.runOnMaterialNames);
     if (notes && stop) {
         notes->binaryVertices = r.binaryVertices;
         notes->endedInsideChunk = !r.binaryVertices;

@@ -5,6 +5,8 @@
 #include "mqo/document.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mqo {
 
@@ -15,6 +17,8 @@ struct ReadNotes {
     bool endedInsideChunk = false; // the text ran out inside a chunk; its unfinished record was dropped
     size_t stopLine = 0;           // 1-based line where reading stopped, for either of the above
     std::string objectName;        // the dropped object, when an object was being read
+    // Materials whose name ran on into their attributes (materialNameRunsOn): index and 1-based line.
+    std::vector<std::pair<size_t, size_t>> runOnMaterialNames;
 };
 
 // Large vertex and face lists are parsed on several threads (joined before the list is used).

@@ -109,6 +109,16 @@ MqoFace parseFaceLine(std::string_view line) {
     return face;
 }
 
+bool materialNameRunsOn(std::string_view name) {
+    static constexpr std::string_view kClauses[] = {
+        "shader(", "dbls(",   "col(",  "dif(",     "amb(",     "emi(",     "spc(",    "power(",
+        "tex(",    "aplane(", "bump(", "reflect(", "refract(", "spc_col(", "amb_col("};
+    for (std::string_view clause : kClauses)
+        for (size_t at = name.find(clause); at != std::string_view::npos; at = name.find(clause, at + 1))
+            if (at > 0 && (name[at - 1] == ' ' || name[at - 1] == '\t')) return true;
+    return false;
+}
+
 MqoMaterial parseMaterialLine(std::string_view line) {
     line = trimLine(line);
     MqoMaterial m;

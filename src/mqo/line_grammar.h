@@ -31,4 +31,9 @@ void parseFaceLineInto(std::string_view line, MqoFace& face);
 // power, reflect, refract, tex, aplane, bump). Never fails.
 MqoMaterial parseMaterialLine(std::string_view line);
 
+// True when a material's name holds what looks like its own attributes (" shader(", " col(",
+// " tex(" ...): the quote meant to close the name was not a straight one (a typographic
+// quote, say), so the name ran on to the next straight quote and took the attributes with it.
+bool materialNameRunsOn(std::string_view name);
+
 } // namespace mqo

@@ -144,6 +144,15 @@ LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument&
         result.reason = "not a Metasequoia document (first line: " + firstLineForMessage(text.text()) + ")";
         return result;
     }
+    for (const auto& [index, line] : notes.runOnMaterialNames) {
+        io::Diagnostic entry;
+        entry.kind = io::kind::kMaterialNameRunsOn;
+        entry.material = doc.materials[index].name;
+        entry.line = static_cast<int64_t>(line);
+        entry.text = "the material's name runs on into its attributes (shader, col, tex...), which are lost: "
+                     "its closing quote is not a straight \" (a typographic one?)";
+        result.diagnostics.add(std::move(entry));
+    }
     if (notes.binaryVertices || notes.endedInsideChunk) {
         io::Diagnostic entry;
         entry.object = notes.objectName;

@@ -114,7 +114,6 @@ std::optional<std::string> runFileChooser(const std::string& title, const std::v
     prepareWindow(dialog, save ? "varnholt-save" : "varnholt-open");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     addFilters(chooser, filters);
     if (!suggestion.folder.empty() && g_file_test(suggestion.folder.c_str(), G_FILE_TEST_IS_DIR))
         gtk_file_chooser_set_current_folder(chooser, suggestion.folder.c_str());
@@ -168,6 +167,71 @@ std::optional<Color8> gtkChooseColor(const Color8& initial) {
     return result;
 }
 
+namespace {
+
+struct DriverState {
+    const ReplaceQuestionDriver* driver;
+    GtkWidget* dialog;
+    GtkWidget* press;
+    int ticksMapped = 0;
+    bool done = false;
+};
+
+// Once the dialog has been drawn on screen: its picture, then the button.
+gboolean driveReplaceQuestion(gpointer data) {
+    auto* state = static_cast<DriverState*>(data);
+    if (state->done) return G_SOURCE_REMOVE;
+    // A few ticks after it maps, so that its layout and first drawing are done.
+    if (!gtk_widget_get_mapped(state->dialog) || ++state->ticksMapped < 4) return G_SOURCE_CONTINUE;
+    state->done = true;
+    const int width = gtk_widget_get_allocated_width(state->dialog);
+    const int height = gtk_widget_get_allocated_height(state->dialog);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(state->dialog, cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, state->driver->screenshotPath.c_str());
+    cairo_surface_destroy(surface);
+    gtk_button_clicked(GTK_BUTTON(state->press));
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+ReplaceChoice gtkConfirmReplace(const ReplaceQuestion& question, const ReplaceQuestionDriver* driver) {
+    if (!initGtk()) return ReplaceChoice::cancel;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "%s", question.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), question.title.c_str());
+    prepareWindow(dialog, "varnholt-replace");
+    std::string list;
+    for (const std::string& file : question.files) list += (list.empty() ? "" : "\n") + file;
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", list.c_str());
+    GtkWidget* cancel =
+        gtk_dialog_add_button(GTK_DIALOG(dialog), question.cancelCaption.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* keep = nullptr;
+    if (!question.keepMaterialCaption.empty())
+        keep = gtk_dialog_add_button(GTK_DIALOG(dialog), question.keepMaterialCaption.c_str(), 2);
+    GtkWidget* all = gtk_dialog_add_button(GTK_DIALOG(dialog), question.replaceAllCaption.c_str(), 1);
+    // Enter does not replace: cancel is the answer that loses nothing.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    gtk_widget_grab_focus(cancel);
+
+    DriverState state{driver, dialog, nullptr};
+    if (driver) {
+        state.press = driver->press == ReplaceChoice::replaceAll             ? all
+                      : driver->press == ReplaceChoice::keepMaterial && keep ? keep
+                                                                             : cancel;
+        g_timeout_add(50, driveReplaceQuestion, &state);
+    }
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    closeDialog(dialog);
+    if (driver && !state.done) g_source_remove_by_user_data(&state);
+    if (response == 1) return ReplaceChoice::replaceAll;
+    if (response == 2) return ReplaceChoice::keepMaterial;
+    return ReplaceChoice::cancel;
+}
+
 Dialogs gtkDialogs() {
     Dialogs d;
     d.openFile = [](const std::string& title, const std::vector<FileFilter>& filters,
@@ -175,6 +239,7 @@ Dialogs gtkDialogs() {
     d.saveFile = [](const std::string& title, const std::vector<FileFilter>& filters,
                     const FileSuggestion& suggestion) { return gtkSaveFile(title, filters, suggestion); };
     d.chooseColor = gtkChooseColor;
+    d.confirmReplace = [](const ReplaceQuestion& question) { return gtkConfirmReplace(question); };
     return d;
 }
 

@@ -54,12 +54,26 @@ struct FileDialogSlot {
     }
 };
 
+// The question asked before a save replaces files that are there: every one of them named, and
+// the answers replace all, keep the existing .material (when one is among them), or cancel. The
+// caller gives every text.
+enum class ReplaceChoice { replaceAll, keepMaterial, cancel };
+struct ReplaceQuestion {
+    std::string title;
+    std::string text;               // above the list
+    std::vector<std::string> files; // shown one a line
+    std::string replaceAllCaption;
+    std::string keepMaterialCaption; // "" when there is no .material to keep
+    std::string cancelCaption;
+};
+
 // Each slot blocks until the user has answered; std::nullopt means cancelled (or no dialog could
-// be shown). Returned paths are UTF-8 with "/" separators.
+// be shown). Returned paths are UTF-8 with "/" separators. An empty confirmReplace replaces.
 struct Dialogs {
     FileDialogSlot openFile;
     FileDialogSlot saveFile;
     std::function<std::optional<Color8>(const Color8& initial)> chooseColor;
+    std::function<ReplaceChoice(const ReplaceQuestion&)> confirmReplace;
 };
 
 // The main scene's dialogs: open "開く" with every kind the window opens first (the default), then
@@ -83,8 +97,9 @@ bool initGtk();
 
 // GTK 3 implementations: native file choosers and the colour chooser (titled "背景色"), each run
 // modally with gtk_dialog_run. Patterns also match their upper-case form (*.MQO); "*.*" matches
-// every file. The save dialog asks before replacing an existing file. Without a window manager
-// the dialog is sized to fit and centred on the screen when it maps.
+// every file. Without a window manager
+// the dialog is sized to fit and centred on the screen when it maps. The save dialog does not ask
+// itself before replacing: the application asks about every file the save replaces at once.
 // Driving them with xdotool (tests under xvfb-run): find the window with
 // `xdotool search --onlyvisible --name 開く` (or --pid), `windowfocus --sync`, then in a file
 // chooser ctrl+l, type the path, Return; in the colour chooser alt+s selects, Escape cancels.
@@ -94,6 +109,16 @@ std::optional<std::string> gtkOpenFile(const std::string& title, const std::vect
 std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
                                        const FileSuggestion& suggestion = {});
 std::optional<Color8> gtkChooseColor(const Color8& initial);
+
+// The replace question as a GTK message dialog (window role "varnholt-replace"); cancel when no
+// dialog can be shown. With a driver (tests under an X server), once the dialog is drawn it is
+// saved as a PNG at driver->screenshotPath and the button of driver->press is clicked.
+struct ReplaceQuestionDriver {
+    std::string screenshotPath;
+    ReplaceChoice press = ReplaceChoice::cancel;
+};
+ReplaceChoice gtkConfirmReplace(const ReplaceQuestion& question,
+                                const ReplaceQuestionDriver* driver = nullptr);
 
 // A Dialogs record whose slots call the GTK functions above.
 Dialogs gtkDialogs();

@@ -65,7 +65,8 @@ TEST(ConvertCorpus, TexturesFoundAsWindowsWouldFindThem) {
          "\xE8\x82\x8C\xE7\x94\xA8\xE3\x83\x86\xE3\x82\xAF"
          "\xE3\x82\xB9\xE3\x83\x81\xE3\x83\xA3.bmp",
          true},
-        {"secondfps/Data/obje/night.mqo", " body.bmp", false},
+        // Trimmed as the engine trims the path: found as body.bmp.
+        {"secondfps/Data/obje/night.mqo", " body.bmp", true},
         {"secondfps/Data/obje/night.mqo", "body.bmp", true},
         {"driving-sim/mqo/fto.mqo", "tire.png", true},
         {"dunsion/Models/Wall.mqo", "WallTex.jpg", true},

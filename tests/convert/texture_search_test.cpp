@@ -54,9 +54,19 @@ TEST_F(TextureSearch, BackslashesAndLetterCase) {
     // Letter case is tried only after every exact candidate.
     touch(root / "models" / "Texture" / "skin.PNG");
     EXPECT_EQ(convert::resolveTexturePath(folder, "skin.PNG"), folder + "/Texture/skin.PNG");
-    // A leading blank is part of the name.
-    touch(root / "models" / "body.bmp");
+}
+
+// The engine trims the path it reads, so a name with blanks around it is looked for without them
+// first, then as written; nothing found leaves the described last candidate.
+TEST_F(TextureSearch, TrimmedNameFirstThenAsWritten) {
     EXPECT_EQ(convert::resolveTexturePath(folder, " body.bmp"), root.string() + "/Texture/ body.bmp");
+    touch(root / "models" / " body.bmp");
+    EXPECT_EQ(convert::resolveTexturePath(folder, " body.bmp"), folder + "/ body.bmp");
+    touch(root / "Texture" / "body.bmp");
+    EXPECT_EQ(convert::resolveTexturePath(folder, " body.bmp"), root.string() + "/Texture/body.bmp");
+    touch(root / "models" / "BODY.bmp");
+    EXPECT_EQ(convert::resolveTexturePath(folder, "\tbody.bmp \r"), root.string() + "/Texture/body.bmp");
+    EXPECT_EQ(convert::resolveTexturePath(folder, " Body.BMP"), folder + "BODY.bmp");
 }
 
 TEST_F(TextureSearch, DriveLetterFallsBackToTheFileName) {

@@ -31,8 +31,8 @@ TEST_F(Warnings, OpeningADocumentWithProblemsSaysSoAndListsThem) {
     // The log: the outcome with the file's name, then one line per kind of problem.
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find(std::string(app::kMsgShownWithWarnings) + "  faulty.mqo"), std::string::npos);
-    EXPECT_EQ(lines[1],
-              "faulty.mqo: 警告: テクスチャ nowhere.bmp が見つかりません(白で表示します)(材質「skin」)");
+    EXPECT_EQ(lines[1], "faulty.mqo: 警告: テクスチャ nowhere.bmp "
+                        "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
     EXPECT_EQ(lines[2],
               "faulty.mqo: 警告: 無い頂点を使う面を除外しました(2件、最初: オブジェクト「box」、面 1)");
     shot("warnings_open_outcome");

@@ -32,10 +32,19 @@ Read read(const std::string& text) {
     return r;
 }
 
-const char* kKey7 = R"({"ms":0,"v":[1,2,3,4,5,6,7]})";
+const char* kKeys = R"({"ms":0,"v":[1,2,3,4,5,6,7]},{"ms":100,"v":[1,2,3,4,5,6,7]})";
 
 std::string channel(const std::string& target, const std::string& extra = "") {
-    return R"({"target":")" + target + R"(","keys":[)" + kKey7 + R"(],"ips":[1])" + extra + "}";
+    return R"({"target":")" + target + R"(","keys":[)" + kKeys + R"(],"ips":[1])" + extra + "}";
+}
+
+// A channel of arm whose keys are at the given times.
+std::string timedChannel(std::initializer_list<int> times) {
+    std::string keys;
+    for (int t : times)
+        keys += (keys.empty() ? "" : ",") + std::string(R"({"ms":)") + std::to_string(t) +
+                R"(,"v":[0,0,0,1,0,0,0]})";
+    return R"({"target":"arm","keys":[)" + keys + R"(],"ips":[]})";
 }
 
 } // namespace
@@ -120,6 +129,79 @@ TEST(AnimationDescription, ChannelsTheEngineCannotLoadAreSkipped) {
                "Skipped channel leg of walk: attribute 17 takes 10 values per key, the description gives 7",
                "Skipped channel leg of walk: attribute 5 is not an animation target",
                "Skipped channel leg of walk: attribute 0 takes 1 values per key, the description gives 7"}));
+}
+
+// Key times as the engine takes them: it asserts on an inner key before the channel's first key or
+// after its last, and on playing an animation that lasts 0 ms; everything else loads and plays.
+TEST(AnimationDescription, KeyTimes) {
+    const struct {
+        const char* what;
+        std::string channels;
+        size_t kept;         // channels of the animation that stay
+        std::string skipped; // the line for the skipped channel(s), "" = none
+        std::string note;    // the warning for kept keys, "" = none
+    } cases[] = {
+        {"increasing", timedChannel({0, 10, 20}), 1, "", ""},
+        {"negative, increasing", timedChannel({-100, 0, 100}), 1, "", ""},
+        {"repeated inner", timedChannel({0, 10, 10, 20}), 1, "",
+         "channel arm of a: key 2 (10 ms) repeats the time of key 1"},
+        {"out of order inner", timedChannel({0, 15, 5, 20}), 1, "",
+         "channel arm of a: key 2 (5 ms) comes before key 1 (15 ms); the engine plays the keys in the order "
+         "given"},
+        {"last repeats an inner", timedChannel({0, 20, 20}), 1, "",
+         "channel arm of a: key 2 (20 ms) repeats the time of key 1"},
+        {"before the first", timedChannel({10, 5, 20}), 0,
+         "Skipped channel arm of a: key 1 (5 ms) lies before the first key (10 ms)", ""},
+        {"after the last", timedChannel({0, 30, 20}), 0,
+         "Skipped channel arm of a: key 1 (30 ms) lies after the last key (20 ms)", ""},
+        {"first and last equal", timedChannel({5, 7, 5}) + "," + timedChannel({0, 10}), 1,
+         "Skipped channel arm of a: key 1 (7 ms) lies after the last key (5 ms)", ""},
+        {"all at one time", timedChannel({5, 5, 5}) + "," + timedChannel({0, 10}), 1,
+         "Skipped channel arm of a: its first, last and inner keys are all at 5 ms", ""},
+        {"one key beside a longer channel", timedChannel({5}) + "," + timedChannel({0, 10}), 2, "", ""},
+        {"one key", timedChannel({5}), 0,
+         "Skipped channel arm of a: the animation lasts 0 ms (all its keys are at one time), which the "
+         "engine "
+         "cannot play",
+         ""},
+        {"two keys at one time", timedChannel({5, 5}), 0,
+         "Skipped channel arm of a: the animation lasts 0 ms (all its keys are at one time), which the "
+         "engine "
+         "cannot play",
+         "" /* the zero-length animation's own line says enough */},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        io::Diagnostics diagnostics;
+        GpbAnimationSet set;
+        Lines lines;
+        EXPECT_TRUE(readAnimationText(R"({"animations":[{"name":"a","chs":[)" + c.channels + "]}]}", "m.json",
+                                      nodes({"arm"}), set, [&](std::string_view l) { lines.emplace_back(l); },
+                                      &diagnostics));
+        ASSERT_EQ(set.list.size(), 1u);
+        EXPECT_EQ(set.list[0].channels.size(), c.kept);
+        Lines skippedLines, notes;
+        for (const io::Diagnostic& d : diagnostics.entries)
+            (d.kind == io::kind::kChannelSkipped ? skippedLines : notes).push_back(d.text);
+        if (c.skipped.empty()) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], c.skipped);
+        }
+        EXPECT_EQ(skippedLines, lines);
+        EXPECT_EQ(notes, c.note.empty() ? Lines{} : Lines{c.note});
+        if (!c.note.empty()) {
+            EXPECT_EQ(diagnostics.entries.back().kind, io::kind::kAnimationKeyOrder);
+        }
+    }
+    // Kept keys stay exactly as described, in their order.
+    GpbAnimationSet set;
+    readAnimationText(R"({"animations":[{"name":"a","chs":[)" + timedChannel({0, 15, 5, 5, 20}) + "]}]}",
+                      "m.json", nodes({"arm"}), set);
+    std::vector<int32_t> times;
+    for (const GpbKey& k : set.list.at(0).channels.at(0).keys) times.push_back(k.timeMs);
+    EXPECT_EQ(times, (std::vector<int32_t>{0, 15, 5, 5, 20}));
 }
 
 TEST(AnimationDescription, SizeAndDepthLimits) {

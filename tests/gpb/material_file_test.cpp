@@ -4,6 +4,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gpb/number_format.h"
 
 using namespace gpb;
@@ -97,6 +99,11 @@ TEST(MaterialFile, NumberForms) {
         {50.5, "50.5", "50.5", "50.5"},
         {1e-300, "1e-300", "0", "0"},
     };
+    // Values with no plain form are written as the engine's float would hold them.
+    EXPECT_EQ(formatPlain(std::nan("")), "0");
+    EXPECT_EQ(formatShortDecimal(-std::nan("")), "0");
+    EXPECT_EQ(formatPlain(-HUGE_VAL), "-340282000000000000000000000000000000000");
+    EXPECT_EQ(formatShortDecimal(HUGE_VAL), "340282346638528859811704183484516925440");
     for (const Case& c : cases) {
         EXPECT_EQ(formatGeneral(c.value), c.general) << c.value;
         EXPECT_EQ(formatPlain(c.value), c.plain) << c.value;

@@ -27,7 +27,7 @@ TEST(MaterialNames, UsableNamesStayOthersAreRepairedAndUnique) {
     EXPECT_EQ(got[9], "metal_2");
     EXPECT_EQ(got[10], "line_x");
     EXPECT_EQ(got[11], "a_b");
-    EXPECT_LE(got[12].size(), 4092u);
+    EXPECT_LE(got[12].size(), 2000u); // the engine's .material lines hold 2047 bytes
     EXPECT_EQ(got[13], "a_b_2");
     EXPECT_EQ(diagnostics.entries.size(), 10u);
     for (const io::Diagnostic& d : diagnostics.entries) EXPECT_EQ(d.kind, io::kind::kMaterialRenamed);

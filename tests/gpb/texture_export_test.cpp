@@ -1,11 +1,14 @@
 #include "gpb/texture_export.h"
 
+#include "gpb/material_file.h"
+
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -81,7 +84,7 @@ TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
     auto result =
         gpb::exportTexturesAsPng(f.model, (out / "model.material").string(), f.bundle, &diagnostics);
     std::vector<std::string> names;
-    for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(m.textureName);
+    for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(gpb::materialTexturePath(m));
     EXPECT_EQ(names, (std::vector<std::string>{"wood.png", "wood_2.png", "wood.png", "stone.png", "gone.bmp",
                                                "", "leaf.png", "mine.png"}));
     ASSERT_EQ(result->files.size(), 4u);
@@ -115,9 +118,90 @@ TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
     io::Diagnostics bad;
     result = gpb::exportTexturesAsPng(g.model, (out / "model.material").string(), g.bundle, &bad);
     EXPECT_TRUE(result->files.empty());
-    EXPECT_EQ(g.bundle.materials[0].textureName, "bad.bmp");
+    EXPECT_EQ(gpb::materialTexturePath(g.bundle.materials[0]), "bad.bmp");
     ASSERT_EQ(bad.entries.size(), 1u);
     EXPECT_EQ(bad.entries[0].kind, io::kind::kTextureNotWritten);
+}
+
+// What the .material names for a texture, by where the texture was found relative to the folder
+// the .material is written to.
+TEST(TextureExport, NamesTexturesByWhereTheEngineFindsThem) {
+    const fs::path dir = freshDir("where");
+    const fs::path model = dir / "models" / "heli";
+    const fs::path out = dir / "out";
+    writeImage(out / "beside.png", 255);
+    writeImage(out / "Texture" / "below.png", 255);
+    writeImage(dir / "textures" / "heli" / "skin.png", 255);
+    writeImage(model / "elsewhere.png", 255);
+    writeImage(model / "art.bmp", 255);
+    writeImage(out / "art.bmp", 255); // beside, but the engine does not load .bmp
+    writeImage(out / "trim.png", 255);
+    std::ofstream(model / "pack.dds") << "DDS stand-in";
+    const struct {
+        const char* name;     // as the document gives it
+        fs::path found;       // where the search found it ("" = nowhere)
+        const char* expected; // what the .material names
+        bool copied;
+    } cases[] = {
+        {"beside.png", out / "beside.png", "beside.png", false},
+        {"Texture\\below.png", out / "Texture" / "below.png", "Texture/below.png", false},
+        // Found by the search under another name, but lying below the .material's folder.
+        {"below.png", out / "Texture" / "below.png", "Texture/below.png", false},
+        {"..\\textures\\heli\\skin.png", dir / "textures" / "heli" / "skin.png", "../textures/heli/skin.png",
+         false},
+        {"elsewhere.png", model / "elsewhere.png", "elsewhere.png", true},
+        {"art.bmp", model / "art.bmp", "art.png", true},
+        {"art.bmp", out / "art.bmp", "art_2.png", true},
+        {" trim.png ", out / "trim.png", "trim.png", false},
+        {"pack.dds", model / "pack.dds", "pack.dds", true},
+        {"gone.png", "", "gone.png", false},
+        {"C:\\art\\gone.bmp", "", "gone.bmp", false},
+    };
+    Fixture f;
+    for (const auto& c : cases) f.add(c.name, c.found.string());
+    io::Diagnostics diagnostics;
+    auto result = gpb::exportTexturesAsPng(f.model, (out / "heli.material").string(), f.bundle, &diagnostics);
+    EXPECT_TRUE(diagnostics.empty());
+    std::set<std::string> written;
+    for (const io::FileToSave& file : result->files) written.insert(fs::path(file.path).filename().string());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const gpb::GpbMaterial& m = f.bundle.materials[i];
+        EXPECT_EQ(gpb::materialTexturePath(m), cases[i].expected);
+        EXPECT_EQ(m.textureName, cases[i].name); // the described name stays for the bundle's records
+        EXPECT_EQ(written.count(cases[i].expected), cases[i].copied ? 1u : 0u);
+    }
+    EXPECT_EQ(written.size(), 4u);
+    // A .dds is copied as it is.
+    for (const io::FileToSave& file : result->files) {
+        if (fs::path(file.path).filename() == "pack.dds") {
+            EXPECT_EQ(std::string(file.bytes), "DDS stand-in");
+        }
+    }
+}
+
+// With the described names (textures kept where they are), a texture that the .material's name
+// does not reach from its folder is reported once.
+TEST(TextureExport, KeptTexturesNotBesideTheMaterial) {
+    const fs::path dir = freshDir("keep");
+    writeImage(dir / "model" / "robot.png", 255);
+    writeImage(dir / "model" / "paint.bmp", 255);
+    writeImage(dir / "out" / "here.png", 255);
+    Fixture f;
+    f.add("robot.png", (dir / "model" / "robot.png").string());
+    f.add("robot.png", (dir / "model" / "robot.png").string());
+    f.add("paint.bmp", (dir / "model" / "paint.bmp").string()); // told as a format the engine stops on
+    f.add("gone.png", "");                                      // told as not found
+    f.add("sub\\here.png", (dir / "out" / "here.png").string());
+    io::Diagnostics diagnostics;
+    gpb::reportTexturesNotBesideMaterial(f.model, f.bundle, (dir / "out" / "robot.material").string(),
+                                         diagnostics);
+    ASSERT_EQ(diagnostics.entries.size(), 1u);
+    EXPECT_EQ(diagnostics.entries[0].kind, io::kind::kTextureNotBeside);
+    EXPECT_EQ(diagnostics.entries[0].material, "m0");
+    EXPECT_EQ(diagnostics.entries[0].text,
+              "robot.png is not beside robot.material; the engine looks in the game's folder and beside the "
+              ".material (--textures png writes it there)");
 }
 
 // Copies take names the user never typed, so they never replace a file beside the .material that
@@ -143,7 +227,7 @@ TEST(TextureExport, CopiesNeverReplaceFilesTheMaterialDidNotName) {
         options.owner = "m.mqo";
         auto result = gpb::exportTexturesAsPng(f.model, material, f.bundle, &d, options);
         std::vector<std::string> names;
-        for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(m.textureName);
+        for (const gpb::GpbMaterial& m : f.bundle.materials) names.push_back(gpb::materialTexturePath(m));
         for (const io::FileToSave& file : result->files) std::ofstream(file.path) << file.bytes;
         return names;
     };

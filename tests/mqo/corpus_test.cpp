@@ -45,7 +45,8 @@ const CorpusFile corpusFiles[] = {
     {"mqo/vastspace/mods/surface/models/A10.mqo", 16, 7, 495},
     {"mqo/mcheli/models/tanks/kv-2.mqo", 135, 1, 1601},
     {"mqo/mcheli/models/helicopters/oh-1.mqo", 60, 1, 1161},
-    {"mqo/boidsfish/FishModel/Fish.mqo", 1, 1, 280},
+    // A typographic quote closes the material's name, which runs on into its attributes.
+    {"mqo/boidsfish/FishModel/Fish.mqo", 1, 1, 280, "material name runs on"},
     {"mqo/dunsion/Models/spare/wall - コピー.mqo", 16, 1, 64},
     {"mqo/dunsion/Models/Wall.mqo", 17, 2, 82},
     {"mqo/rtm-renewed/models/n2100_mc.mqo", 14, 3, 61451},

@@ -329,4 +329,30 @@ TEST_F(LoadFile, ReportsWhyALoadFailed) {
     EXPECT_EQ(r.diagnostics.entries[0].line, 4);
 }
 
+// A name closed by a typographic quote runs on to the next straight quote and takes the
+// attributes with it; the loaded document says which material and on which line.
+TEST(DocumentReader, MaterialNameThatRunsOnIsReported) {
+    const std::string text =
+        header + "Scene {\r\n}\r\nMaterial 3 {\r\n"
+                 "\t\"ok\" col(1 1 1 1) tex(\"a.png\")\r\n"
+                 "\t\"fish.bmp\xE2\x80\x9D shader(3) col(0.5 0.5 0.5 1) tex(\"b.bmp\xE2\x80\x9D)\r\n"
+                 "\t\"shader(x)\" col(1 1 1 1)\r\n"
+                 "}\r\nEof\r\n";
+    mqo::MqoDocument doc;
+    mqo::LoadResult r = mqo::loadMqoBytes(text, "fish.mqo", doc);
+    ASSERT_EQ(r.status, mqo::LoadStatus::ok);
+    ASSERT_EQ(doc.materials.size(), 3u);
+    EXPECT_FALSE(doc.materials[1].tex.has_value()); // the texture is lost
+    ASSERT_EQ(r.diagnostics.entries.size(), 1u);
+    const io::Diagnostic& d = r.diagnostics.entries[0];
+    EXPECT_EQ(d.kind, io::kind::kMaterialNameRunsOn);
+    EXPECT_EQ(d.material, doc.materials[1].name);
+    EXPECT_EQ(d.line, 7);
+
+    for (const char* name : {"a shader(3)", "x\ttex(", "m col(1 1 1 1)"})
+        EXPECT_TRUE(mqo::materialNameRunsOn(name)) << name;
+    for (const char* name : {"shader(x)", "mycol(1)", "tex", "body (old)", ""})
+        EXPECT_FALSE(mqo::materialNameRunsOn(name)) << name;
+}
+
 } // namespace

@@ -1,0 +1,64 @@
+#include "app/replace_question.h"
+
+#include <sys/stat.h>
+
+#include "app/ui_text.h"
+#include "gpb/material_file.h"
+#include "gpb/texture_export.h"
+
+namespace app {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+ReplacedFiles filesTheSaveReplaces(const SaveInput& input) {
+    ReplacedFiles files;
+    if (exists(input.bundlePath)) files.paths.push_back(input.bundlePath);
+    if (!input.withMaterial) return files;
+    const std::string material = gpb::materialPathFor(input.bundlePath);
+    if (exists(material)) {
+        files.paths.push_back(material);
+        files.material = material;
+    }
+    if (input.texturesPng && input.model)
+        for (const std::string& copy : gpb::plannedTextureCopies(*input.model, material))
+            if (exists(copy)) files.paths.push_back(copy);
+    return files;
+}
+
+platform::ReplaceQuestion replaceQuestionFor(const ReplacedFiles& files) {
+    platform::ReplaceQuestion q;
+    q.title = kReplaceTitle;
+    q.text = kReplaceText;
+    q.files = files.paths;
+    q.replaceAllCaption = kReplaceAll;
+    if (!files.material.empty()) q.keepMaterialCaption = kReplaceKeepMaterial;
+    q.cancelCaption = kReplaceCancel;
+    return q;
+}
+
+bool confirmReplacing(const platform::Dialogs& dialogs, SaveInput& input) {
+    const ReplacedFiles files = filesTheSaveReplaces(input);
+    if (files.paths.empty() || !dialogs.confirmReplace) return true;
+    switch (dialogs.confirmReplace(replaceQuestionFor(files))) {
+    case platform::ReplaceChoice::replaceAll:
+        return true;
+    case platform::ReplaceChoice::keepMaterial:
+        if (files.material.empty()) return false; // not offered
+        input.withMaterial = false;
+        input.texturesPng = false;
+        input.keptMaterial = files.material;
+        return true;
+    case platform::ReplaceChoice::cancel:
+        break;
+    }
+    return false;
+}
+
+} // namespace app
