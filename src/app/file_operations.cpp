@@ -162,7 +162,9 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
     input.templatePath = io::dataFilePath(app.executableDir, "template.material");
-    if (!confirmReplacing(app.dialogs, input)) {
+    const bool replace = confirmReplacing(app.dialogs, input);
+    forgetReleasedKeys(app.platform.input);
+    if (!replace) {
         if (cancelled) *cancelled = true;
         return std::nullopt;
     }
