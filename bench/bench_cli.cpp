@@ -1,6 +1,9 @@
-// The command line end to end on the generated 1M-face document, side by side with the yardstick
-// of a memchr line count of the same file in the same run: medians of a few runs of each, their
-// ratio, and the command's peak memory against the file size.
+// The command line's figures, medians of a few runs each, every one beside its yardstick:
+//   convert of the generated 1M-face document against a memchr line count of the same file in the
+//     same run (their ratio), and its peak memory against the file size;
+//   building a bundle of many materials x many objects: peak memory against the bundle's size;
+//   render (the thumbnailer, 256 px) of every corpus model: the slowest and its peak memory.
+// Each figure is one function below; another row is one more function called from main.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -12,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,12 @@ size_t countLines(const std::string& path) {
     return lines;
 }
 
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct Run {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
@@ -82,25 +93,37 @@ Run runCommand(const std::vector<std::string>& args) {
     return run;
 }
 
-} // namespace
+fs::path binDir() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
 
-int main() {
+fs::path scratchDir() {
+    const fs::path dir = fs::temp_directory_path() / "varnholt-bench";
+    fs::create_directories(dir);
+    return dir;
+}
+
+void removeOutput(const fs::path& out) {
+    fs::remove(out);
+    fs::remove(fs::path(out).replace_extension(".material"));
+}
+
+bool cliVersusLineCount(int runs) {
     const std::string document = bench::bigDocumentFile(1000000);
-    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path out = fs::temp_directory_path() / "varnholt-bench" / "cli-out.gpb";
-    const int runs = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
-
+    const fs::path out = scratchDir() / "cli-out.gpb";
     countLines(document); // the file in the page cache for both
-    std::vector<double> yardstick, cli, cpu, peak;
+    std::vector<double> yardstick, yardstickCpu, cli, cpu, peak;
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
+        const double cpuStart = processCpuSeconds();
         const size_t lines = countLines(document);
         yardstick.push_back(seconds(start));
-        if (lines == 0) return 1;
-        Run r = runCommand({(bin / "varnholt-cli").string(), "convert", "-o", out.string(), document});
+        yardstickCpu.push_back(processCpuSeconds() - cpuStart);
+        if (lines == 0) return false;
+        Run r = runCommand({(binDir() / "varnholt-cli").string(), "convert", "-o", out.string(), document});
         if (r.status != 0) {
             std::fprintf(stderr, "varnholt-cli convert failed (%d)\n", r.status);
-            return 1;
+            return false;
         }
         cli.push_back(r.seconds);
         cpu.push_back(r.cpuSeconds);
@@ -112,9 +135,119 @@ int main() {
     std::printf("  memchr line count  %8.3f s\n", y);
     std::printf("  varnholt-cli       %8.3f s wall, %.3f s cpu\n", c, median(cpu));
     std::printf("  ratio              %8.1f x   (target <= 12)\n", y > 0 ? c / y : 0.0);
+    // On a busy machine the wall times say more about the other processes than about these two;
+    // the processor time each needed does not.
+    const double yc = median(yardstickCpu);
+    std::printf("  cpu time ratio     %8.1f x   (%.3f s against %.3f s; the wall ratio on a busy machine)\n",
+                yc > 0 ? median(cpu) / yc : 0.0, median(cpu), yc);
     std::printf("  peak memory        %8.0f MB = %.2f x the file   (target <= 1.5)\n", median(peak) / 1e6,
                 median(peak) / fileBytes);
+    removeOutput(out);
+    return true;
+}
+
+// A document of `materials` materials and `objects` objects of one quad each: every mesh of the
+// bundle has a part per material and every node names every material, so the bundle is mostly
+// those lists.
+std::string manyMaterialsDocument(int materials, int objects) {
+    const fs::path path =
+        scratchDir() / ("many-" + std::to_string(materials) + "x" + std::to_string(objects) + ".mqo");
+    if (fs::exists(path)) return path.string();
+    std::ofstream f(path.string() + ".part", std::ios::binary);
+    f << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " << materials << " {\r\n";
+    for (int m = 0; m < materials; ++m)
+        f << "\t\"material" << m
+          << "\" shader(3) col(0.800 0.800 0.800 1.000) dif(0.800) amb(0.600) emi(0.000) "
+             "spc(0.000) power(5.00)\r\n";
+    f << "}\r\n";
+    for (int o = 0; o < objects; ++o) {
+        f << "Object \"object" << o << "\" {\r\n\tshading 1\r\n\tvertex 4 {\r\n";
+        f << "\t\t0 0 " << o << "\r\n\t\t1 0 " << o << "\r\n\t\t1 1 " << o << "\r\n\t\t0 1 " << o << "\r\n";
+        f << "\t}\r\n\tface 1 {\r\n\t\t4 V(0 1 2 3) M(" << o % materials
+          << ") UV(0 0 1 0 1 1 0 1)\r\n\t}\r\n}\r\n";
+    }
+    f << "Eof\r\n";
+    f.close();
+    fs::rename(path.string() + ".part", path);
+    return path.string();
+}
+
+bool bundleBuildingMemory(int runs) {
+    const std::string document = manyMaterialsDocument(1000, 1000);
+    const fs::path out = scratchDir() / "many-out.gpb";
+    std::vector<double> peak;
+    for (int i = 0; i < runs; ++i) {
+        Run r = runCommand({(binDir() / "varnholt-cli").string(), "convert", "-o", out.string(), document});
+        if (r.status != 0) {
+            std::fprintf(stderr, "varnholt-cli convert failed (%d)\n", r.status);
+            return false;
+        }
+        peak.push_back(double(r.peakKiB) * 1024.0);
+    }
+    const double bundleBytes = double(fs::file_size(out));
+    std::printf("bundle building, 1000 materials x 1000 objects, medians of %d runs:\n", runs);
+    std::printf("  bundle             %8.1f MB\n", bundleBytes / 1e6);
+    std::printf("  peak memory        %8.1f MB = %.2f x the bundle   (target <= 1.5)\n", median(peak) / 1e6,
+                median(peak) / bundleBytes);
+    removeOutput(out);
+    return true;
+}
+
+std::vector<std::string> corpusModels() {
+    std::vector<std::string> files;
+    const fs::path corpus = fs::path(VARNHOLT_TOOLS_DIR).parent_path() / "corpus";
+    for (const char* sub : {"mqo", "mqoz"}) {
+        if (!fs::is_directory(corpus / sub)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(corpus / sub)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".mqo" || ext == ".mqoz"))
+                files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool renderCorpus(int runs) {
+    const std::vector<std::string> models = corpusModels();
+    if (models.empty()) {
+        std::printf("render: no corpus beside the tools, skipped\n");
+        return true;
+    }
+    const fs::path out = scratchDir() / "render.png";
+    double worstSeconds = 0.0, worstPeak = 0.0;
+    std::string slowest, largest;
+    int failed = 0;
+    for (const std::string& model : models) {
+        std::vector<double> times, peaks;
+        for (int i = 0; i < runs; ++i) {
+            Run r = runCommand({(binDir() / "varnholt-cli").string(), "render", model, "-o", out.string()});
+            if (r.status != 0) {
+                ++failed;
+                break;
+            }
+            times.push_back(r.seconds);
+            peaks.push_back(double(r.peakKiB) * 1024.0);
+        }
+        if (times.empty()) continue;
+        if (median(times) > worstSeconds) worstSeconds = median(times), slowest = model;
+        if (median(peaks) > worstPeak) worstPeak = median(peaks), largest = model;
+    }
+    auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
+    std::printf("render, 256 px, %zu corpus models, medians of %d runs each:\n", models.size(), runs);
+    std::printf("  slowest            %8.3f s   (%s; target <= 0.5)\n", worstSeconds, name(slowest).c_str());
+    std::printf("  largest peak       %8.1f MB  (%s)\n", worstPeak / 1e6, name(largest).c_str());
+    if (failed) std::printf("  %d models could not be rendered (no OpenGL?)\n", failed);
     fs::remove(out);
-    fs::remove(fs::path(out).replace_extension(".material"));
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main() {
+    const int runs = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
+    bool ok = cliVersusLineCount(runs);
+    ok = bundleBuildingMemory(runs) && ok;
+    ok = renderCorpus(runs) && ok;
+    return ok ? 0 : 1;
 }

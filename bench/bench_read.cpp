@@ -103,7 +103,8 @@ mqo::MqoFace literalFace(const std::wstring& line, const LiteralPatterns& p) {
     if (std::regex_search(line, m, p.uv)) {
         auto t = splitW(m[1].str(), L' ');
         for (size_t i = 0; 2 * i + 1 < t.size(); ++i)
-            f.uv.push_back({toFloat(t[2 * i]), toFloat(t[2 * i + 1])});
+            f.uv.push_back(
+                {static_cast<float>(toFloat(t[2 * i])), static_cast<float>(toFloat(t[2 * i + 1]))});
     }
     if (std::regex_search(line, m, p.crs))
         for (auto& t : splitW(m[1].str(), L' ')) f.crs.push_back(toFloat(t));

@@ -83,10 +83,19 @@ convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh,
 }
 
 std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
-                                             const convert::TextureLoader& loadTexture) {
+                                             const convert::TextureLoader& loadTexture,
+                                             std::vector<std::string>& listing, std::string& reason) {
+    io::FileBytes file = gpb::readBundleBytes(path);
+    if (!file.ok()) {
+        reason = file.error;
+        return nullptr;
+    }
     auto scene = std::make_unique<BundleScene>();
     scene->path = path;
-    scene->load = gpb::loadBundleFile(path, scene->bundle);
+    scene->load = gpb::listAndLoadBundle(
+        {reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()},
+        [&listing](std::string_view line) { listing.emplace_back(line); }, scene->bundle);
+    file = {}; // the records hold what is needed
     gpb::GpbBundle& bundle = scene->bundle;
 
     scene->meshes.resize(bundle.meshes.size());

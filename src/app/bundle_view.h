@@ -7,7 +7,7 @@
 #include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "gpb/animation_pose.h"
-#include "gpb/bundle_load.h"
+#include "gpb/bundle_reader.h"
 #include "gpb/material_read.h"
 #include "platform/renderer3d.h"
 
@@ -46,10 +46,13 @@ struct BundleScene {
 convert::MeshHandle renderMeshOf(const gpb::GpbMesh& mesh,
                                  std::vector<std::pair<uint32_t, uint32_t>>& ranges);
 
-// Loads the bundle at path and everything needed to draw it. loadTexture decodes a resolved path
-// (nullptr: white). Never fails: what could not be read stays out, and scene.load says why.
+// Reads the bundle at path once: its listing lines go to listing, its records and everything
+// needed to draw them into the scene returned. loadTexture decodes a resolved path (nullptr:
+// white). nullptr, with reason set, only when the file cannot be read; otherwise what could not be
+// read stays out, and scene.load says why.
 std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
-                                             const convert::TextureLoader& loadTexture);
+                                             const convert::TextureLoader& loadTexture,
+                                             std::vector<std::string>& listing, std::string& reason);
 
 // Recomputes the world matrices from the rest poses, with animation (if any) at timeMs.
 void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs);

@@ -79,10 +79,11 @@ void followModel(App& app, Data& data) {
 
 } // namespace
 
-void showBundle(App& app, Data& data, const std::string& path) {
+void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     clearViewer(data);
     Viewer& v = data.viewer;
-    v.scene = openBundleScene(path, app.loadTexture);
+    v.scene = std::move(scene);
+    const std::string path = v.scene->path;
     for (const std::string& problem : v.scene->textureProblems)
         printLine(app.platform, baseName(path) + ": " + problem);
 

@@ -32,9 +32,10 @@ struct Viewer {
     uint64_t lastMicros = 0;
 };
 
-// After an opened bundle has been listed: loads it for the preview, shows its outline and, when
-// it has animations, the player. Where a read stopped early is told by the outcome of the open.
-void showBundle(App& app, Data& data, const std::string& path);
+// After an opened bundle has been listed: shows scene (see openBundleScene) in the preview with
+// its outline and, when it has animations, the player. Where a read stopped early is told by the
+// outcome of the open.
+void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene);
 
 // Forgets the shown bundle, the document's animations, the outline and the player.
 void clearViewer(Data& data);

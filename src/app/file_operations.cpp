@@ -115,8 +115,8 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     // A save into that folder cut short by a kill is settled first: the view shows a whole set.
     for (std::string& line : io::settleFolderOf(path)) lines.push_back(std::move(line));
     std::string reason;
-    const bool ok = gpb::readBundleFile(
-        path, [&lines](std::string_view line) { lines.emplace_back(line); }, reason);
+    std::unique_ptr<BundleScene> scene = openBundleScene(path, app.loadTexture, lines, reason);
+    const bool ok = scene != nullptr;
     if (!ok) {
         // What could be listed before the reading stopped is still worth seeing.
         if (!lines.empty()) showListing(app, data, fileNameOf(path), std::move(lines));
@@ -125,15 +125,15 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     }
     clearAll(app, data);
     showListing(app, data, fileNameOf(path), std::move(lines));
-    showBundle(app, data, path); // the bundle is also drawn, with its outline
+    showBundle(app, data, std::move(scene)); // the bundle is also drawn, with its outline
     // A bundle of which nothing could be read failed to load; one that stopped early shows what
     // it has, with a warning.
-    const BundleScene& scene = *data.viewer.scene;
-    const char* outcome = scene.load.ok && scene.textureProblems.empty() ? kMsgShown
-                          : scene.bundle.nodes.empty() && scene.bundle.meshes.empty() && !scene.load.ok
+    const BundleScene& shown = *data.viewer.scene;
+    const char* outcome = shown.load.ok && shown.textureProblems.empty() ? kMsgShown
+                          : shown.bundle.nodes.empty() && shown.bundle.meshes.empty() && !shown.load.ok
                               ? kMsgLoadFailed
                               : kMsgShownWithWarnings;
-    postMessage(app, data, outcome, fileNameOf(path), scene.load.ok ? std::string() : scene.load.error);
+    postMessage(app, data, outcome, fileNameOf(path), shown.load.ok ? std::string() : shown.load.error);
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
@@ -162,6 +162,10 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     input.bundlePath = *path;
     input.templatePath = io::dataFilePath(app.executableDir, "template.material");
+    if (std::string refused = refusedOutputs(input); !refused.empty()) {
+        printLine(app.platform, refused);
+        return std::nullopt;
+    }
     const bool replace = confirmReplacing(app.dialogs, input);
     forgetReleasedKeys(app.platform.input);
     if (!replace) {

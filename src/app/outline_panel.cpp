@@ -1,5 +1,6 @@
 #include "app/outline_panel.h"
 
+#include "gpb/animation_attributes.h"
 #include "gpb/number_format.h"
 
 #include <algorithm>
@@ -53,41 +54,6 @@ platform::TreeItem meshItem(const BundleScene& scene, size_t node, int32_t mesh)
 }
 
 } // namespace
-
-std::string attributeName(uint32_t attribute) {
-    switch (attribute) {
-    case 0:
-        return "SCALE_UNIT";
-    case 1:
-        return "SCALE";
-    case 2:
-        return "SCALE_X";
-    case 3:
-        return "SCALE_Y";
-    case 4:
-        return "SCALE_Z";
-    case 8:
-        return "ROTATE";
-    case 9:
-        return "TRANSLATE";
-    case 10:
-        return "TRANSLATE_X";
-    case 11:
-        return "TRANSLATE_Y";
-    case 12:
-        return "TRANSLATE_Z";
-    case 16:
-        return "ROTATE_TRANSLATE";
-    case 17:
-        return "SCALE_ROTATE_TRANSLATE";
-    case 18:
-        return "SCALE_TRANSLATE";
-    case 19:
-        return "SCALE_ROTATE";
-    default:
-        return "attribute " + std::to_string(attribute);
-    }
-}
 
 std::vector<platform::TreeItem> buildOutline(const BundleScene& scene) {
     const gpb::GpbBundle& bundle = scene.bundle;
@@ -164,7 +130,7 @@ std::vector<platform::TreeItem> buildOutline(const BundleScene& scene) {
                      " channels, " + seconds(gpb::animationDurationMs(a));
         for (const gpb::GpbChannel& c : a.channels) {
             platform::TreeItem ch;
-            ch.label = c.targetId + "  " + attributeName(c.targetAttribute) + ": " +
+            ch.label = c.targetId + "  " + gpb::attributeName(c.targetAttribute) + ": " +
                        std::to_string(c.keys.size()) + " keys";
             if (!c.keys.empty())
                 ch.label += ", " + std::to_string(uint32_t(c.keys.front().timeMs)) + "-" +

@@ -17,7 +17,4 @@ inline constexpr int kOutlineMaxDepth = 24;
 
 std::vector<platform::TreeItem> buildOutline(const BundleScene& scene);
 
-// "ROTATE_TRANSLATE" and the like for an animation attribute id; "attribute N" for others.
-std::string attributeName(uint32_t attribute);
-
 } // namespace app

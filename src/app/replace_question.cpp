@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/ui_text.h"
+#include "gpb/bundle_save.h"
 #include "gpb/material_file.h"
 #include "gpb/texture_export.h"
 
@@ -16,6 +19,17 @@ bool exists(const std::string& path) {
 }
 
 } // namespace
+
+std::string refusedOutputs(const SaveInput& input) {
+    if (!input.model) return "";
+    const bool animations =
+        std::find(input.options.begin(), input.options.end(), "useanim") != input.options.end();
+    std::vector<io::PlannedFile> writes = {{input.bundlePath, "the bundle"}};
+    if (input.withMaterial) writes.push_back({gpb::materialPathFor(input.bundlePath), "the .material"});
+    io::FilePlan plan;
+    return io::addToPlan(
+        plan, gpb::filesASaveReads(*input.model, input.withMaterial, input.templatePath, animations), writes);
+}
 
 ReplacedFiles filesTheSaveReplaces(const SaveInput& input) {
     ReplacedFiles files;

@@ -16,6 +16,10 @@ struct ReplacedFiles {
     std::string material;           // the existing .material among them, "" when none
 };
 
+// Why input may not be saved at all, before anything is asked: its bundle or .material would be a
+// file the save reads (the model, the template, a texture). "" when it may.
+std::string refusedOutputs(const SaveInput& input);
+
 // What saving input would replace, as the folder is now.
 ReplacedFiles filesTheSaveReplaces(const SaveInput& input);
 

@@ -1,11 +1,10 @@
 #include "cli/convert_command.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 #include "cli/diagnostics_output.h"
@@ -20,6 +19,7 @@
 #include "io/display_text.h"
 #include "io/file_plan.h"
 #include "io/file_set_save.h"
+#include "io/parallel_for.h"
 #include "mqo/mqo_file.h"
 
 namespace cli {
@@ -84,7 +84,7 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     }
     progress.step("converting " + io::escapeControlCharacters(job.input));
     convert::ConvertedModel model;
-    convert::convertDocument(model, args.scale, document, conversionOptions(args),
+    convert::convertDocument(model, args.scale, std::move(document), conversionOptions(args),
                              convert::loadTexturePathOnly, &diagnostics);
     document = {}; // the document is not needed any more; free it before building
     if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
@@ -99,7 +99,7 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
     convert::ConvertOptions buildOptions;
     if (args.animations) buildOptions.push_back("useanim");
     // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    gpb::buildBundle(model, bundle, buildOptions, {}, &diagnostics);
+    gpb::buildBundle(std::move(model), bundle, buildOptions, {}, &diagnostics);
     job.report.statistics = bundleStatistics(bundle, model.parts.size());
     job.report.converted = true;
     // The textures found join the plan: none of them may be an output of this run.
@@ -237,20 +237,18 @@ int runConvert(const ConvertArgs& args) {
 
     StopSignals stop;
     auto progress = std::make_unique<Progress>(jobs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; !stop.requested() && (i = next.fetch_add(1)) < jobs.size();) {
+    // -j N runs N jobs at once even on fewer cores; the reading and conversion inside each job
+    // then share the cores that are left (none, usually) instead of starting threads of their own.
+    io::parallelFor(
+        jobs.size(),
+        [&](size_t i, unsigned) {
+            if (stop.requested()) return;
             Job& job = jobs[i];
             if (!refused[i]) runJob(job, args, templatePath, *progress, stop, plan);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
-        }
-    };
-    size_t threads = std::min<size_t>(size_t(args.jobs), jobs.size());
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
-    for (std::thread& t : pool) t.join();
+        },
+        io::Parallelism{static_cast<unsigned>(std::max(1, args.jobs)), true});
     progress.reset();
     stop.reraise();
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
@@ -167,10 +168,16 @@ int runRender(const RenderArgs& args) {
     if (args.doubleSided) options.push_back("addFaceForDouble");
     options.push_back("cut0" + std::to_string(args.splitMode));
     std::vector<convert::ConvertedModel> models(1);
-    convert::convertDocument(models[0], args.scale, document, options, loadTexture);
+    // Every texture file found, decoded or not: the picture may replace none of them.
+    std::mutex texturesRead;
     std::vector<io::PlannedFile> textures;
-    for (const auto& texture : models[0].textures)
-        if (texture && !texture->path.empty()) textures.push_back({texture->path, "the texture", {}});
+    convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
+        {
+            std::lock_guard lock(texturesRead);
+            textures.push_back({path, "the texture", {}});
+        }
+        return loadTexture(path);
+    });
     if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
         return fail(args.input, refused + "; nothing written");
     std::vector<convert::PreviewModel> previews(1);

@@ -1,10 +1,7 @@
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
+#include <memory>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include <sys/stat.h>
@@ -16,7 +13,9 @@
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
+#include "io/huge_pages.h"
 #include "io/image_size.h"
+#include "io/parallel_for.h"
 #include "mqo/text_rules.h"
 
 namespace convert {
@@ -128,8 +127,7 @@ inline Vec3f meshPosition(const Vec3d& p, double scale) {
 }
 
 inline Vec2f meshTexcoord(const mqo::MqoFace& face, int32_t corner) {
-    if (corner < static_cast<int32_t>(face.uv.size()))
-        return Vec2f{static_cast<float>(face.uv[corner].x), static_cast<float>(face.uv[corner].y)};
+    if (corner < static_cast<int32_t>(face.uv.size())) return Vec2f{face.uv[corner].x, face.uv[corner].y};
     return Vec2f{-0.5f, -0.5f};
 }
 
@@ -171,7 +169,7 @@ void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, ObjectScratch&
 void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
                    const ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
     const int32_t materialCount = static_cast<int32_t>(groups.size());
-    mesh.vertices.reserve(scratch.triangles.size() * 3);
+    io::reserveLarge(mesh.vertices, scratch.triangles.size() * 3);
     for (size_t f = 0; f < object.faces.size(); ++f) {
         const mqo::MqoFace& face = object.faces[f];
         const int32_t m = face.material;
@@ -203,13 +201,15 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
                      ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
     const int32_t materialCount = static_cast<int32_t>(groups.size());
     const size_t vertexCount = object.vertices.size();
-    mesh.vertices.resize(vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        PartVertex& v = mesh.vertices[i];
-        v.position = meshPosition(object.vertices[i], scale);
-        v.normal = Vec3f{};
-        v.texcoord = Vec2f{-0.5f, -0.5f};
-    }
+    // Room for every corner's own copy as well: address space only, the pages never used are never
+    // touched, and the list never moves while it grows.
+    size_t cornersWithUv = 0;
+    for (const mqo::MqoFace& face : object.faces)
+        cornersWithUv += std::min(face.uv.size(), face.indices.size());
+    io::reserveLarge(mesh.vertices, vertexCount + cornersWithUv);
+    for (size_t i = 0; i < vertexCount; ++i)
+        mesh.vertices.push_back(
+            PartVertex{meshPosition(object.vertices[i], scale), Vec3f{}, Vec2f{-0.5f, -0.5f}});
 
     // Normals from every triangle, whatever its material: shared across all faces at a vertex.
     scratch.normalSums.assign(vertexCount, Vec3f{});
@@ -238,7 +238,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         for (int32_t k = 0; k < n; ++k) {
             uint32_t v = static_cast<uint32_t>(face.indices[k]);
             if (k < uvCount) {
-                const Vec2f t{static_cast<float>(face.uv[k].x), static_cast<float>(face.uv[k].y)};
+                const Vec2f t{face.uv[k].x, face.uv[k].y};
                 Vec2f& current = mesh.vertices[v].texcoord;
                 if (current.x < 0.0f) {
                     current = t;
@@ -283,7 +283,8 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
         const size_t triangles = scratch.faceTriangleStart[f + 1] - scratch.faceTriangleStart[f];
         groupSizes[m] += triangles * (doubleSided[m] ? 6 : 3);
     }
-    for (size_t m = 0; m < groupSizes.size(); ++m) part.materialGroups[m].indices.reserve(groupSizes[m]);
+    for (size_t m = 0; m < groupSizes.size(); ++m)
+        io::reserveLarge(part.materialGroups[m].indices, groupSizes[m]);
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
@@ -295,7 +296,7 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     if (total > size_t(INT32_MAX))
         throw std::length_error("object \"" + object.name + "\" has " + std::to_string(total) +
                                 " triangle corners, more than the 2147483647 a part can hold");
-    part.mesh.indices.reserve(total);
+    io::reserveLarge(part.mesh.indices, total);
     int32_t start = 0;
     for (MaterialGroup& group : part.materialGroups) {
         group.start = start;
@@ -303,37 +304,6 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
         part.mesh.indices.insert(part.mesh.indices.end(), group.indices.begin(), group.indices.end());
     }
     return part;
-}
-
-// Calls work(i, scratch) for i = 0..count-1 on up to four threads, one scratch per thread. The
-// calling thread takes part too, so a failure to start threads only makes it slower. The first
-// exception a thread meets is passed on to the caller once every thread has ended.
-template <class Work> void forEachInParallel(size_t count, Work&& work) {
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, count});
-    std::atomic<size_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    auto run = [&] {
-        ObjectScratch scratch;
-        try {
-            for (size_t i; (i = next.fetch_add(1)) < count;) work(i, scratch);
-        } catch (...) {
-            next = count; // the others stop after their current item
-            std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    run();
-    for (std::thread& t : pool) t.join();
-    if (failure) std::rethrow_exception(failure);
 }
 
 // Each part's rest pose in model space from its parent's, parents first.
@@ -354,9 +324,13 @@ void bindParts(ConvertedModel& model) {
 
 } // namespace
 
-bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
-                     const ConvertOptions& options, const TextureLoader& loadTexture,
-                     io::Diagnostics* diagnostics, const ConvertProgress& progress) {
+namespace {
+
+// consumed: the document's objects whose vertices and faces are freed once converted, or null.
+bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
+                 const ConvertOptions& options, const TextureLoader& loadTexture,
+                 io::Diagnostics* diagnostics, const ConvertProgress& progress,
+                 std::vector<mqo::MqoObject>* consumed) {
     model.clear();
     const ReadOptions read = readOptions(options);
     model.sourcePath = document.path;
@@ -378,8 +352,11 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
     model.meshes.resize(objectCount);
     std::atomic<size_t> done{0};
     std::atomic<bool> stopped{false};
-    forEachInParallel(objectCount, [&](size_t i, ObjectScratch& scratch) {
+    std::vector<std::unique_ptr<ObjectScratch>> scratches(io::workerLimit({}));
+    io::parallelFor(objectCount, [&](size_t i, unsigned worker) {
         if (stopped) return;
+        if (!scratches[worker]) scratches[worker] = std::make_unique<ObjectScratch>();
+        ObjectScratch& scratch = *scratches[worker];
         ConvertedPart& part = model.parts[i];
         const mqo::MqoObject& stored = document.objects[i];
         if (read.mirror && hasMirror(stored))
@@ -387,9 +364,16 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
         else
             part = convertObject(stored, scale, read, doubleSided, scratch);
         auto mesh = std::make_shared<MeshData>();
-        mesh->vertices = part.mesh.vertices;
-        mesh->indices = part.mesh.indices;
+        io::reserveLarge(mesh->vertices, part.mesh.vertices.size());
+        mesh->vertices.assign(part.mesh.vertices.begin(), part.mesh.vertices.end());
+        io::reserveLarge(mesh->indices, part.mesh.indices.size());
+        mesh->indices.assign(part.mesh.indices.begin(), part.mesh.indices.end());
         model.meshes[i] = std::move(mesh);
+        if (consumed) {
+            // Swapped with empty lists: assigning {} would keep the memory.
+            std::vector<Vec3d>().swap((*consumed)[i].vertices);
+            std::vector<mqo::MqoFace>().swap((*consumed)[i].faces);
+        }
         if (progress && !progress(done.fetch_add(1) + 1, objectCount)) stopped = true;
     });
     if (stopped) return false;
@@ -407,6 +391,21 @@ bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument
 
     bindParts(model);
     return true;
+}
+
+} // namespace
+
+bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     io::Diagnostics* diagnostics, const ConvertProgress& progress) {
+    return convertInto(model, scale, document, options, loadTexture, diagnostics, progress, nullptr);
+}
+
+bool convertDocument(ConvertedModel& model, double scale, mqo::MqoDocument&& document,
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     io::Diagnostics* diagnostics, const ConvertProgress& progress) {
+    return convertInto(model, scale, document, options, loadTexture, diagnostics, progress,
+                       &document.objects);
 }
 
 } // namespace convert

@@ -16,7 +16,6 @@
 namespace convert {
 
 using mqo::ColorRgba;
-using mqo::Vec2d;
 using mqo::Vec3d;
 
 struct Vec2f {
@@ -137,6 +136,13 @@ using ConvertProgress = std::function<bool(size_t done, size_t total)>;
 // Returns true; false only when progress asked to stop (the model is then incomplete). What was
 // left out (faces, textures not found or not decoded) is added to diagnostics when given.
 bool convertDocument(ConvertedModel& model, double scale, const mqo::MqoDocument& document,
+                     const ConvertOptions& options, const TextureLoader& loadTexture,
+                     io::Diagnostics* diagnostics = nullptr, const ConvertProgress& progress = {});
+
+// The same for a caller that needs the document no more: each object's vertices and faces are
+// freed as soon as it is converted, so the document and the model are never both whole in memory.
+// The document keeps everything else (materials, names, depths) and is left to be destroyed.
+bool convertDocument(ConvertedModel& model, double scale, mqo::MqoDocument&& document,
                      const ConvertOptions& options, const TextureLoader& loadTexture,
                      io::Diagnostics* diagnostics = nullptr, const ConvertProgress& progress = {});
 

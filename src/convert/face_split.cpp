@@ -571,29 +571,26 @@ void splitPolygon(const mqo::Vec3d* corners, int32_t n, int32_t mode, std::vecto
     projectionSplit(corners, n, apex, bestScore, out, scratch);
 }
 
-void splitFace(const mqo::MqoObject& object, mqo::MqoFace& face, int32_t mode) {
-    face.triangles.clear();
+std::vector<Triangle> splitFace(const mqo::MqoObject& object, const mqo::MqoFace& face, int32_t mode) {
     const int32_t n = static_cast<int32_t>(face.indices.size());
     const int64_t vertexCount = static_cast<int64_t>(object.vertices.size());
     std::vector<Vec3d> corners;
     corners.reserve(n);
+    std::vector<Triangle> tris;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t v = face.indices[k];
-        if (v < 0 || v >= vertexCount) return; // a corner naming no vertex: the face is left out
+        if (v < 0 || v >= vertexCount) return tris; // a corner naming no vertex: the face is left out
         corners.push_back(object.vertices[v]);
     }
-    std::vector<Triangle> tris;
     SplitScratch scratch;
     splitPolygon(corners.data(), n, mode, tris, scratch);
-    face.triangles.reserve(tris.size());
-    for (const Triangle& t : tris) face.triangles.push_back({t[0], t[1], t[2]});
+    return tris;
 }
 
-void fanSplit(mqo::MqoFace& face, int32_t apex) {
-    face.triangles.clear();
+std::vector<Triangle> fanSplit(const mqo::MqoFace& face, int32_t apex) {
     std::vector<Triangle> tris;
     appendFan(static_cast<int32_t>(face.indices.size()), apex, tris);
-    for (const Triangle& t : tris) face.triangles.push_back({t[0], t[1], t[2]});
+    return tris;
 }
 
 } // namespace convert

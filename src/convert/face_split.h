@@ -26,10 +26,10 @@ struct SplitScratch {
 void splitPolygon(const mqo::Vec3d* corners, int32_t n, int32_t mode, std::vector<Triangle>& out,
                   SplitScratch& scratch);
 
-// Replaces face.triangles. A face naming a vertex outside object.vertices gets no triangles.
-void splitFace(const mqo::MqoObject& object, mqo::MqoFace& face, int32_t mode);
+// The triangles of face. A face naming a vertex outside object.vertices gets none.
+std::vector<Triangle> splitFace(const mqo::MqoObject& object, const mqo::MqoFace& face, int32_t mode);
 
-// Replaces face.triangles by the fan from corner apex: (a, a+j+1, a+j+2) mod n for j = 0..n-3.
-void fanSplit(mqo::MqoFace& face, int32_t apex);
+// The fan from corner apex: (a, a+j+1, a+j+2) mod n for j = 0..n-3.
+std::vector<Triangle> fanSplit(const mqo::MqoFace& face, int32_t apex);
 
 } // namespace convert

@@ -81,7 +81,6 @@ mqo::MqoObject mirroredObject(const mqo::MqoObject& object) {
         const bool reverse = oddCount(mask);
         for (const mqo::MqoFace& face : object.faces) {
             mqo::MqoFace copy = face;
-            copy.triangles.clear();
             bool allShared = true;
             for (int32_t& index : copy.indices) {
                 if (index < 0 || index >= count) {

@@ -1,5 +1,7 @@
 #include "gpb/animation_description.h"
 
+#include "gpb/animation_attributes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -52,39 +54,11 @@ int32_t whole(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Values per key the engine reads for each animation target attribute; 0 for an unknown one.
-int valuesPerKey(uint32_t attribute) {
-    switch (attribute) {
-    case 16:
-    case 19:
-        return 7;
-    case 17:
-        return 10;
-    case 1:
-    case 9:
-        return 3;
-    case 8:
-        return 4;
-    case 18:
-        return 6;
-    case 0: // uniform scale
-    case 2:
-    case 3:
-    case 4:
-    case 10:
-    case 11:
-    case 12:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 // Why the engine could not load channel, or "" when it can.
 std::string channelProblem(const GpbChannel& channel, const std::unordered_set<std::string_view>& ids) {
     if (!ids.count(channel.targetId)) return "no node has this id";
     if (channel.keys.empty()) return "it has no keys";
-    int count = valuesPerKey(channel.targetAttribute);
+    uint32_t count = valuesPerKey(channel.targetAttribute);
     if (count == 0)
         return "attribute " + std::to_string(channel.targetAttribute) + " is not an animation target";
     if (count != 7)

@@ -42,19 +42,6 @@ std::array<double, 10> keyValues(const GpbKey& key) {
     return v;
 }
 
-// Where the rotation starts among a key's values, or -1 when the curve has no spherical part.
-int quaternionOffset(uint32_t attribute) {
-    switch (attribute) {
-    case 8:
-    case 16:
-        return 0;
-    case 17:
-        return 3;
-    default:
-        return -1; // 19 too: the engine interpolates its rotation component by component
-    }
-}
-
 } // namespace
 
 NodePose decomposeTransform(const Matrix16& m) {
@@ -124,33 +111,6 @@ Matrix16 multiplyTransforms(const Matrix16& a, const Matrix16& b) {
     return out;
 }
 
-uint32_t valuesPerKey(uint32_t attribute) {
-    switch (attribute) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 10:
-    case 11:
-    case 12:
-        return 1;
-    case 1:
-    case 9:
-        return 3;
-    case 8:
-        return 4;
-    case 18:
-        return 6;
-    case 16:
-    case 19:
-        return 7;
-    case 17:
-        return 10;
-    default:
-        return 0;
-    }
-}
-
 double animationDurationMs(const GpbAnimation& animation) {
     double longest = 0.0;
     for (const GpbChannel& c : animation.channels) {
@@ -180,8 +140,8 @@ std::array<double, 10> sampleChannel(const GpbChannel& channel, double fraction)
     double t = t1 > t0 ? std::clamp((fraction - t0) / (t1 - t0), 0.0, 1.0) : 1.0;
     std::array<double, 10> a = keyValues(keys[i]), b = keyValues(keys[i + 1]), out{};
     for (size_t k = 0; k < out.size(); ++k) out[k] = a[k] + (b[k] - a[k]) * t;
-    int q = quaternionOffset(channel.targetAttribute);
-    if (q >= 0) {
+    const AnimationAttribute* attribute = findAnimationAttribute(channel.targetAttribute);
+    if (int q = attribute ? attribute->sphericalRotationAt : -1; q >= 0) {
         Quat r = slerp({a[q], a[q + 1], a[q + 2], a[q + 3]}, {b[q], b[q + 1], b[q + 2], b[q + 3]}, t);
         std::copy(r.begin(), r.end(), out.begin() + q);
     }

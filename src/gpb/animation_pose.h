@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gpb/animation_attributes.h"
 #include "gpb/bundle.h"
 
 namespace gpb {
@@ -28,10 +29,6 @@ NodePose decomposeTransform(const Matrix16& m);
 Matrix16 composeTransform(const NodePose& pose);
 // a * b (b acts first).
 Matrix16 multiplyTransforms(const Matrix16& a, const Matrix16& b);
-
-// Values per key of an attribute the engine animates (0: scale unit 1 ... 19: scale and rotation
-// 7); 0 for ids that are no transform attribute.
-uint32_t valuesPerKey(uint32_t attribute);
 
 // Milliseconds from the first to the last key of the longest channel; 0 without keys.
 double animationDurationMs(const GpbAnimation& animation);

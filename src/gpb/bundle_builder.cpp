@@ -7,6 +7,7 @@
 
 #include "gpb/animation_description.h"
 #include "gpb/material_names.h"
+#include "io/huge_pages.h"
 
 namespace gpb {
 
@@ -56,7 +57,7 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
     mesh.type = kTypeMesh;
     mesh.boundsMin = {9999999.0, 9999999.0, 9999999.0};
     mesh.boundsMax = {-9999999.0, -9999999.0, -9999999.0};
-    mesh.vertices.reserve(part.mesh.vertices.size());
+    io::reserveLarge(mesh.vertices, part.mesh.vertices.size());
     for (const convert::PartVertex& pv : part.mesh.vertices) {
         // Negating z is exact; v is rounded once from the double, as it always was.
         const GpbVertex v = {
@@ -79,6 +80,7 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
         p.indexFormat = format;
         if (m < part.materialGroups.size()) {
             const std::vector<uint32_t>& group = part.materialGroups[m].indices;
+            io::reserveLarge(p.indices, group.size());
             p.indices.assign(group.rbegin(), group.rend());
         }
     }
@@ -128,9 +130,12 @@ void reportId(const std::string& name, const std::string& id, io::Diagnostics& d
 
 } // namespace
 
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, const PrintLine& print,
-                 io::Diagnostics* diagnostics) {
+namespace {
+
+// consumed: the model whose meshes are freed as they become the bundle's, or null.
+bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
+               const convert::ConvertOptions& options, const PrintLine& print, io::Diagnostics* diagnostics,
+               convert::ConvertedModel* consumed) {
     bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
 
     GpbNode root;
@@ -153,7 +158,8 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
     std::unordered_set<std::string> taken = {kRootId, kSceneId, kAnimationsId};
     std::unordered_map<std::string, unsigned> nextSuffix;
     bundle.meshes.reserve(model.parts.size());
-    for (const convert::ConvertedPart& part : model.parts) {
+    for (size_t i = 0; i < model.parts.size(); ++i) {
+        const convert::ConvertedPart& part = model.parts[i];
         GpbNode node;
         node.id = uniqueNodeId(part.name, taken, nextSuffix);
         if (diagnostics) reportId(part.name, node.id, *diagnostics);
@@ -177,6 +183,12 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
                 diagnostics->add(std::move(entry));
             }
             bundle.meshes.push_back(std::move(mesh));
+            if (consumed) {
+                convert::ConvertedPart& used = consumed->parts[i];
+                used.mesh = convert::PartMesh();
+                std::vector<convert::MaterialGroup>().swap(used.materialGroups); // = {} would keep the memory
+                if (i < consumed->meshes.size()) consumed->meshes[i].reset();
+            }
         }
         bundle.nodes.push_back(std::move(node));
     }
@@ -198,6 +210,19 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
         readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, print,
                           diagnostics);
     return true;
+}
+
+} // namespace
+
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
+                 const convert::ConvertOptions& options, const PrintLine& print,
+                 io::Diagnostics* diagnostics) {
+    return buildInto(model, bundle, options, print, diagnostics, nullptr);
+}
+
+bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
+                 const PrintLine& print, io::Diagnostics* diagnostics) {
+    return buildInto(model, bundle, options, print, diagnostics, &model);
 }
 
 } // namespace gpb

@@ -33,4 +33,10 @@ bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
                  const convert::ConvertOptions& options, const PrintLine& print = {},
                  io::Diagnostics* diagnostics = nullptr);
 
+// The same for a caller that needs the model's meshes no more: each part's mesh (its vertices,
+// indices and material groups, and its shared mesh) is freed once it is in the bundle, so
+// the model and the bundle are never both whole in memory. Everything else of the model is kept.
+bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
+                 const PrintLine& print = {}, io::Diagnostics* diagnostics = nullptr);
+
 } // namespace gpb

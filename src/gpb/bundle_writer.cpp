@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
+
+#include "io/huge_pages.h"
 
 namespace gpb {
 
@@ -125,11 +128,8 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     }
     u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
     // The bulk of every file: the records already hold the file's float32 values.
-    size_t at = out_.size();
-    out_.resize(at + mesh.vertices.size() * sizeof(GpbVertex));
-    if (!mesh.vertices.empty())
-        std::memcpy(out_.data() + at, mesh.vertices.data(),
-                    mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
+    out_.append(reinterpret_cast<const char*>(mesh.vertices.data()),
+                mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
     f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
@@ -141,16 +141,16 @@ void Encoder::writeMesh(GpbMesh& mesh) {
         bool wide = part.indexFormat == kIndexFormat32;
         size_t width = wide ? 4 : 2;
         u32(static_cast<uint32_t>(part.indices.size() * width));
-        size_t start = out_.size();
-        out_.resize(start + part.indices.size() * width);
-        char* p = out_.data() + start;
         if (wide) {
-            std::memcpy(p, part.indices.data(), part.indices.size() * 4);
+            out_.append(reinterpret_cast<const char*>(part.indices.data()), part.indices.size() * 4);
         } else {
-            for (uint32_t index : part.indices) {
-                uint16_t low = static_cast<uint16_t>(index);
-                std::memcpy(p, &low, 2);
-                p += 2;
+            // Narrowed through a small buffer, so the output is written once, never zeroed first.
+            uint16_t low[2048];
+            for (size_t i = 0; i < part.indices.size();) {
+                const size_t n = std::min(part.indices.size() - i, std::size(low));
+                for (size_t k = 0; k < n; ++k) low[k] = static_cast<uint16_t>(part.indices[i + k]);
+                out_.append(reinterpret_cast<const char*>(low), n * 2);
+                i += n;
             }
         }
     }
@@ -199,12 +199,27 @@ void Encoder::writeAnimations() {
 }
 
 std::string Encoder::run() {
-    size_t estimate = 256;
+    // At least the file's size, so the buffer never moves while it grows (a move would hold the
+    // file twice); what is reserved beyond the end is never touched and costs no memory.
+    size_t estimate = 256 + bundle_.scene.activeCameraId.size();
     for (const GpbMesh& mesh : bundle_.meshes) {
-        estimate += 128 + mesh.vertices.size() * 32;
+        estimate += 128 + mesh.id.size() + mesh.vertices.size() * 32;
         for (const GpbMeshPart& part : mesh.parts) estimate += 12 + part.indices.size() * 4;
     }
+    for (const GpbNode& node : bundle_.nodes) {
+        estimate += 128 + 2 * node.id.size() + node.parentId.size() + node.meshRef.size();
+        for (const std::string& id : node.childIds) estimate += 4 + id.size();
+        for (const std::string& id : node.materialIds) estimate += 4 + id.size();
+    }
+    for (const std::string& id : bundle_.scene.childIds) estimate += 4 + id.size();
+    for (const GpbAnimation& animation : bundle_.animations.list) {
+        estimate += 8 + animation.id.size();
+        for (const GpbChannel& channel : animation.channels)
+            estimate +=
+                32 + channel.targetId.size() + channel.keys.size() * 32 + channel.interpolations.size() * 4;
+    }
     out_.reserve(estimate);
+    io::adviseHugePages(out_.data(), out_.capacity());
 
     bool withAnimations = !bundle_.animations.list.empty();
     for (unsigned char b : kIdentifier) u8(b);

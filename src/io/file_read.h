@@ -32,6 +32,44 @@ struct ReadLimits {
 
 FileBytes readWholeFile(const std::string& path, const ReadLimits& limits);
 
+// A whole file's bytes held for reading. A regular file is mapped: its pages come straight from
+// the page cache, with no copy and no zeroed buffer to fill. Anything else (a pipe, a file system
+// that cannot map) is read into memory as readWholeFile does. Move-only; unmaps when destroyed.
+// A mapped file that another program truncates while it is held ends the process (SIGBUS) when
+// the lost part is read; files are replaced by renaming, so this is not met in practice.
+class FileContent {
+  public:
+    FileContent() = default;
+    FileContent(FileContent&& other) noexcept;
+    FileContent& operator=(FileContent&& other) noexcept;
+    FileContent(const FileContent&) = delete;
+    FileContent& operator=(const FileContent&) = delete;
+    ~FileContent();
+
+    int errorNumber = 0; // errno of the failed call, 0 on success
+    std::string error;   // strerror text of errorNumber, or the reason of a check
+    bool ok() const { return errorNumber == 0; }
+
+    std::string_view bytes() const;
+    // The bytes before upTo (a position in bytes()) are not needed any more: a mapped file's
+    // pages leave the process's memory (touched again, they come back from the page cache).
+    void releaseBefore(const char* upTo);
+    // The bytes as a string of their own (copied when mapped).
+    std::string takeString();
+
+  private:
+    friend FileContent readFileContent(const std::string& path, const ReadLimits& limits);
+    void unmap();
+
+    std::string read_;             // the bytes of a file that is not mapped
+    const char* mapped_ = nullptr; // else the mapping
+    size_t size_ = 0;
+    size_t released_ = 0; // bytes at the start of the mapping already given back
+};
+
+// The same checks and limits as readWholeFile (headLooksRight only for files that are read).
+FileContent readFileContent(const std::string& path, const ReadLimits& limits);
+
 // "64 MiB", "1 GiB", "512 bytes": a cap for messages.
 std::string byteCountText(uint64_t bytes);
 

@@ -162,18 +162,16 @@ bool isWellFormedUtf8(std::string_view bytes) {
     return scanUtf8(bytes).wellFormed;
 }
 
-DecodedText decodeText(std::string bytes) {
+DecodedText decodeTextView(std::string_view bytes) {
     DecodedText d;
-    auto starts = [&](std::string_view mark) {
-        return std::string_view(bytes).substr(0, mark.size()) == mark;
-    };
+    auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
     if (starts("\xEF\xBB\xBF")) {
         d.encoding = TextEncoding::utf8Bom;
-        std::string_view body = std::string_view(bytes).substr(3);
+        std::string_view body = bytes.substr(3);
         Utf8Scan scan = scanUtf8(body);
         if (scan.valid && !scan.loneCr) {
-            d.storage = std::move(bytes);
-            d.offset = 3;
+            d.borrowed = body;
+            d.isBorrowed = true;
             return d;
         }
         // With a mark, bytes that are not UTF-8 are still read as UTF-8, each bad byte as U+FFFD.
@@ -184,23 +182,37 @@ DecodedText decodeText(std::string bytes) {
     if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
         bool big = bytes[0] == '\xFE';
         d.encoding = big ? TextEncoding::utf16be : TextEncoding::utf16le;
-        d.storage = decodeUtf16(std::string_view(bytes).substr(2), big);
+        d.storage = decodeUtf16(bytes.substr(2), big);
         removeCarriageReturns(d.storage);
         return d;
     }
     Utf8Scan scan = scanUtf8(bytes);
     if (scan.wellFormed) {
         d.encoding = TextEncoding::utf8;
-        if (scan.valid)
-            d.storage = std::move(bytes);
-        else
-            d.storage = sanitizeUtf8(bytes);
+        if (scan.valid && !scan.loneCr) {
+            d.borrowed = bytes;
+            d.isBorrowed = true;
+            return d;
+        }
+        d.storage = scan.valid ? std::string(bytes) : sanitizeUtf8(bytes);
         if (scan.loneCr) removeCarriageReturns(d.storage);
         return d;
     }
     d.encoding = TextEncoding::cp932;
     d.storage = decodeCp932(bytes);
     removeCarriageReturns(d.storage);
+    return d;
+}
+
+DecodedText decodeText(std::string bytes) {
+    DecodedText d = decodeTextView(bytes);
+    if (d.isBorrowed) {
+        // Keep the bytes themselves instead of a view of them: moved, not copied.
+        d.offset = static_cast<size_t>(d.borrowed.data() - bytes.data());
+        d.storage = std::move(bytes);
+        d.borrowed = {};
+        d.isBorrowed = false;
+    }
     return d;
 }
 

@@ -11,9 +11,11 @@
 
 namespace mqo {
 
-struct Vec2d {
-    double x = 0.0, y = 0.0;
-    friend bool operator==(const Vec2d&, const Vec2d&) = default;
+// Texture coordinates: read as float64 and rounded once to float32, the precision every use takes,
+// which keeps a face record small.
+struct Vec2f {
+    float x = 0.0f, y = 0.0f;
+    friend bool operator==(const Vec2f&, const Vec2f&) = default;
 };
 
 struct Vec3d {
@@ -75,14 +77,15 @@ struct MqoMaterial {
 };
 
 // indices, uv and crs are compact vectors (size, empty, [], begin/end, data, push_back, clear,
-// resize, reserve, ...) holding a quad's worth inline, so a typical face needs no heap block.
+// resize, reserve, ...) holding a quad's worth inline, so a typical face needs no heap block. A
+// million-face document holds a million of these, so the record is kept small (88 bytes).
 struct MqoFace {
     SmallVector<int32_t, 4> indices; // into the object's vertices, in the order written
-    int32_t material = 0;            // into the document's materials
-    SmallVector<Vec2d, 4> uv;        // one per pair of numbers in the UV clause
+    SmallVector<Vec2f, 4> uv;        // one per pair of numbers in the UV clause
     SmallVector<double, 1> crs;
-    std::vector<std::vector<int32_t>> triangles; // corner numbers; filled by face splitting only
+    int32_t material = 0; // into the document's materials
 };
+static_assert(sizeof(MqoFace) <= 88);
 
 struct MqoObject {
     std::string name;

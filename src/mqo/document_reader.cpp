@@ -1,12 +1,12 @@
 #include "mqo/document_reader.h"
 
+#include "io/huge_pages.h"
+#include "io/parallel_for.h"
 #include "mqo/line_grammar.h"
 #include "mqo/text_rules.h"
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace mqo {
@@ -234,11 +234,13 @@ template <class T, class Parse> void parseLinesInto(std::string_view body, T* ou
     while (s.next(line)) parse(trimLine(line), *out++);
 }
 
-// Parses the lines of body (each ending in LF) into new elements at the end of list.
+// Parses the lines of body (each ending in LF) into new elements at the end of list, the pieces
+// of a large body in parallel. An exception (memory exhausted) reaches the caller.
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse) {
     constexpr size_t minPartBytes = size_t(1) << 20;
-    size_t parts = maxThreads ? maxThreads : std::min(std::max(1u, std::thread::hardware_concurrency()), 4u);
+    const io::Parallelism parallelism{maxThreads};
+    size_t parts = io::workerLimit(parallelism);
     parts = std::max<size_t>(1, std::min(parts, body.size() / minPartBytes));
 
     std::vector<std::string_view> pieces;
@@ -258,20 +260,11 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
         offsets.push_back(total);
         total += countLines(piece);
     }
+    io::reserveLarge(list, total);
     list.resize(total);
-
-    std::vector<std::thread> threads;
-    std::vector<size_t> leftOver;
-    for (size_t i = 1; i < pieces.size(); ++i) {
-        try {
-            threads.emplace_back([&, i] { parseLinesInto(pieces[i], list.data() + offsets[i], parse); });
-        } catch (const std::system_error&) {
-            leftOver.push_back(i);
-        }
-    }
-    if (!pieces.empty()) parseLinesInto(pieces[0], list.data() + offsets[0], parse);
-    for (size_t i : leftOver) parseLinesInto(pieces[i], list.data() + offsets[i], parse);
-    for (auto& t : threads) t.join();
+    io::parallelFor(
+        pieces.size(),
+        [&](size_t i, unsigned) { parseLinesInto(pieces[i], list.data() + offsets[i], parse); }, parallelism);
 }
 
 void parseVertexLine(std::string_view line, Vec3d& v) {
@@ -384,6 +377,7 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
                 droppedObject = std::move(obj.name);
             else
                 doc.objects.push_back(std::move(obj));
+            if (options.readUpTo) options.readUpTo(lines.text.data() + lines.pos);
         } else if (startsWith(line, "Blob")) {
             stop = skipChunk(r);
         } else if (contains(line, '{')) {

@@ -4,6 +4,7 @@
 #include "io/line_source.h"
 #include "mqo/document.h"
 
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,9 +22,13 @@ struct ReadNotes {
     std::vector<std::pair<size_t, size_t>> runOnMaterialNames;
 };
 
-// Large vertex and face lists are parsed on several threads (joined before the list is used).
+// Large vertex and face lists are parsed on several threads (see io/parallel_for.h; joined
+// before the list is used).
 struct ReadOptions {
-    unsigned maxThreads = 0; // 0: one per core, at most 4; 1: only the calling thread
+    unsigned maxThreads = 0; // 0: one per core; 1: only the calling thread
+    // Told, after each object, the position in the text before which nothing is read again
+    // (except to count lines for a note when reading stops early).
+    std::function<void(const char*)> readUpTo;
 };
 
 // Fills doc (path set by the caller) from lines. False only when the first line is missing or is

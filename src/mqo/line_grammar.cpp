@@ -91,7 +91,7 @@ void parseFaceLineInto(std::string_view line, MqoFace& face) {
         bool havePending = false; // an odd last number is left over
         forEachNumber<double>(*uv, [&](double x) {
             if (havePending)
-                face.uv.push_back(Vec2d{first, x});
+                face.uv.push_back(Vec2f{static_cast<float>(first), static_cast<float>(x)});
             else
                 first = x;
             havePending = !havePending;

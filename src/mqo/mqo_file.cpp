@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace mqo {
@@ -22,10 +23,6 @@ std::string lowerAscii(std::string s) {
 
 bool endsWith(const std::string& s, std::string_view tail) {
     return s.size() >= tail.size() && std::string_view(s).substr(s.size() - tail.size()) == tail;
-}
-
-bool looksLikeZip(const std::string& bytes) {
-    return bytes.compare(0, 4, "PK\x03\x04", 4) == 0;
 }
 
 // The first line of a text for a message: at most 60 characters, control characters shown as
@@ -66,7 +63,7 @@ uint64_t memberCap(size_t archiveBytes) {
 
 // Extracts the first member whose name ends in ".mqo" (any letter case). False with a reason
 // when the archive cannot be read, holds no such member, or the member inflates past memberCap.
-bool extractFirstMqo(const std::string& archive, std::string& out, std::string& reason) {
+bool extractFirstMqo(std::string_view archive, std::string& out, std::string& reason) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
@@ -127,19 +124,21 @@ bool extractFirstMqo(const std::string& archive, std::string& out, std::string& 
 
 } // namespace
 
-LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument& doc) {
+namespace {
+
+bool looksLikeZip(std::string_view bytes) {
+    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
+// Reads the decoded text into doc. released, when given, is told how far the text is read, so
+// that the bytes behind can be given back while a large document is still being read.
+LoadResult readDecoded(const io::DecodedText& text, MqoDocument& doc,
+                       const std::function<void(const char*)>& released) {
     LoadResult result;
-    if (endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes)) {
-        std::string member;
-        if (!extractFirstMqo(bytes, member, result.reason)) {
-            result.status = LoadStatus::badHeader;
-            return result;
-        }
-        bytes = std::move(member);
-    }
-    io::DecodedText text = io::decodeText(std::move(bytes));
     ReadNotes notes;
-    if (!readMqoDocument(doc, text.text(), &notes)) {
+    ReadOptions options;
+    options.readUpTo = released;
+    if (!readMqoDocument(doc, text.text(), &notes, options)) {
         result.status = LoadStatus::badHeader;
         result.reason = "not a Metasequoia document (first line: " + firstLineForMessage(text.text()) + ")";
         return result;
@@ -170,19 +169,55 @@ LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument&
     return result;
 }
 
+// The archive's first document, decoded; false with the reason in result when there is none.
+bool decodeArchive(std::string_view bytes, io::DecodedText& text, LoadResult& result) {
+    std::string member;
+    if (!extractFirstMqo(bytes, member, result.reason)) {
+        result.status = LoadStatus::badHeader;
+        return false;
+    }
+    text = io::decodeText(std::move(member));
+    return true;
+}
+
+} // namespace
+
+LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument& doc) {
+    LoadResult result;
+    io::DecodedText text;
+    if (endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes)) {
+        if (!decodeArchive(bytes, text, result)) return result;
+    } else {
+        text = io::decodeText(std::move(bytes));
+    }
+    return readDecoded(text, doc, {});
+}
+
 LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     doc.path = path;
     io::ReadLimits limits;
     limits.maxBytes = kMaxDocumentBytes;
     limits.headLooksRight = headMayBeDocument;
-    io::FileBytes file = io::readWholeFile(path, limits);
+    io::FileContent file = io::readFileContent(path, limits);
     if (!file.ok()) {
         LoadResult result;
         result.status = LoadStatus::cannotOpen;
         result.reason = file.error;
         return result;
     }
-    return loadMqoBytes(std::move(file.bytes), path, doc);
+    LoadResult result;
+    io::DecodedText text;
+    if (endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes())) {
+        if (!decodeArchive(file.bytes(), text, result)) return result;
+        file = {};
+    } else {
+        text = io::decodeTextView(file.bytes());
+        // Text that had to be decoded is a copy: the file's bytes are not needed any more.
+        if (!text.isBorrowed) file = {};
+    }
+    // The file's pages behind the reading go back as it moves on, so that reading a large
+    // document holds little more than the document itself.
+    return readDecoded(text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); });
 }
 
 } // namespace mqo

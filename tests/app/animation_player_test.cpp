@@ -81,7 +81,6 @@ TEST(Outline, DeepNestingIsListedWithBoundedDepth) {
     }
     EXPECT_EQ(listed, count);
     EXPECT_LE(deepest, app::kOutlineMaxDepth + 2);
-    EXPECT_EQ(app::attributeName(16), "ROTATE_TRANSLATE");
 }
 
 // Bundle meshes become preview meshes: z mirrored, v turned back, corners reversed, strips as

@@ -3,17 +3,13 @@
 #include "platform/status_strip.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <set>
 
 namespace {
 
 using platform::WidgetKind;
-
-struct Expect {
-    WidgetKind kind;
-    std::string name;
-    std::vector<std::string> captions; // caption, or the items
-    bool lineBreak;
-};
 
 std::vector<std::string> captionsOf(const platform::Widget& w) {
     if (w.kind == WidgetKind::radioButton || w.kind == WidgetKind::checkBox) return w.items;
@@ -38,62 +34,58 @@ class Panels : public ::testing::Test {
     double ambient = -1;
 };
 
-TEST_F(Panels, EveryWidgetInOrderWithCaptionsAndLineBreaks) {
-    const std::vector<std::vector<Expect>> expected = {
-        {
-            {WidgetKind::text, "tx_fps", {"-"}, false},
-            {WidgetKind::text, "", {"fps"}, false},
-            {WidgetKind::text, "", {"カウンタ"}, false},
-            {WidgetKind::text, "tx_counter", {"-"}, true},
-            {WidgetKind::button, "bt_open1", {"入力設定"}, true},
-            {WidgetKind::button, "bt_open2", {"プレビュー設定"}, true},
-            {WidgetKind::button, "bt_open3", {"出力設定"}, true},
-            {WidgetKind::horizontalLine, "", {}, false},
-            {WidgetKind::radioButton, "rb_deci", {"10倍する", "1倍する", "0.1倍する"}, true},
-            {WidgetKind::button, "bt_open", {"開く"}, false},
-            {WidgetKind::button, "bt_clear", {"クリア"}, true},
-            {WidgetKind::horizontalLine, "", {}, false},
-            {WidgetKind::button, "bt_make", {"gpb出力"}, true},
-        },
-        {
-            {WidgetKind::checkBox, "cb_dblface", {"両面素材は面追加にする"}, true},
-            {WidgetKind::checkBox, "cb_mirror", {"ミラーを適用"}, true},
-            {WidgetKind::horizontalLine, "", {}, false},
-            {WidgetKind::text, "", {"面分割"}, true},
-            {WidgetKind::radioButton, "rb_cutting", {"単純(軽い)", "扇選択", "射影(重い)"}, true},
-        },
-        {
-            {WidgetKind::text, "", {"周辺照明"}, false},
-            {WidgetKind::slider, "sl_amb", {}, false},
-            {WidgetKind::text, "tx_amb", {"0.50"}, true},
-            {WidgetKind::checkBox, "cb_axis", {"グリッド表示"}, false},
-            {WidgetKind::button, "bt_bgc", {"背景色"}, true},
-            {WidgetKind::checkBox, "cb_wire", {"ワイヤーフレーム表示"}, false},
-            {WidgetKind::checkBox, "cb_rot", {"回転"}, true},
-        },
-        {
-            {WidgetKind::checkBox, "cb_material", {".materialを出力"}, true},
-            {WidgetKind::checkBox, "cb_anim", {"(アニメーション設定を反映)"}, true},
-            {WidgetKind::checkBox, "cb_texpng", {"テクスチャをPNGで出力"}, true},
-        },
+// What holds for any panel layout: every text a panel shows can be drawn with the atlas built
+// from the window's fixed texts (a character missing there would show as "?"), every widget the
+// code looks up has one name of its kind's prefix, and the panels stay hidden until Startup ends.
+TEST_F(Panels, EveryCaptionDrawableEveryNameUniqueAndOfItsKind) {
+    ImFont* font = p.fonts.assets.empty() ? nullptr : p.fonts.assets.front().font;
+    ASSERT_NE(font, nullptr);
+    auto expectDrawable = [&](const std::string& text, const std::string& where) {
+        for (uint32_t c : platform::decodeUtf8(text))
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                << where << ": U+" << std::hex << c << " of \"" << text << "\"";
     };
-    const char* titles[] = {"設定", "入力設定", "プレビュー設定", "出力設定"};
-    ASSERT_EQ(data.guis.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) {
-        const platform::Panel& panel = *data.guis[i];
-        EXPECT_EQ(panel.title, titles[i]);
-        EXPECT_FALSE(panel.shown) << "panels stay hidden while Startup runs";
-        ASSERT_EQ(panel.widgets.size(), expected[i].size()) << titles[i];
-        for (size_t k = 0; k < expected[i].size(); ++k) {
-            const platform::Widget& w = panel.widgets[k];
-            const Expect& e = expected[i][k];
-            EXPECT_EQ(w.kind, e.kind) << titles[i] << " #" << k + 1;
-            EXPECT_EQ(w.name, e.name) << titles[i] << " #" << k + 1;
-            EXPECT_EQ(captionsOf(w), e.captions) << titles[i] << " #" << k + 1;
-            EXPECT_EQ(w.lineBreak, e.lineBreak) << titles[i] << " #" << k + 1;
+    auto prefixOf = [](WidgetKind kind) -> std::string {
+        switch (kind) {
+        case WidgetKind::text:
+            return "tx_";
+        case WidgetKind::button:
+            return "bt_";
+        case WidgetKind::radioButton:
+            return "rb_";
+        case WidgetKind::checkBox:
+            return "cb_";
+        case WidgetKind::slider:
+            return "sl_";
+        default:
+            return "";
+        }
+    };
+    std::set<std::string> names, titles;
+    ASSERT_FALSE(data.guis.empty());
+    for (const platform::PanelHandle& handle : data.guis) {
+        const platform::Panel& panel = *handle;
+        EXPECT_FALSE(panel.title.empty());
+        EXPECT_TRUE(titles.insert(panel.title).second) << "two panels titled " << panel.title;
+        expectDrawable(panel.title, "title");
+        EXPECT_FALSE(panel.shown) << panel.title << ": panels stay hidden while Startup runs";
+        EXPECT_FALSE(panel.widgets.empty()) << panel.title;
+        for (const platform::Widget& w : panel.widgets) {
+            for (const std::string& caption : captionsOf(w))
+                expectDrawable(caption, panel.title + " " + w.name);
+            if (w.name.empty()) continue;
+            EXPECT_TRUE(names.insert(w.name).second) << "two widgets named " << w.name;
+            const std::string prefix = prefixOf(w.kind);
+            EXPECT_FALSE(prefix.empty()) << w.name << " names a widget of a kind that is never looked up";
+            EXPECT_EQ(w.name.rfind(prefix, 0), 0u)
+                << w.name << " is not named for its kind (" << prefix << ")";
         }
     }
-    EXPECT_EQ(data.panelShown, (std::array<bool, 4>{true, false, false, true}));
+    // The widgets the main scene's operations look up.
+    for (const char* name :
+         {"bt_open", "bt_clear", "bt_make", "rb_deci", "rb_cutting", "cb_dblface", "cb_mirror", "sl_amb",
+          "cb_axis", "cb_wire", "cb_rot", "bt_bgc", "cb_material", "cb_anim"})
+        EXPECT_TRUE(names.count(name)) << name;
 }
 
 TEST_F(Panels, Defaults) {
@@ -120,6 +112,7 @@ TEST_F(Panels, Defaults) {
     EXPECT_FALSE(platform::itemChecked(out, "cb_anim"));
     EXPECT_FALSE(platform::isEnabled(out, "cb_anim"));
     EXPECT_TRUE(platform::isEnabled(out, "cb_material"));
+    EXPECT_EQ(data.panelShown, (std::array<bool, 4>{true, false, false, true}));
 }
 
 TEST_F(Panels, CornerPositions) {

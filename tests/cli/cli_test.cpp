@@ -1,26 +1,18 @@
 // Runs build/bin/varnholt-cli as a user would and checks its files, output and exit status.
-#include <fcntl.h>
+#include "../support/tools.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "../support/run_program.h"
 #include "gpb/bundle_reader.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testrun::Outcome;
+using testrun::slurp;
 
 fs::path freshDir(const std::string& name) {
     fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-" + name);
@@ -31,26 +23,10 @@ fs::path freshDir(const std::string& name) {
 
 // Runs a program with arguments (no shell), capturing stdout and stderr through files.
 Outcome runProgram(const std::vector<std::string>& argv, const fs::path& scratch) {
-    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    return r;
+    testrun::Run run;
+    run.argv = argv;
+    run.timeoutMs = 600000;
+    return testrun::run(run, scratch);
 }
 
 Outcome cli(std::vector<std::string> args, const fs::path& scratch) {
@@ -98,6 +74,7 @@ std::vector<std::string> lines(const std::string& text) {
 } // namespace
 
 TEST(Cli, ConvertsAndListsAModelOfOurOwn) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     fs::path dir = freshDir("own");
     std::ofstream(dir / "robot.mqo", std::ios::binary) << kTriangleMqo;
     std::ofstream(dir / "robot.json") << R"({"animations":[{"name":"wave","chs":[
@@ -140,6 +117,7 @@ TEST(Cli, ListPrintsExactlyTheListingOfCorpusBundles) {
 
 // Every corpus document converts (two jobs at a time) into a bundle the engine's loader accepts.
 TEST(Cli, EveryCorpusDocumentConvertsToALoadableBundle) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR);
     if (!fs::exists(corpus / "mqo")) GTEST_SKIP() << "no corpus";
     fs::path dir = freshDir("corpus");
@@ -353,6 +331,7 @@ TEST(Cli, ADocumentEndingInsideAChunkFailsUnlessKeptPartial) {
 }
 
 TEST(Cli, MirrorsUnlessToldNot) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     fs::path dir = freshDir("mirror");
     std::string plain = kTriangleMqo;
     std::string mirrored = plain;
@@ -380,6 +359,7 @@ TEST(Cli, MirrorsUnlessToldNot) {
 // Corpus models with .bmp and .jpg textures: with --textures png every sampler names a PNG that
 // exists beside the .material, and the checker has no texture warning.
 TEST(Cli, TexturesAsPngTheEngineLoads) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR) / "mqo";
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
     fs::path dir = freshDir("png");

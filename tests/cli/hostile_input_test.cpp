@@ -1,15 +1,13 @@
 // One small generated input per class of hostile input, each converted by varnholt-cli in a child
 // process under a time and memory guard. The guard only catches hangs and runaway memory; it is
 // no benchmark. Each input must end in an exit status (0, or 1 with its reason), never a crash.
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
+
+#include "../support/run_program.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,42 +22,19 @@ constexpr bool kSanitized = true; // the sanitizer reserves far more address spa
 constexpr bool kSanitized = false;
 #endif
 
-struct Outcome {
-    int status = -1; // exit status, or 128 + signal
-    std::string err;
-};
+using testrun::Outcome;
+using testrun::slurp;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+// Killed after seconds (a hang), or stopped by its address-space limit (runaway memory).
 Outcome guardedCli(std::vector<std::string> args, const fs::path& scratch, unsigned seconds,
                    uint64_t memory) {
     args.insert(args.begin(), std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli");
-    const fs::path errPath = scratch / "stderr.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(err, 2);
-        if (!kSanitized) {
-            struct rlimit limit = {memory, memory};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        ::alarm(kSanitized ? seconds * 5 : seconds); // kept across exec: SIGALRM ends a hang
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = slurp(errPath);
+    testrun::Run run;
+    run.argv = std::move(args);
+    run.timeoutMs = int((kSanitized ? seconds * 5 : seconds) * 1000);
+    run.addressSpace = kSanitized ? 0 : memory;
+    Outcome r = testrun::run(run, scratch);
+    fs::remove(scratch / "stdout.txt");
     return r;
 }
 

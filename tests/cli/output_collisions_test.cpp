@@ -56,6 +56,8 @@ struct Folder {
         const uint8_t pixel[4] = {1, 2, 3, 255};
         EXPECT_TRUE(stbi_write_png((dir / "skin.png").c_str(), 1, 1, 4, pixel, 4));
         std::ofstream(dir / "wood.png", std::ios::binary) << "the user's own wood.png";
+        std::ofstream(dir / "broken.mqo", std::ios::binary) << texturedDocument("broken.bmp");
+        std::ofstream(dir / "broken.bmp", std::ios::binary) << "no picture, but the user's file";
         std::ofstream(dir / "m.gpb", std::ios::binary) << "old bundle";
         std::ofstream(dir / "m.material", std::ios::binary) << "old material";
         std::ofstream(dir / "tpl.material", std::ios::binary) << "// template\r\n";
@@ -98,6 +100,7 @@ TEST(OutputCollisions, RefusedBeforeAnythingIsWritten) {
         {{"render", "r.mqo", "-o", "r.mqo"}, "the picture M/r.mqo would replace the model M/r.mqo"},
         {{"render", "r.mqo", "-o", "link.png"}, "the picture M/link.png would replace the model M/r.mqo"},
         {{"render", "r.mqo", "-o", "skin.png"}, "would replace the texture"},
+        {{"render", "broken.mqo", "-o", "broken.bmp"}, "the picture M/broken.bmp would replace the texture"},
     };
     for (const Case& c : cases) {
         Folder f("refused");

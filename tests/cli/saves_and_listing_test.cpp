@@ -1,26 +1,18 @@
 // varnholt-cli as a user runs it, on saves that must not lose data and on listings of files that
 // are no (whole) bundle.
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "../support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testrun::Outcome;
+using testrun::slurp;
 
 fs::path freshDir(const std::string& name) {
     fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-save-" + name);
@@ -31,27 +23,11 @@ fs::path freshDir(const std::string& name) {
 
 Outcome cli(std::vector<std::string> args, const fs::path& scratch) {
     args.insert(args.begin(), std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli");
-    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    Outcome r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
+    testrun::Run run;
+    run.argv = std::move(args);
+    Outcome r = testrun::run(run, scratch);
+    fs::remove(scratch / "stdout.txt");
+    fs::remove(scratch / "stderr.txt");
     return r;
 }
 

@@ -15,14 +15,18 @@ using convert::ConvertedModel;
 using mqo::MqoDocument;
 using mqo::MqoFace;
 using mqo::MqoObject;
-using mqo::Vec2d;
 using mqo::Vec3d;
 
-MqoFace face(std::vector<int32_t> indices, int32_t material, std::vector<Vec2d> uv = {}) {
+// Texture coordinates as a test writes them; the face rounds them to float32 as the reader does.
+struct Vec2 {
+    double x = 0.0, y = 0.0;
+};
+
+MqoFace face(std::vector<int32_t> indices, int32_t material, std::vector<Vec2> uv = {}) {
     MqoFace f;
     f.indices.assign(indices.begin(), indices.end());
     f.material = material;
-    f.uv.assign(uv.begin(), uv.end());
+    for (const Vec2& t : uv) f.uv.push_back({static_cast<float>(t.x), static_cast<float>(t.y)});
     return f;
 }
 
@@ -330,7 +334,7 @@ TEST(ConvertDocument, RandomDocumentsKeepTheInvariants) {
                 std::vector<int32_t> indices;
                 for (int k = pick(0, 9); k > 0; --k)
                     indices.push_back(pick(-1, static_cast<int>(o.vertices.size())));
-                std::vector<Vec2d> uv;
+                std::vector<Vec2> uv;
                 for (int k = pick(0, 10); k > 0; --k) uv.push_back({pick(-1, 2) * 0.5, pick(0, 2) * 0.5});
                 o.faces.push_back(face(indices, pick(-1, materials), uv));
             }

@@ -96,17 +96,13 @@ TEST(FaceSplit, FaceWrapperLeavesOutCornersOutsideTheObject) {
     mqo::MqoObject object;
     object.vertices = flat({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     mqo::MqoFace face;
-    face.triangles = {{9, 9, 9}};
     for (int32_t bad : {4, -1, 1000}) {
         face.indices = {0, 1, bad, 3};
-        convert::splitFace(object, face, 2);
-        EXPECT_TRUE(face.triangles.empty()) << bad;
+        EXPECT_TRUE(convert::splitFace(object, face, 2).empty()) << bad;
     }
     face.indices = {0, 1, 2, 3};
-    convert::splitFace(object, face, 0);
-    EXPECT_EQ(face.triangles, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {0, 2, 3}}));
-    convert::fanSplit(face, 2);
-    EXPECT_EQ(face.triangles, (std::vector<std::vector<int32_t>>{{2, 3, 0}, {2, 0, 1}}));
+    EXPECT_EQ(convert::splitFace(object, face, 0), (std::vector<Triangle>{{0, 1, 2}, {0, 2, 3}}));
+    EXPECT_EQ(convert::fanSplit(face, 2), (std::vector<Triangle>{{2, 3, 0}, {2, 0, 1}}));
 }
 
 } // namespace

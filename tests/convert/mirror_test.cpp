@@ -18,10 +18,15 @@ using mqo::MqoFace;
 using mqo::MqoObject;
 using mqo::Vec3d;
 
-MqoFace face(std::vector<int32_t> indices, std::vector<mqo::Vec2d> uv = {}) {
+// Texture coordinates as a test writes them; the face rounds them to float32 as the reader does.
+struct Vec2 {
+    double x = 0.0, y = 0.0;
+};
+
+MqoFace face(std::vector<int32_t> indices, std::vector<Vec2> uv = {}) {
     MqoFace f;
     f.indices.assign(indices.begin(), indices.end());
-    f.uv.assign(uv.begin(), uv.end());
+    for (const Vec2& t : uv) f.uv.push_back({static_cast<float>(t.x), static_cast<float>(t.y)});
     return f;
 }
 

@@ -1,5 +1,6 @@
 // Opening and saving in the background: the frames go on with progress shown, Esc leaves the
 // previous model, a running save cannot be started again, and the bundle is the command line's.
+#include "../support/tools.h"
 #include "e2e_support.h"
 
 #include "app/background_work.h"
@@ -28,6 +29,7 @@ class BackgroundWork : public e2e::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
+        VARNHOLT_SKIP_WITHOUT_TOOL("genbig.py");
         tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(tmp);
@@ -127,7 +129,15 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     ASSERT_EQ(data().models.size(), 1u);
     EXPECT_EQ(data().models[0].sourcePath, kSample);
     EXPECT_TRUE(mainEnabled("bt_make"));
-    EXPECT_TRUE(data().work.retired.empty() || !data().work.retired.front()->open.converted);
+    // A cancelled job's result is read only once the job says it has finished writing it (its
+    // flag is stored with release after the result): it stopped before a converted model.
+    for (const std::shared_ptr<app::JobSlot>& slot : data().work.retired) {
+        const uint64_t limit = platform::nowMillis() + 60000;
+        while (!slot->finished.load(std::memory_order_acquire) && platform::nowMillis() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(slot->finished.load(std::memory_order_acquire));
+        EXPECT_FALSE(slot->open.converted);
+    }
 
     // Two files dropped while one opens: each in turn, the last one stays.
     hold = true;

@@ -2,6 +2,7 @@
 // opened from the starting view as in a fresh window, is seen whole without touching the camera
 // (one screenshot each: corpus_<n>_<name>.png).
 #include "e2e_support.h"
+#include "../support/tools.h"
 
 #include "app/ui_text.h"
 #include "app/view_controls.h"
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 class AppCorpus : public e2e::AppTest {};
 
 TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     const fs::path root = VARNHOLT_CORPUS_DIR;
     if (!fs::exists(root)) GTEST_SKIP() << "no corpus at " << root;
     std::vector<fs::path> files;

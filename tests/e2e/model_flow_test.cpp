@@ -4,7 +4,7 @@
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
-#include "gpb/bundle_load.h"
+#include "gpb/bundle_reader.h"
 
 #include <algorithm>
 #include <filesystem>

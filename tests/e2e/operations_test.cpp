@@ -1,6 +1,7 @@
 // The main scene's operations driven like a person would: drops, clicks on the panels, keys,
 // and dialogs answered by the test.
 #include "e2e_support.h"
+#include "../support/tools.h"
 
 #include "app/ui_text.h"
 #include "gpb/bundle_load.h"
@@ -92,6 +93,7 @@ int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     runUntilMainActive();
     frames(2);
     platform::Image empty = shot("ops_empty_scene");

@@ -79,6 +79,21 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
     EXPECT_EQ(slurp(material).find("tuned by hand"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "out" / "robot_2.png"));
 
+    // A name that is the model itself (typed with its extension, so kept) is refused unasked.
+    fs::path target = dir / "model" / "robot.mqo";
+    const std::string model = slurp(target);
+    app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
+        return std::optional<std::string>(target.string());
+    };
+    EXPECT_FALSE(app::saveBundle(*app, data()));
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(slurp(target), model);
+    EXPECT_EQ(app->platform.textArea.lines.back(),
+              "the bundle " + target.string() + " would replace the model " + target.string());
+    app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
+        return std::optional<std::string>(bundle.string());
+    };
+
     // No .material to keep: the question does not offer it. Without the .material that named it,
     // robot.png is not ours to replace: the copy would be robot_2.png, which replaces nothing.
     fs::remove(material);

@@ -1,4 +1,4 @@
-#include "gpb/bundle_load.h"
+#include "gpb/bundle_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,43 @@ namespace {
 
 BundleLoad load(const std::string& bytes, GpbBundle& bundle) {
     return loadBundle({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, bundle);
+}
+
+// The one pass that lists and loads gives what the listing alone and the records alone give.
+void expectOnePassAsTwo(const std::string& bytes, const BundleLoad& alone, const GpbBundle& aloneRecords) {
+    std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::vector<std::string> listed, together;
+    bool listedWhole = false, togetherWhole = false;
+    readBundle(
+        data, [&](std::string_view l) { listed.emplace_back(l); }, &listedWhole);
+    GpbBundle records;
+    BundleLoad both = listAndLoadBundle(
+        data, [&](std::string_view l) { together.emplace_back(l); }, records, &togetherWhole);
+    EXPECT_EQ(together, listed);
+    EXPECT_EQ(togetherWhole, listedWhole);
+    EXPECT_EQ(both.ok, alone.ok);
+    EXPECT_EQ(both.error, alone.error);
+    EXPECT_EQ(both.errorOffset, alone.errorOffset);
+    EXPECT_EQ(both.parents, alone.parents);
+    EXPECT_EQ(both.meshOfNode, alone.meshOfNode);
+    EXPECT_EQ(both.notes, alone.notes);
+    ASSERT_EQ(records.meshes.size(), aloneRecords.meshes.size());
+    for (size_t i = 0; i < records.meshes.size(); ++i) {
+        EXPECT_EQ(records.meshes[i].vertices, aloneRecords.meshes[i].vertices);
+        EXPECT_EQ(records.meshes[i].vertexValues, aloneRecords.meshes[i].vertexValues);
+        ASSERT_EQ(records.meshes[i].parts.size(), aloneRecords.meshes[i].parts.size());
+        for (size_t p = 0; p < records.meshes[i].parts.size(); ++p)
+            EXPECT_EQ(records.meshes[i].parts[p].indices, aloneRecords.meshes[i].parts[p].indices);
+    }
+    ASSERT_EQ(records.nodes.size(), aloneRecords.nodes.size());
+    for (size_t i = 0; i < records.nodes.size(); ++i) {
+        EXPECT_EQ(records.nodes[i].id, aloneRecords.nodes[i].id);
+        EXPECT_EQ(records.nodes[i].transform, aloneRecords.nodes[i].transform);
+        EXPECT_EQ(records.nodes[i].materialIds, aloneRecords.nodes[i].materialIds);
+        EXPECT_EQ(records.nodes[i].skin.bindPoses, aloneRecords.nodes[i].skin.bindPoses);
+    }
+    EXPECT_EQ(records.scene.childIds, aloneRecords.scene.childIds);
+    EXPECT_EQ(records.animations.list.size(), aloneRecords.animations.list.size());
 }
 
 double f(double v) {
@@ -255,6 +292,9 @@ TEST(BundleLoad, ReadsOtherToolsLayouts) {
     EXPECT_EQ(result.meshOfNode, (std::vector<int32_t>{-1, 0}));
     EXPECT_EQ(bundle.scene.childIds, (std::vector<std::string>{"root"}));
     EXPECT_FLOAT_EQ(float(bundle.scene.ambientColor[2]), 0.3f);
+    // The listing skips 2-byte indices, so its walk and the records' part ways at the three 8-bit
+    // indices: each still comes out as when read alone.
+    expectOnePassAsTwo(b.data, result, bundle);
 }
 
 // Damaged and hostile files end with an error naming the byte where reading stopped, within a
@@ -320,6 +360,7 @@ TEST(BundleLoad, HostileFilesStopWithTheirOffset) {
         BundleLoad result = load(c.bytes, bundle);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(result.ok, c.ok) << result.error;
+        expectOnePassAsTwo(c.bytes, result, bundle);
         if (c.ok) continue;
         if (c.offset != 0) {
             EXPECT_EQ(result.errorOffset, c.offset) << result.error;

@@ -90,6 +90,43 @@ TEST(TextDecode, DetectionTestFollowsTheDescribedLeadBytes) {
     EXPECT_FALSE(io::isWellFormedUtf8("abcdefghijklmnop\x80"));
 }
 
+// The borrowing form gives the same text as the owning one, and borrows exactly when the bytes
+// need no change.
+TEST(TextDecode, ViewBorrowsTextThatNeedsNoChange) {
+    struct Case {
+        std::string bytes;
+        bool borrowed;
+    };
+    const Case cases[] = {
+        {"Metasequoia Document\r\nabc\n", true},
+        {"\xEF\xBB\xBF"
+         "Metasequoia\r\n\xE6\x9C\xA8",
+         true},
+        {"a\rb\r\n", false}, // a lone CR is removed
+        {"\xEF\xBB\xBF"
+         "a\rb",
+         false},                     // also after a mark
+        {"\x82\xA0\x82\xA2", false}, // CP932
+        {std::string("\xFF\xFE"
+                     "a\0b\0",
+                     6),
+         false},                    // UTF-16
+        {"\xE0\x80\x80 ok", false}, // well-formed but not valid UTF-8
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        const io::DecodedText view = io::decodeTextView(c.bytes);
+        const io::DecodedText owned = io::decodeText(c.bytes);
+        EXPECT_EQ(view.text(), owned.text()) << c.bytes;
+        EXPECT_EQ(view.encoding, owned.encoding) << c.bytes;
+        EXPECT_EQ(view.isBorrowed, c.borrowed) << c.bytes;
+        if (c.borrowed && !c.bytes.empty()) {
+            EXPECT_TRUE(view.text().data() >= c.bytes.data() &&
+                        view.text().data() < c.bytes.data() + c.bytes.size());
+        }
+    }
+}
+
 TEST(LineSource, SplitsAtLineFeedAndDropsCarriageReturns) {
     EXPECT_EQ(linesOf(decoded("a\r\nb\nc")), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(linesOf(decoded("a\n\n")), (std::vector<std::string>{"a", ""}));

@@ -33,7 +33,8 @@ mqo::MqoFace referenceFace(std::string line) {
     if (auto c = search(line, uv)) {
         auto t = mqo::splitTokens(*c, ' ');
         for (size_t i = 0; 2 * i + 1 < t.size(); ++i)
-            f.uv.push_back({mqo::parseFloat64(t[2 * i]), mqo::parseFloat64(t[2 * i + 1])});
+            f.uv.push_back({static_cast<float>(mqo::parseFloat64(t[2 * i])),
+                            static_cast<float>(mqo::parseFloat64(t[2 * i + 1]))});
     }
     if (auto c = search(line, crs))
         for (auto t : mqo::splitTokens(*c, ' ')) f.crs.push_back(mqo::parseFloat64(t));
@@ -98,7 +99,6 @@ void expectSameFace(const mqo::MqoFace& a, const mqo::MqoFace& b, const std::str
         EXPECT_TRUE(same(a.uv[i].x, b.uv[i].x) && same(a.uv[i].y, b.uv[i].y));
     ASSERT_EQ(a.crs.size(), b.crs.size());
     for (size_t i = 0; i < a.crs.size(); ++i) EXPECT_TRUE(same(a.crs[i], b.crs[i]));
-    EXPECT_TRUE(a.triangles.empty());
 }
 
 void expectSameMaterial(const mqo::MqoMaterial& a, const mqo::MqoMaterial& b, const std::string& line) {
@@ -124,7 +124,7 @@ TEST(FaceLine, GrammarEdgeCases) {
         const char* line;
         std::vector<int32_t> indices;
         int32_t material;
-        std::vector<mqo::Vec2d> uv;
+        std::vector<mqo::Vec2f> uv;
     };
     const Case cases[] = {
         {"4 V(0 1 2 3) M(1) UV(0 0 1 0 1 1 0 1)", {0, 1, 2, 3}, 1, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
@@ -228,7 +228,7 @@ TEST(FaceLine, HasNoLengthLimit) {
     EXPECT_EQ(f.indices[199999], 199999);
     EXPECT_EQ(f.material, 3);
     ASSERT_EQ(f.uv.size(), 200000u);
-    EXPECT_EQ(f.uv[199999], (mqo::Vec2d{0.5, 1}));
+    EXPECT_EQ(f.uv[199999], (mqo::Vec2f{0.5f, 1.0f}));
 }
 
 } // namespace

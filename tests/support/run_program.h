@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ struct Run {
     std::vector<std::string> unset; // names removed from it
     int stopAfterMs = 0;            // > 0: SIGTERM after this long, as a desktop session ending would
     int timeoutMs = 60000;          // killed after this long (a hang guard)
+    uint64_t addressSpace = 0;      // > 0: the child's RLIMIT_AS (a guard against runaway memory)
 };
 
 inline std::string slurp(const fs::path& p) {
@@ -55,6 +57,10 @@ inline Outcome run(const Run& r, const fs::path& scratch) {
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (r.addressSpace > 0) {
+            struct rlimit limit = {r.addressSpace, r.addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         std::vector<char*> args, envp;
         for (const std::string& a : r.argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
