@@ -1,7 +1,7 @@
 #include "app/status_line.h"
 
 #include "app/ui_text.h"
-#include "gpb/bundle_load.h"
+#include "gpb/bundle_reader.h"
 
 #include <set>
 

@@ -4,7 +4,7 @@
 #include "../support/tools.h"
 
 #include "app/ui_text.h"
-#include "gpb/bundle_load.h"
+#include "gpb/bundle_reader.h"
 
 #include <imgui.h>
 
