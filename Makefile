@@ -3,6 +3,8 @@
 # make bench - build and run the benchmarks
 # make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
+# make engine-check - load every corpus model's bundle with the gameplay3d engine itself (not part
+#                     of make test: the engine takes 15-25 minutes to build once)
 
 JOBS ?= $(shell nproc)
 # Six targets share the smoke run; 30 s each keeps it near three minutes.
@@ -10,7 +12,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench install package clean
+.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench install package clean engine-check
 
 all: build
 
@@ -48,6 +50,14 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON
 	cmake --build build-bench -j$(JOBS)
 	./scripts/run-benchmarks.sh build-bench
+
+# Converts every corpus model (and the sample robot) with each option set into build/engine-check/,
+# runs the engine's own loader on every bundle, compares the engine's frame with the preview's
+# engine view for a few models, and prints a table and a summary. Builds ../shared/engine first
+# when its loader is not built yet (ENGINE_DIR=... elsewhere).
+ENGINE_DIR ?= ../shared/engine
+engine-check: build
+	./scripts/engine_check.py build --engine $(ENGINE_DIR) -j 2
 
 install: build
 	cmake --install build --prefix $(PREFIX)

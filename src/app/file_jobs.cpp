@@ -101,6 +101,10 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         }
         if (textures) request.extra = textures->files;
         if (input.withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+        // Without the PNG box, say which textures the engine will not find beside the .material.
+        if (input.withMaterial && !input.texturesPng)
+            gpb::reportTexturesNotBesideMaterial(*input.model, bundle, gpb::materialPathFor(input.bundlePath),
+                                                 diagnostics);
         for (std::string& line : diagnosticLinesJa(lastPathPart(input.bundlePath), diagnostics))
             result.lines.push_back(std::move(line));
         result.warned = diagnostics.hasWarnings();

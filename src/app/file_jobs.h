@@ -61,7 +61,7 @@ struct SaveInput {
     const convert::ConvertedModel* model = nullptr; // must outlive the job and stay unchanged
     convert::ConvertOptions options;                // "useanim"
     bool withMaterial = true;
-    bool texturesPng = false; // cb_texpng: the textures found are saved as PNG beside the .material
+    bool texturesPng = true; // cb_texpng: textures the engine would not find are copied beside the .material
     std::string bundlePath;
     std::string templatePath;
     std::string keptMaterial; // the existing .material the user chose to keep (withMaterial is off)

@@ -73,6 +73,7 @@ void MainScene::onUpdate() {
 
     // 8. Wireframe and background colour.
     if (widgetChanged(view, "cb_wire")) applyWireframe(itemChecked(view, "cb_wire"), app_.renderer);
+    if (widgetChanged(view, "cb_engine")) applyEngineView(itemChecked(view, "cb_engine"), app_.renderer);
     if (buttonPushed(view, "bt_bgc") && app_.dialogs.chooseColor) {
         auto c = app_.dialogs.chooseColor(backgroundColor8(app_.renderer));
         forgetReleasedKeys(app_.platform.input);

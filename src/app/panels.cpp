@@ -51,6 +51,7 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     addButton(*preview, "bt_bgc", "背景色", true);
     addCheckBox(*preview, "cb_wire", {"ワイヤーフレーム表示"}, {});
     addCheckBox(*preview, "cb_rot", {"回転"}, {}, true);
+    addCheckBox(*preview, "cb_engine", {"エンジンと同じ表示"}, {}, true);
     {
         Rect r = panelRect(p, *preview);
         movePanel(*preview, float((W - int(r.w)) / 2), 4);
@@ -61,7 +62,7 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     PanelHandle output = createPanel(p, "出力設定");
     addCheckBox(*output, "cb_material", {".materialを出力"}, {}, true);
     addCheckBox(*output, "cb_anim", {"(アニメーション設定を反映)"}, {}, true);
-    addCheckBox(*output, "cb_texpng", {"テクスチャをPNGで出力"}, {}, true);
+    addCheckBox(*output, "cb_texpng", {"テクスチャをPNGで出力"}, {0}, true);
     setChecked(*output, "cb_material", 0, true);
     setChecked(*output, "cb_anim", 0, false);
     setEnabled(*output, "cb_anim", false);

@@ -79,9 +79,11 @@ void drawModels(platform::Renderer3D& renderer, std::span<const convert::Convert
                 const convert::MaterialGroup& group = node.materialGroups[j];
                 if (group.indices.empty() || group.start < 0) continue;
                 if (j >= model.textures.size() || !model.textures[j]) continue;
+                const bool engine = renderer.shading() == platform::Shading::flat;
                 renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
                                        static_cast<uint32_t>(group.indices.size()), world, *model.textures[j],
-                                       materialDrawColor(model.materials[j]));
+                                       engine ? engineDrawColor(model.materials[j])
+                                              : materialDrawColor(model.materials[j]));
             }
         }
     }
@@ -106,6 +108,18 @@ std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& rendere
     const float a = static_cast<float>(static_cast<double>(std::lround(sliderValue)) * 0.01);
     renderer.setAmbientLight({a, a, a, 1.0f});
     return ambientText(sliderValue);
+}
+
+platform::ColorF engineDrawColor(const convert::ConvertedMaterial& material) {
+    // A textured block names no colour: the unlit textured shader draws the texture alone.
+    if (!material.textureName.empty()) return {1.0f, 1.0f, 1.0f, 1.0f};
+    auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+    const auto& d = material.diffuse;
+    return {unit(d.r), unit(d.g), unit(d.b), unit(d.a)};
+}
+
+void applyEngineView(bool checked, platform::Renderer3D& renderer) {
+    renderer.setShading(checked ? platform::Shading::flat : platform::Shading::lit);
 }
 
 void applyWireframe(bool checked, platform::Renderer3D& renderer) {

@@ -44,9 +44,18 @@ void drawGrid(platform::Renderer3D& renderer);
 // alpha 1 (the materials' own alpha is not used).
 platform::ColorF materialDrawColor(const convert::ConvertedMaterial& material);
 
+// Colour a material is drawn with as the engine draws the written .material with its stock
+// shaders, which the template compiles without lighting: a textured block ("material x: Textured")
+// shows its texture alone (white here), a coloured one its u_diffuseColor with its alpha, blended.
+platform::ColorF engineDrawColor(const convert::ConvertedMaterial& material);
+
+// The preview panel's "エンジンと同じ表示": flat shading with engineDrawColor, or the lit preview.
+void applyEngineView(bool checked, platform::Renderer3D& renderer);
+
 // Draws every preview that has a model index below models.size(): for each node with a non-empty
 // mesh, each material group with at least one index, with nodeDrawMatrix, texture j and the
-// material colour. Previews must have been posed (updatePose) before.
+// material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
+// (updatePose) before.
 void drawModels(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                 std::span<const convert::PreviewModel> previews);
 

@@ -85,6 +85,7 @@ inline constexpr const char* kAllUiTexts[] = {
     "背景色",
     "ワイヤーフレーム表示",
     "回転",
+    "エンジンと同じ表示",
     ".materialを出力",
     "(アニメーション設定を反映)",
     "ミラーを適用",

@@ -8,12 +8,13 @@ const char* const kUsage =
     "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
     "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
     "                        [--keep-material] [--template FILE] [-j N] [--no-mirror]\n"
-    "                        [--textures png] [--quiet]\n"
+    "                        [--textures png|keep] [--quiet]\n"
     "                        [--strict] [--keep-partial] [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
     "                        [--split simple|fan|projection] [--double-sided]\n"
-    "                        [--background transparent|RRGGBB]\n"
+    "                        [--background transparent|RRGGBB] [--engine-view]\n"
+    "                        [--view ex,ey,ez,tx,ty,tz,fovy[,WxH]]\n"
     "       varnholt-cli --help | --version\n"
     "\n"
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
@@ -21,8 +22,11 @@ const char* const kUsage =
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
     "         on, animations off (--animations reads IN's .json description), one job.\n"
     "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
-    "         --textures png writes every texture found as a PNG beside the .material, which\n"
-    "         names those files (the engine loads only .png, .pvr and .dds textures).\n"
+    "         Textures: a .png, .pvr or .dds the engine finds from the .material's folder is\n"
+    "         named by that path; every other texture found is copied beside the .material as\n"
+    "         PNG (the engine loads only .png, .pvr and .dds), so the bundle loads wherever it\n"
+    "         is saved. --textures keep writes the texture names as the document gives them,\n"
+    "         for pipelines that place textures themselves (--textures png: the default).\n"
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
@@ -33,7 +37,10 @@ const char* const kUsage =
     "         written).\n"
     "list     prints the structure of a bundle, one item per line.\n"
     "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
-    "         transparent background), without a display; file managers use it for thumbnails.\n";
+    "         transparent background), without a display; file managers use it for thumbnails.\n"
+    "         --engine-view draws it as the engine draws the written .material (unlit);\n"
+    "         --view sets the camera in the bundle's coordinates (as engine-load's\n"
+    "         ENGINE_LOAD_CAMERA) and the picture's size.\n";
 
 bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error) {
     bool optionsEnded = false;
@@ -92,11 +99,11 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
             args.keepMaterial = true;
         } else if (w == "--textures") {
             if (!value(v)) return false;
-            if (v != "png") {
-                error = "--textures takes png, not " + v;
+            if (v != "png" && v != "keep") {
+                error = "--textures takes png or keep, not " + v;
                 return false;
             }
-            args.texturesPng = true;
+            args.texturesPng = v == "png";
         } else if (w == "--no-mirror") {
             args.mirror = false;
         } else if (w == "--quiet" || w == "-q") {

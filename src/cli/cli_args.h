@@ -19,8 +19,10 @@ struct ConvertArgs {
     bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
     std::string templatePath;  // "" = template.material beside the executable
     int jobs = 1;
-    bool mirror = true;       // objects with a mirror get their reflected halves ("nomirror" when off)
-    bool texturesPng = false; // --textures png: found textures written as PNG beside the .material
+    bool mirror = true; // objects with a mirror get their reflected halves ("nomirror" when off)
+    // Found textures the engine would not find from the .material's folder are copied beside it as
+    // PNG (default; --textures png); --textures keep writes the texture names as the document has them.
+    bool texturesPng = true;
     bool quiet = false;       // no warning or note lines
     bool strict = false;      // any warning fails that input; nothing of it is written
     bool keepPartial = false; // convert a document that ends inside a chunk instead of failing it

@@ -125,6 +125,8 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
                                             exportOptions);
     }
     if (withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
+    if (withMaterial && !args.texturesPng)
+        gpb::reportTexturesNotBesideMaterial(model, bundle, gpb::materialPathFor(job.output), diagnostics);
     model.clear();
     tell();
     if (args.strict && diagnostics.hasWarnings()) {

@@ -95,6 +95,23 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 error = "--split takes simple, fan or projection, not " + v;
                 return false;
             }
+        } else if (w == "--engine-view") {
+            args.engineView = true;
+        } else if (w == "--view") {
+            if (!value(v)) return false;
+            int used = 0;
+            float* c = args.view;
+            const int read = std::sscanf(v.c_str(), "%f,%f,%f,%f,%f,%f,%f%n", &c[0], &c[1], &c[2], &c[3],
+                                         &c[4], &c[5], &c[6], &used);
+            bool ok = read == 7 && c[6] > 0.0f && c[6] < 180.0f;
+            if (ok && v.size() > size_t(used))
+                ok = std::sscanf(v.c_str() + used, ",%dx%d", &args.width, &args.height) == 2 &&
+                     args.width >= 8 && args.width <= 4096 && args.height >= 8 && args.height <= 4096;
+            if (!ok) {
+                error = "--view takes ex,ey,ez,tx,ty,tz,fovy[,WIDTHxHEIGHT], not " + v;
+                return false;
+            }
+            args.hasView = true;
         } else if (w == "--double-sided") {
             args.doubleSided = true;
         } else if (w == "--background") {
@@ -187,7 +204,9 @@ int runRender(const RenderArgs& args) {
 
     HeadlessGl gl;
     std::string error;
-    if (!gl.open(args.size, args.size, error)) return fail(args.output, "cannot draw: " + error);
+    const int width = args.width > 0 ? args.width : args.size,
+              height = args.height > 0 ? args.height : args.size;
+    if (!gl.open(width, height, error)) return fail(args.output, "cannot draw: " + error);
     std::vector<uint8_t> rgba;
     {
         // The renderer and the models' GPU copies go before the context.
@@ -206,8 +225,16 @@ int runRender(const RenderArgs& args) {
         app::OrbitCamera camera = app::defaultOrbitCamera();
         const app::Bounds3 box = app::modelBounds(models);
         if (!box.empty()) app::applyFraming(camera, app::frameBounds(box, 1.0));
-        renderer.beginFrame(args.size, args.size);
-        app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+        if (args.engineView) renderer.setShading(platform::Shading::flat);
+        renderer.beginFrame(width, height);
+        if (args.hasView) {
+            // The bundle's z is the preview's -z.
+            const float* c = args.view;
+            renderer.setCamera({c[0], c[1], -c[2]}, {c[3], c[4], -c[5]}, {0.0f, 1.0f, 0.0f},
+                               c[6] * 3.14159265f / 180.0f, 0.25f, 10000.0f);
+        } else {
+            app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+        }
         app::drawModels(renderer, models, previews);
         rgba = gl.read();
         models.clear();
@@ -219,7 +246,7 @@ int runRender(const RenderArgs& args) {
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (!stbi_write_png_to_func(append, &png, args.size, args.size, 4, rgba.data(), args.size * 4))
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4))
         return fail(args.output, "cannot encode the PNG");
     io::WriteResult written = io::writeFileAtomic(args.output, png);
     if (!written.ok) return fail(args.output, "cannot write: " + written.reason);

@@ -16,6 +16,15 @@ struct RenderArgs {
     bool doubleSided = false; // add reversed faces for double-sided materials
     bool transparent = true;  // else the plain background colour below
     unsigned char background[3] = {40, 40, 40};
+    // --engine-view: drawn as the engine draws the written .material (unlit, flat colours and
+    // textures) instead of the lit preview.
+    bool engineView = false;
+    // --view ex,ey,ez,tx,ty,tz,fovy[,WIDTHxHEIGHT]: a camera in the bundle's coordinates (eye, target,
+    // vertical field of view in degrees, near 0.25, far 10000), as engine-load's ENGINE_LOAD_CAMERA
+    // sets it, and the picture's size (default size x size); to compare with the engine's frame.
+    bool hasView = false;
+    float view[7] = {};
+    int width = 0, height = 0; // 0 = size
 };
 
 // Parses the words after "render". False with error set to one line on a usage error.

@@ -114,9 +114,15 @@ uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
+uniform int u_flat;
 out vec4 o_color;
 void main() {
     vec4 base = texture(u_texture, v_texcoord) * u_color;
+    // Flat: the colour as it is, no light; fully transparent pixels still write depth.
+    if (u_flat != 0) {
+        o_color = base;
+        return;
+    }
     if (base.a <= 0.0) discard;
     float len = length(v_normal);
     float diffuse = len > 1e-6 ? max(dot(v_normal / len, u_lightDirection), 0.0) : 0.0;
@@ -216,7 +222,7 @@ struct LineVertex {
 struct Renderer3D::Impl {
     GLuint meshProgram = 0, lineProgram = 0;
     GLint uWorldViewProjection = -1, uWorld = -1, uTexture = -1, uColor = -1, uAmbient = -1,
-          uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1;
+          uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1, uFlat = -1;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<LineVertex> lineScratch;
 };
@@ -262,6 +268,7 @@ bool Renderer3D::init(std::string* error) {
     impl->uAmbient = glGetUniformLocation(p, "u_ambient");
     impl->uLightDirection = glGetUniformLocation(p, "u_lightDirection");
     impl->uLightColor = glGetUniformLocation(p, "u_lightColor");
+    impl->uFlat = glGetUniformLocation(p, "u_flat");
     impl->uLineViewProjection = glGetUniformLocation(impl->lineProgram, "u_viewProjection");
 
     glGenVertexArrays(1, &impl->lineVao);
@@ -471,6 +478,7 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     glUniform3f(impl_->uAmbient, ambient_.r, ambient_.g, ambient_.b);
     glUniform3f(impl_->uLightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
     glUniform3f(impl_->uLightColor, lightColor_.r, lightColor_.g, lightColor_.b);
+    glUniform1i(impl_->uFlat, shading_ == Shading::flat ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glUniform1i(impl_->uTexture, 0);

@@ -45,6 +45,8 @@ Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up);
 // Left-handed perspective projection to OpenGL clip space (depth -1 at nearZ, +1 at farZ).
 Mat4 perspectiveLH(float fovYRadians, float aspect, float nearZ, float farZ);
 
+enum class Shading { lit, flat };
+
 enum class Rasterizer {
     solidCullBack,     // filled, back faces culled
     solidCullNone,     // filled, both sides (lines use this)
@@ -94,6 +96,12 @@ class Renderer3D {
     void setBackground(const ColorF& color) { background_ = color; }
     const ColorF& background() const { return background_; }
 
+    // Mesh shading, kept until changed: lit (texture x colour, ambient + light slot 0, fully
+    // transparent pixels dropped) or flat (texture x colour as it is, as an unlit engine shader
+    // draws it: no light, every pixel blended and depth-written).
+    void setShading(Shading s) { shading_ = s; }
+    Shading shading() const { return shading_; }
+
     // Rasterizer states, kept until changed. Meshes start solid with back faces culled.
     void setMeshRasterizer(Rasterizer r) { meshRasterizer_ = r; }
     Rasterizer meshRasterizer() const { return meshRasterizer_; }
@@ -137,6 +145,7 @@ class Renderer3D {
     ColorF lightColor_{1, 1, 1, 1};
     ColorF background_{0.16f, 0.19f, 0.24f, 1.0f}; // dark slate until the user picks a colour
     Rasterizer meshRasterizer_ = Rasterizer::solidCullBack;
+    Shading shading_ = Shading::lit;
     Rasterizer lineRasterizer_ = Rasterizer::solidCullNone;
     int meshUploads_ = 0, textureUploads_ = 0;
     size_t uploadBudget_ = 0, uploadedThisFrame_ = 0;

@@ -96,7 +96,7 @@ TEST_F(Panels, Defaults) {
     EXPECT_EQ(platform::selectedIndex(main, "rb_deci"), 1);
     EXPECT_FALSE(platform::itemChecked(input, "cb_dblface"));
     EXPECT_TRUE(platform::itemChecked(input, "cb_mirror"));
-    EXPECT_FALSE(platform::itemChecked(out, "cb_texpng"));
+    EXPECT_TRUE(platform::itemChecked(out, "cb_texpng")); // copies the engine can load, by default
     EXPECT_EQ(platform::selectedIndex(input, "rb_cutting"), 2);
     const platform::Widget* slider = platform::findWidget(view, "sl_amb");
     ASSERT_TRUE(slider);
