@@ -7,6 +7,7 @@
 #include "gpb/bundle_writer.h"
 #include "gpb/material_file.h"
 #include "mqo/mqo_file.h"
+#include "pipeline/conversion_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,11 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded.status != mqo::LoadStatus::ok) return 0;
     if (!gpb::bundleSizeProblem(doc).empty()) return 0;
 
-    convert::ConvertOptions words = {"cut0" + std::to_string(pick % 3)};
-    if (pick & 4) words.push_back("addFaceForDouble");
-    const double scales[] = {10.0, 1.0, 0.1};
+    pipeline::ModelSettings settings;
+    settings.split = pipeline::SplitMode(pick % 3);
+    settings.doubleSided = (pick & 4) != 0;
+    settings.scale = pipeline::kScales[(pick >> 3) % 3];
+    settings.mirror = (pick & 64) == 0;
+    const convert::ConvertOptions words = pipeline::optionWords(settings);
     convert::ConvertedModel model;
-    convert::convertDocument(model, scales[(pick >> 3) % 3], doc, words, convert::loadTexturePathOnly);
+    convert::convertDocument(model, settings.scale, doc, words, convert::loadTexturePathOnly);
     if (!gpb::bundleSizeProblem(model).empty()) return 0;
     gpb::GpbBundle bundle;
     gpb::buildBundle(model, bundle, words);

@@ -5,6 +5,7 @@
 #include "gpb/bundle_writer.h"
 #include "io/text_decode.h"
 #include "mqo/document_reader.h"
+#include "pipeline/conversion_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.maxThreads = 1;
     if (!mqo::readMqoDocument(doc, text.text(), nullptr, options)) return 0;
 
-    convert::ConvertOptions words = {"cut0" + std::to_string(size % 3)};
-    if ((size / 3) % 2) words.push_back("addFaceForDouble");
-    const double scales[] = {10.0, 1.0, 0.1};
+    pipeline::ModelSettings settings;
+    settings.split = pipeline::SplitMode(size % 3);
+    settings.doubleSided = (size / 3) % 2 != 0;
+    settings.scale = pipeline::kScales[(size / 6) % 3];
+    const convert::ConvertOptions words = pipeline::optionWords(settings);
     convert::ConvertedModel model;
-    convert::convertDocument(model, scales[(size / 6) % 3], doc, words, {});
+    convert::convertDocument(model, settings.scale, doc, words, {});
     gpb::GpbBundle bundle;
     gpb::buildBundle(model, bundle, words);
     std::string bytes = gpb::encodeBundle(bundle);

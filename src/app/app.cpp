@@ -82,7 +82,8 @@ void shutdownApp(App& app) {
             std::fprintf(stderr, "varnholt: settings not saved: %s\n", reason.c_str());
     }
     app.scenes.reset();
-    app.renderer.releaseGl(); // while the GL context still exists
+    releaseStillPicture(app.still); // while the GL context still exists
+    app.renderer.releaseGl();
     if (app.platform.window) shutdownPlatform(app.platform);
 }
 

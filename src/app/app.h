@@ -10,6 +10,7 @@
 #include "platform/renderer3d.h"
 #include "platform/scene_manager.h"
 #include "platform/shell.h"
+#include "platform/still_picture.h"
 
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ struct App {
     std::string executableDir;             // folder of the executable, ending in "/"
     std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
     platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
+    platform::StillPicture still;          // the still 3D picture, kept while nothing moves
     platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
     platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file
     convert::TextureLoader loadTexture;               // decodes model textures (SDL2_image)

@@ -140,7 +140,7 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
     for (size_t n = 0; n < bundle.nodes.size(); ++n) {
         int32_t mesh = n < scene->load.meshOfNode.size() ? scene->load.meshOfNode[n] : -1;
         if (mesh < 0) continue;
-        const std::vector<std::string>& ids = bundle.nodes[n].materialIds;
+        const std::vector<std::string>& ids = gpb::materialIdsOf(bundle, bundle.nodes[n]);
         for (size_t j = 0; j < bundle.meshes[mesh].parts.size(); ++j) {
             ShownMaterial s;
             auto it = j < ids.size() ? shown.find(ids[j]) : shown.end();

@@ -166,7 +166,7 @@ bool viewerAnimates(const Data& data) {
     return v.playerPanel && set && !set->list.empty() && v.player.playing;
 }
 
-void drawViewer(App& app, Data& data) {
+void drawViewerModels(App& app, Data& data) {
     Viewer& v = data.viewer;
     if (v.scene) {
         drawBundleScene(app.renderer, *v.scene, v.spinAngle, v.outline.selected);
@@ -178,6 +178,10 @@ void drawViewer(App& app, Data& data) {
             matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
         drawModelPosed(app.renderer, data.models.front(), matrices);
     }
+}
+
+void drawViewerOverlay(App& app, Data& data) {
+    Viewer& v = data.viewer;
     if (v.outlineShown) drawTreeWindow(app.platform, v.outline);
 }
 

@@ -46,12 +46,14 @@ void clearViewer(Data& data);
 void updateViewer(App& app, Data& data, double spinAngle);
 
 // Whether the open document's parts are posed by the player (the normal preview drawing then
-// leaves them to drawViewer).
+// leaves them to drawViewerModels).
 bool viewerPosesModel(const Data& data);
 // Whether an animation is playing, so that every frame shows a new pose.
 bool viewerAnimates(const Data& data);
 
-// Per frame, after the preview: the bundle or the posed document, and the outline window.
-void drawViewer(App& app, Data& data);
+// Per frame, after the preview: the bundle or the posed document (drawViewerModels, 3D), and the
+// outline window (drawViewerOverlay).
+void drawViewerModels(App& app, Data& data);
+void drawViewerOverlay(App& app, Data& data);
 
 } // namespace app

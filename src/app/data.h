@@ -5,11 +5,11 @@
 #include "app/background_work.h"
 #include "app/bundle_viewer.h"
 #include "app/help.h"
-#include "app/input_settings.h"
 #include "app/orbit_camera.h"
 #include "app/outcomes.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
+#include "pipeline/conversion_settings.h"
 #include "platform/gui.h"
 
 #include <array>
@@ -34,7 +34,7 @@ struct Data {
     // The box the shown model occupies (empty without one): framing and clip planes.
     Bounds3 modelBox;
     // The input settings the shown model was converted with.
-    InputSettings shownSettings;
+    pipeline::ModelSettings shownSettings;
     // Folders the open and save dialogs start in ("" until a file was opened or saved).
     std::string lastOpenFolder, lastSaveFolder;
     // An opened bundle, the outline, the animation player (bundle_viewer.h).

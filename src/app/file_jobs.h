@@ -3,12 +3,13 @@
 // report. Applying a result to the application is the caller's business (on the main thread).
 #pragma once
 
-#include "app/input_settings.h"
 #include "app/preview_lod.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
 #include "io/diagnostics.h"
-#include "mqo/mqo_file.h"
+#include "mqo/document.h"
+#include "pipeline/conversion_settings.h"
+#include "pipeline/model_open.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,22 +36,20 @@ struct JobProgress {
 
 struct OpenInput {
     std::string path;
-    InputSettings settings; // what scale and options were made from, handed on to the result
-    double scale = 1.0;
-    convert::ConvertOptions options;
+    pipeline::ModelSettings settings;   // converted with these, handed on to the result
     convert::TextureLoader loadTexture; // called on the job's thread
 };
 
 struct OpenResult {
     bool cancelled = false;
-    InputSettings settings; // the input's
-    mqo::LoadResult load;   // status, reason and warnings of reading
-    bool converted = false; // the model is complete
-    convert::ConvertedModel model;
-    mqo::MqoScene scene;         // the document's lights
-    io::Diagnostics diagnostics; // what reading and converting left out
-    PreviewLod coarse;           // drawn while the view moves (empty for a small model)
-    std::string error;           // an exception met on the way (out of memory, ...)
+    pipeline::ModelSettings settings; // the input's
+    pipeline::OpenFailure failure = pipeline::OpenFailure::none;
+    std::string reason;            // one line when it failed: reading, the size, an exception met
+    convert::ConvertedModel model; // complete when failure is none
+    mqo::MqoScene scene;           // the document's lights
+    io::Diagnostics diagnostics;   // what reading and converting left out
+    PreviewLod coarse;             // drawn while the view moves (empty for a small model)
+    bool converted() const { return failure == pipeline::OpenFailure::none; }
 };
 
 // Reads and converts the document at input.path. Stops early (cancelled) when progress.cancel is
@@ -59,12 +58,10 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress);
 
 struct SaveInput {
     const convert::ConvertedModel* model = nullptr; // must outlive the job and stay unchanged
-    convert::ConvertOptions options;                // "useanim"
-    bool withMaterial = true;
-    bool texturesPng = true; // cb_texpng: textures the engine would not find are copied beside the .material
+    pipeline::ModelSettings modelSettings;          // what the model was converted with
+    pipeline::OutputSettings output;                // animations, .material, PNG textures, template
     std::string bundlePath;
-    std::string templatePath;
-    std::string keptMaterial; // the existing .material the user chose to keep (withMaterial is off)
+    std::string keptMaterial; // the existing .material the user chose to keep (output.material is off)
 };
 
 struct SaveResult {

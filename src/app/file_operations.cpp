@@ -3,6 +3,7 @@
 #include "app/main_scene.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
+#include "app/panel_settings.h"
 #include "app/preview_drawing.h"
 #include "app/replace_question.h"
 #include "app/save_naming.h"
@@ -15,6 +16,7 @@
 #include "io/data_files.h"
 #include "io/file_set_save.h"
 #include "mqo/mqo_file.h"
+#include "pipeline/model_formats.h"
 
 #include <malloc.h>
 
@@ -46,6 +48,9 @@ void clearAll(App& /*app*/, Data& data) {
     data.previews.clear();
     data.coarse.clear();
     data.modelBox = {};
+    // The kept pictures hold the model's GL buffers; the next frame records new ones.
+    app.still.full = {};
+    app.still.standIn = {};
     clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
@@ -55,26 +60,22 @@ void clearAll(App& /*app*/, Data& data) {
 OpenInput openInputFor(App& app, Data& data, const std::string& path) {
     OpenInput input;
     input.path = path;
-    input.settings = readInputSettings(data);
-    input.options = convertOptions(input.settings);
-    input.scale = scaleFactor(input.settings.scaleIndex);
+    input.settings = readModelSettings(data);
     input.loadTexture =
         app.loadTexture ? app.loadTexture : convert::TextureLoader(convert::loadTexturePathOnly);
     return input;
 }
 
 void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result, bool reconversion) {
-    const mqo::LoadResult& load = result.load;
-    const char* failure = load.status == mqo::LoadStatus::cannotOpen  ? kMsgOpenFailed
-                          : load.status == mqo::LoadStatus::badHeader ? kMsgLoadFailed
-                          : !result.converted                         ? kMsgFailed
-                                                                      : nullptr;
+    const char* failure = result.failure == pipeline::OpenFailure::cannotOpen  ? kMsgOpenFailed
+                          : result.failure == pipeline::OpenFailure::notAModel ? kMsgLoadFailed
+                          : !result.converted()                                ? kMsgFailed
+                                                                               : nullptr;
     if (failure) {
         // The model on show stays: a file that cannot be read is no reason to lose it. After a
         // settings change the panels go back to what that model was converted with.
-        if (reconversion) showInputSettings(data, data.shownSettings);
-        const std::string& reason = load.status != mqo::LoadStatus::ok ? load.reason : result.error;
-        postMessage(app, data, failure, fileNameOf(path), reason);
+        if (reconversion) showModelSettings(data, data.shownSettings);
+        postMessage(app, data, failure, fileNameOf(path), result.reason);
         return;
     }
     clearAll(app, data);
@@ -100,7 +101,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
 }
 
 void openFile(App& app, Data& data, const std::string& path) {
-    if (fileExtension(path) == "gpb") {
+    if (pipeline::isBundlePath(path)) {
         openBundleFile(app, data, path);
         return;
     }
@@ -153,15 +154,11 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     }
     *path = withBundleExtension(*path);
     data.lastSaveFolder = folderOf(*path);
-    const Panel& output = *data.guis[kOutputPanel];
     SaveInput input;
     input.model = &data.models.front();
-    // A disabled box does nothing, whatever its check mark says.
-    if (isEnabled(output, "cb_anim") && itemChecked(output, "cb_anim")) input.options.push_back("useanim");
-    input.withMaterial = itemChecked(output, "cb_material");
-    input.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
+    input.modelSettings = data.shownSettings;
+    input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, "template.material"));
     input.bundlePath = *path;
-    input.templatePath = io::dataFilePath(app.executableDir, "template.material");
     if (std::string refused = refusedOutputs(input); !refused.empty()) {
         printLine(app.platform, refused);
         return std::nullopt;

@@ -137,15 +137,24 @@ void MainScene::onDraw() {
     const Panel& view = *d.guis[kPreviewPanel];
     const std::span<const convert::PreviewModel> previews =
         viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews);
-    // While the view moves a big model is drawn from its coarse copy; the still picture is full.
+    const bool grid = itemChecked(view, "cb_axis");
+    auto drawFull = [&] {
+        drawPreview(app_.renderer, d.camera, grid, d.models, previews, &d.modelBox);
+        drawViewerModels(app_, d);
+    };
+    auto drawCoarse = [&] {
+        drawPreviewCoarse(app_.renderer, d.camera, grid, d.models, previews, d.coarse, &d.modelBox);
+        drawViewerModels(app_, d);
+    };
+    // While the view moves a big model is drawn from its coarse copy. The still picture is the
+    // full model, drawn over a few frames when it is big and kept while nothing changes.
     const bool moving = itemChecked(view, "cb_rot") || d.camera.dragAnchor || d.camera.panAnchor ||
                         app_.platform.input.wheel != 0;
     if (moving)
-        drawPreviewCoarse(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, d.coarse,
-                          &d.modelBox);
-    else
-        drawPreview(app_.renderer, d.camera, itemChecked(view, "cb_axis"), d.models, previews, &d.modelBox);
-    drawViewer(app_, d);
+        drawCoarse();
+    else if (!showStillPicture(app_.renderer, app_.still, drawFull, drawCoarse))
+        requestFrame(app_.platform);
+    drawViewerOverlay(app_, d);
     drawOutcomeStrip(app_, d);
     drawHelp(app_, d.help);
     drawWork(app_, d);

@@ -42,7 +42,7 @@ platform::TreeItem meshItem(const BundleScene& scene, size_t node, int32_t mesh)
     const gpb::GpbMesh& m = scene.bundle.meshes[mesh];
     platform::TreeItem item;
     item.label = "mesh " + m.id + ": " + std::to_string(gpb::meshVertexCount(m)) + " vertices";
-    const std::vector<std::string>& ids = scene.bundle.nodes[node].materialIds;
+    const std::vector<std::string>& ids = gpb::materialIdsOf(scene.bundle, scene.bundle.nodes[node]);
     for (size_t j = 0; j < m.parts.size(); ++j) {
         const gpb::GpbMeshPart& part = m.parts[j];
         platform::TreeItem p;

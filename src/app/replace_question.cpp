@@ -22,25 +22,25 @@ bool exists(const std::string& path) {
 
 std::string refusedOutputs(const SaveInput& input) {
     if (!input.model) return "";
-    const bool animations =
-        std::find(input.options.begin(), input.options.end(), "useanim") != input.options.end();
+    const pipeline::OutputSettings& output = input.output;
     std::vector<io::PlannedFile> writes = {{input.bundlePath, "the bundle"}};
-    if (input.withMaterial) writes.push_back({gpb::materialPathFor(input.bundlePath), "the .material"});
+    if (output.material) writes.push_back({gpb::materialPathFor(input.bundlePath), "the .material"});
     io::FilePlan plan;
     return io::addToPlan(
-        plan, gpb::filesASaveReads(*input.model, input.withMaterial, input.templatePath, animations), writes);
+        plan, gpb::filesASaveReads(*input.model, output.material, output.templatePath, output.animations),
+        writes);
 }
 
 ReplacedFiles filesTheSaveReplaces(const SaveInput& input) {
     ReplacedFiles files;
     if (exists(input.bundlePath)) files.paths.push_back(input.bundlePath);
-    if (!input.withMaterial) return files;
+    if (!input.output.material) return files;
     const std::string material = gpb::materialPathFor(input.bundlePath);
     if (exists(material)) {
         files.paths.push_back(material);
         files.material = material;
     }
-    if (input.texturesPng && input.model)
+    if (input.output.texturesPng && input.model)
         for (const std::string& copy : gpb::plannedTextureCopies(*input.model, material))
             if (exists(copy)) files.paths.push_back(copy);
     return files;
@@ -65,8 +65,8 @@ bool confirmReplacing(const platform::Dialogs& dialogs, SaveInput& input) {
         return true;
     case platform::ReplaceChoice::keepMaterial:
         if (files.material.empty()) return false; // not offered
-        input.withMaterial = false;
-        input.texturesPng = false;
+        input.output.material = false;
+        input.output.texturesPng = false;
         input.keptMaterial = files.material;
         return true;
     case platform::ReplaceChoice::cancel:

@@ -1,7 +1,7 @@
 #include "app/settings_file.h"
 
 #include "app/app.h"
-#include "app/model_loading.h"
+#include "app/panel_settings.h"
 #include "app/preview_drawing.h"
 #include "io/atomic_file.h"
 
@@ -105,13 +105,17 @@ AppSettings parseSettings(std::string_view text) {
         if (eq == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         AppSettings& o = s;
-        if (key == "scale")
-            readIndex(value, kScaleNames, o.input.scaleIndex);
-        else if (key == "double_sided_faces")
+        if (key == "scale") {
+            int index = scaleIndexOf(o.input.scale);
+            readIndex(value, kScaleNames, index);
+            o.input.scale = scaleAt(index);
+        } else if (key == "double_sided_faces")
             readBool(value, o.input.doubleSided);
-        else if (key == "face_split")
-            readIndex(value, kSplitNames, o.input.cutting);
-        else if (key == "mirror")
+        else if (key == "face_split") {
+            int index = int(o.input.split);
+            readIndex(value, kSplitNames, index);
+            o.input.split = pipeline::SplitMode(std::clamp(index, 0, 2));
+        } else if (key == "mirror")
             readBool(value, o.input.mirror);
         else if (key == "write_material")
             readBool(value, o.writeMaterial);
@@ -141,9 +145,9 @@ std::string formatSettings(const AppSettings& s) {
         std::snprintf(colour, sizeof colour, "#%02x%02x%02x", s.background->r, s.background->g,
                       s.background->b);
     out << "# Varnholt settings, rewritten when the program ends.\n"
-        << "scale = " << kScaleNames[std::clamp(s.input.scaleIndex, 0, 2)] << "\n"
+        << "scale = " << kScaleNames[scaleIndexOf(s.input.scale)] << "\n"
         << "double_sided_faces = " << yesNo(s.input.doubleSided) << "\n"
-        << "face_split = " << kSplitNames[std::clamp(s.input.cutting, 0, 2)] << "\n"
+        << "face_split = " << kSplitNames[std::clamp(int(s.input.split), 0, 2)] << "\n"
         << "mirror = " << yesNo(s.input.mirror) << "\n"
         << "write_material = " << yesNo(s.writeMaterial) << "\n"
         << "animations = " << yesNo(s.animations) << "\n"
@@ -187,7 +191,7 @@ bool saveSettingsFile(const std::string& path, const AppSettings& settings, std:
 AppSettings captureSettings(App& app, const Data& data) {
     AppSettings s;
     if (data.guis.size() < 4) return s;
-    s.input = readInputSettings(data);
+    s.input = readModelSettings(data);
     s.writeMaterial = itemChecked(*data.guis[kOutputPanel], "cb_material");
     s.animations = itemChecked(*data.guis[kOutputPanel], "cb_anim");
     s.background = backgroundColor8(app.renderer);
@@ -202,7 +206,7 @@ AppSettings captureSettings(App& app, const Data& data) {
 
 void applySettings(App& app, Data& data, const AppSettings& s) {
     if (data.guis.size() < 4) return;
-    showInputSettings(data, s.input);
+    showModelSettings(data, s.input);
     data.shownSettings = s.input;
     setChecked(*data.guis[kOutputPanel], "cb_material", 0, s.writeMaterial);
     setChecked(*data.guis[kOutputPanel], "cb_anim", 0, s.animations);

@@ -17,7 +17,7 @@ namespace app {
 struct App;
 
 struct AppSettings {
-    InputSettings input;
+    pipeline::ModelSettings input;
     bool writeMaterial = true;                  // cb_material
     bool animations = false;                    // cb_anim checked
     std::optional<platform::Color8> background; // absent: the renderer's own until the user picks one

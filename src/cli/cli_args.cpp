@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cli/conversion_args.h"
+
 namespace cli {
 
 const char* const kUsage =
@@ -12,7 +14,7 @@ const char* const kUsage =
     "                        [--strict] [--keep-partial] [--report FILE.json]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
-    "                        [--split simple|fan|projection] [--double-sided]\n"
+    "                        [--split simple|fan|projection] [--double-sided] [--no-mirror]\n"
     "                        [--background transparent|RRGGBB] [--engine-view]\n"
     "                        [--view ex,ey,ez,tx,ty,tz,fovy[,WxH]]\n"
     "       varnholt-cli --help | --version\n"
@@ -65,61 +67,20 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
                 error = "option -o needs a file name";
                 return false;
             }
-        } else if (w == "--scale") {
-            if (!value(v)) return false;
-            if (v == "10")
-                args.scale = 10.0;
-            else if (v == "1")
-                args.scale = 1.0;
-            else if (v == "0.1")
-                args.scale = 0.1;
-            else {
-                error = "--scale takes 10, 1 or 0.1, not " + v;
-                return false;
-            }
-        } else if (w == "--double-sided") {
-            args.doubleSided = true;
-        } else if (w == "--split") {
-            if (!value(v)) return false;
-            if (v == "simple")
-                args.splitMode = 0;
-            else if (v == "fan")
-                args.splitMode = 1;
-            else if (v == "projection")
-                args.splitMode = 2;
-            else {
-                error = "--split takes simple, fan or projection, not " + v;
-                return false;
-            }
-        } else if (w == "--animations") {
-            args.animations = true;
-        } else if (w == "--no-material") {
-            args.material = false;
-        } else if (w == "--keep-material") {
-            args.keepMaterial = true;
-        } else if (w == "--textures") {
-            if (!value(v)) return false;
-            if (v != "png" && v != "keep") {
-                error = "--textures takes png or keep, not " + v;
-                return false;
-            }
-            args.texturesPng = v == "png";
-        } else if (w == "--no-mirror") {
-            args.mirror = false;
+        } else if (OptionParse parsed = parseModelOption(words, i, args.settings.model, error);
+                   parsed != OptionParse::notMine) {
+            if (parsed == OptionParse::failed) return false;
+        } else if (OptionParse parsed = parseOutputOption(words, i, args.settings, error);
+                   parsed != OptionParse::notMine) {
+            if (parsed == OptionParse::failed) return false;
         } else if (w == "--quiet" || w == "-q") {
             args.quiet = true;
-        } else if (w == "--strict") {
-            args.strict = true;
-        } else if (w == "--keep-partial") {
-            args.keepPartial = true;
         } else if (w == "--report") {
             if (!value(args.reportPath)) return false;
             if (args.reportPath.empty()) {
                 error = "option --report needs a file name";
                 return false;
             }
-        } else if (w == "--template") {
-            if (!value(args.templatePath)) return false;
         } else if (w == "-j" || w.rfind("-j", 0) == 0 || w == "--jobs") {
             if (w.size() > 2 && w != "--jobs")
                 v = w.substr(2);
@@ -146,14 +107,6 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
         return false;
     }
     return true;
-}
-
-convert::ConvertOptions conversionOptions(const ConvertArgs& args) {
-    convert::ConvertOptions options;
-    if (args.doubleSided) options.push_back("addFaceForDouble");
-    options.push_back("cut0" + std::to_string(args.splitMode));
-    if (!args.mirror) options.push_back("nomirror");
-    return options;
 }
 
 std::string defaultOutputFor(const std::string& input) {

@@ -10,17 +10,14 @@
 #include "cli/diagnostics_output.h"
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
-#include "convert/converted_model.h"
-#include "gpb/animation_description.h"
-#include "gpb/bundle_builder.h"
-#include "gpb/bundle_save.h"
 #include "gpb/material_file.h"
-#include "gpb/texture_export.h"
 #include "io/display_text.h"
 #include "io/file_plan.h"
 #include "io/file_set_save.h"
 #include "io/parallel_for.h"
-#include "mqo/mqo_file.h"
+#include "pipeline/bundle_output.h"
+#include "pipeline/model_open.h"
+#include "pipeline/output_plan.h"
 
 namespace cli {
 
@@ -29,20 +26,13 @@ namespace {
 struct Job {
     std::string input;
     std::string output;
-    bool keepMaterial = false; // --keep-material and the .material is there: the bundle alone
-    bool readsReport = false;  // a texture it reads is the report's file
-    std::string messages;      // lines for stderr, printed when the job ends
+    bool readsReport = false; // a texture it reads is the report's file
+    std::string messages;     // lines for stderr, printed when the job ends
     bool ok = false;
     ReportEntry report; // for --report
 };
 
-bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
-    for (const io::Diagnostic& entry : diagnostics.entries)
-        if (entry.kind == kind) return true;
-    return false;
-}
-
-void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target, Progress& progress,
                 const StopSignals& stop, io::FilePlan& plan) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
@@ -52,106 +42,90 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
         if (stop.requested()) say(job.input, "stopped by a signal");
         return stop.requested();
     };
+    const pipeline::ConversionSettings& settings = args.settings;
     io::Diagnostics& diagnostics = job.report.diagnostics;
     // A save into the model's folder cut short by a kill is settled before it is read.
     for (const std::string& line : io::settleFolderOf(job.input))
         job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
     // Warnings come before the line that says why the input failed, if it did.
     auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
-    progress.step("reading " + io::escapeControlCharacters(job.input));
-    mqo::MqoDocument document;
-    mqo::LoadResult loaded = mqo::loadMqoFile(job.input, document);
-    if (loaded.status == mqo::LoadStatus::cannotOpen) {
-        say(job.input, "cannot open: " + loaded.reason);
+
+    pipeline::OpenRequest request;
+    request.path = job.input;
+    request.settings = settings.model;
+    request.keepPartial = settings.checks.keepPartial;
+    request.loadTexture = convert::loadTexturePathOnly;
+    request.stop = [&stop] { return stop.requested(); };
+    request.onStage = [&](pipeline::OpenStage stage, size_t) {
+        progress.step((stage == pipeline::OpenStage::reading ? "reading " : "converting ") +
+                      io::escapeControlCharacters(job.input));
+    };
+    pipeline::OpenedModel opened = pipeline::openModel(request);
+    diagnostics = std::move(opened.diagnostics);
+    switch (opened.failure) {
+    case pipeline::OpenFailure::none:
+        break;
+    case pipeline::OpenFailure::cannotOpen:
+        say(job.input, "cannot open: " + opened.reason);
         return;
-    }
-    if (loaded.status != mqo::LoadStatus::ok) {
-        say(job.input, loaded.reason);
-        return;
-    }
-    diagnostics = std::move(loaded.diagnostics);
-    if (!args.keepPartial && hasKind(diagnostics, io::kind::kEndsInsideChunk)) {
+    case pipeline::OpenFailure::damaged:
         tell();
         say(job.input, "the document is damaged (it ends inside a chunk); nothing written "
                        "(--keep-partial converts what was read)");
         return;
-    }
-    if (stopped()) return;
-
-    if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty()) {
-        say(job.input, problem);
+    case pipeline::OpenFailure::stopped:
+        stopped();
+        return;
+    case pipeline::OpenFailure::notAModel:
+    case pipeline::OpenFailure::tooLarge:
+    case pipeline::OpenFailure::error:
+        say(job.input, opened.reason);
         return;
     }
-    progress.step("converting " + io::escapeControlCharacters(job.input));
-    convert::ConvertedModel model;
-    convert::convertDocument(model, args.scale, std::move(document), conversionOptions(args),
-                             convert::loadTexturePathOnly, &diagnostics);
-    document = {}; // the document is not needed any more; free it before building
-    if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
-        say(job.input, problem);
-        return;
-    }
+    convert::ConvertedModel& model = opened.model;
     if (stopped()) return;
 
     progress.step("writing " + io::escapeControlCharacters(job.output));
-    gpb::GpbBundle bundle;
-    gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
-    convert::ConvertOptions buildOptions;
-    if (args.animations) buildOptions.push_back("useanim");
+    pipeline::BuiltOutput built;
+    std::string problem;
     // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    gpb::buildBundle(std::move(model), bundle, buildOptions, {}, &diagnostics);
-    job.report.statistics = bundleStatistics(bundle, model.parts.size());
+    if (!pipeline::buildBundleOf(std::move(model), settings, built, diagnostics, {}, problem)) {
+        say(job.input, problem);
+        return;
+    }
+    job.report.statistics = bundleStatistics(built.bundle, model.parts.size());
     job.report.converted = true;
     // The textures found join the plan: none of them may be an output of this run.
-    std::vector<io::PlannedFile> textureReads;
-    for (const auto& texture : model.textures)
-        if (texture && !texture->path.empty())
-            textureReads.push_back({texture->path, "the texture", job.input});
-    if (std::string refused = io::addToPlan(plan, textureReads, {}); !refused.empty()) {
+    if (std::string refused = pipeline::planTextureReads(plan, model, job.input); !refused.empty()) {
         say(job.input, refused + "; nothing written");
         // The report is written after every job: it must not be written over this texture either.
-        for (const io::PlannedFile& texture : textureReads)
-            if (!args.reportPath.empty() && io::sameExistingFile(texture.path, args.reportPath))
+        for (const convert::TextureHandle& texture : model.textures)
+            if (texture && !texture->path.empty() && !args.reportPath.empty() &&
+                io::sameExistingFile(texture->path, args.reportPath))
                 job.readsReport = true;
         return;
     }
-    const bool withMaterial = args.material && !job.keepMaterial;
-    std::unique_ptr<gpb::TextureExport> textures;
-    if (withMaterial && args.texturesPng) {
-        gpb::TextureExportOptions exportOptions;
-        exportOptions.plan = &plan;
-        exportOptions.owner = job.input;
-        textures = gpb::exportTexturesAsPng(model, gpb::materialPathFor(job.output), bundle, &diagnostics,
-                                            exportOptions);
-    }
-    if (withMaterial) gpb::reportTexturesTheEngineCannotLoad(bundle, diagnostics);
-    if (withMaterial && !args.texturesPng)
-        gpb::reportTexturesNotBesideMaterial(model, bundle, gpb::materialPathFor(job.output), diagnostics);
+    pipeline::addTextureCopies(model, settings.output, target, &plan, built, diagnostics);
     model.clear();
     tell();
-    if (args.strict && diagnostics.hasWarnings()) {
+    if (settings.checks.strict && diagnostics.hasWarnings()) {
         say(job.input, "warnings with --strict: nothing written");
         return;
     }
     if (stopped()) return;
 
-    gpb::BundleSaveRequest request;
-    request.bundlePath = job.output;
-    request.withMaterial = withMaterial;
-    request.templatePath = templatePath;
-    request.plan = &plan;
-    request.owner = job.input;
-    if (textures) request.extra = textures->files;
-    request.options.stopRequested = [&stop] { return stop.requested(); };
-    io::SaveSetResult saved = gpb::saveBundleFiles(bundle, request, note);
+    io::SaveSetOptions options;
+    options.stopRequested = [&stop] { return stop.requested(); };
+    gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
+    io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, options, note);
     for (const std::string& line : saved.recovered)
         job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
-    if (saved.ok && job.keepMaterial && !args.quiet)
+    if (saved.ok && target.keptMaterial && !args.quiet)
         job.messages += io::escapeControlCharacters("varnholt-cli: " + gpb::materialPathFor(job.output) +
                                                     ": kept as it is (--keep-material)") +
                         "\n";
     if (!saved.ok) {
-        if (args.material && saved.path == templatePath)
+        if (settings.output.material && saved.path == target.templatePath)
             say(job.input, saved.reason);
         else
             say(saved.path, "cannot write: " + saved.reason);
@@ -162,11 +136,11 @@ void convertOne(Job& job, const ConvertArgs& args, const std::string& templatePa
 
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
-void runJob(Job& job, const ConvertArgs& args, const std::string& templatePath, Progress& progress,
+void runJob(Job& job, const ConvertArgs& args, const pipeline::OutputTarget& target, Progress& progress,
             const StopSignals& stop, io::FilePlan& plan) {
     std::string failure;
     try {
-        convertOne(job, args, templatePath, progress, stop, plan);
+        convertOne(job, args, target, progress, stop, plan);
         return;
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
@@ -193,33 +167,20 @@ int runConvert(const ConvertArgs& args) {
     // is an input or another output (compared as files, not names) is refused. The report
     // belongs to the whole run; a bundle or .material to its input alone.
     io::FilePlan plan;
-    std::string templatePath = args.templatePath.empty() ? gpb::defaultTemplatePath() : args.templatePath;
-    std::vector<io::PlannedFile> reads;
-    for (const Job& job : jobs) {
-        reads.push_back({job.input, "the model", {}});
-        if (args.animations)
-            reads.push_back({gpb::animationPathFor(job.input), "the animation description", job.input});
-    }
-    if (args.material) reads.push_back({templatePath, "the template", {}});
-    if (std::string refused = io::addToPlan(plan, reads, {}); !refused.empty()) {
+    if (std::string refused =
+            io::addToPlan(plan, pipeline::filesARunReads(args.inputs, args.settings.output), {});
+        !refused.empty()) {
         std::fprintf(stderr, "%s\n",
                      io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
         return 1;
     }
+    std::vector<pipeline::OutputTarget> targets;
     std::vector<bool> refused(jobs.size(), false);
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];
-        const std::string materialPath = gpb::materialPathFor(job.output);
-        std::vector<io::PlannedFile> writes = {{job.output, "the bundle", job.input}};
-        std::string why;
-        if (args.material && (materialPath == job.output || io::sameExistingFile(materialPath, job.output)))
-            why = "the output " + job.output +
-                  " would be its own .material file; choose a name that does not end in \".material\"";
-        job.keepMaterial = args.material && args.keepMaterial && io::fileKeyOf(materialPath) &&
-                           io::fileKeyOf(materialPath)->name.empty();
-        if (args.material && !job.keepMaterial) writes.push_back({materialPath, "the .material", job.input});
-        if (why.empty()) why = io::addToPlan(plan, {}, writes);
-        if (!why.empty()) {
+        targets.push_back(pipeline::targetFor(job.input, job.output, args.settings.output));
+        if (std::string why = pipeline::planOutputs(plan, targets.back(), args.settings.output);
+            !why.empty()) {
             refused[i] = true;
             job.messages = io::escapeControlCharacters("varnholt-cli: " + job.input + ": " + why) + "\n";
             job.report.error = why;
@@ -246,7 +207,7 @@ int runConvert(const ConvertArgs& args) {
         [&](size_t i, unsigned) {
             if (stop.requested()) return;
             Job& job = jobs[i];
-            if (!refused[i]) runJob(job, args, templatePath, *progress, stop, plan);
+            if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
         },

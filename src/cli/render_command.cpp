@@ -12,12 +12,14 @@
 #include "app/model_bounds.h"
 #include "app/orbit_camera.h"
 #include "app/preview_drawing.h"
+#include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
 #include "io/image_size.h"
-#include "mqo/mqo_file.h"
+#include "pipeline/model_open.h"
+#include "pipeline/output_plan.h"
 #include "platform/renderer3d.h"
 
 namespace cli {
@@ -79,22 +81,9 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 error = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
-        } else if (w == "--scale") {
-            if (!value(v)) return false;
-            if (v == "10" || v == "1" || v == "0.1") {
-                args.scale = v == "10" ? 10.0 : v == "1" ? 1.0 : 0.1;
-            } else {
-                error = "--scale takes 10, 1 or 0.1, not " + v;
-                return false;
-            }
-        } else if (w == "--split") {
-            if (!value(v)) return false;
-            if (v == "simple" || v == "fan" || v == "projection") {
-                args.splitMode = v == "simple" ? 0 : v == "fan" ? 1 : 2;
-            } else {
-                error = "--split takes simple, fan or projection, not " + v;
-                return false;
-            }
+        } else if (OptionParse parsed = parseModelOption(words, i, args.settings, error);
+                   parsed != OptionParse::notMine) {
+            if (parsed == OptionParse::failed) return false;
         } else if (w == "--engine-view") {
             args.engineView = true;
         } else if (w == "--view") {
@@ -112,8 +101,6 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 return false;
             }
             args.hasView = true;
-        } else if (w == "--double-sided") {
-            args.doubleSided = true;
         } else if (w == "--background") {
             if (!value(v)) return false;
             if (v == "transparent") {
@@ -175,28 +162,31 @@ int runRender(const RenderArgs& args) {
             io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
         !refused.empty())
         return fail(args.input, refused + "; nothing written");
-    mqo::MqoDocument document;
-    mqo::LoadResult loaded = mqo::loadMqoFile(args.input, document);
-    if (loaded.status == mqo::LoadStatus::cannotOpen)
-        return fail(args.input, "cannot open: " + loaded.reason);
-    if (loaded.status != mqo::LoadStatus::ok) return fail(args.input, loaded.reason);
-
-    convert::ConvertOptions options;
-    if (args.doubleSided) options.push_back("addFaceForDouble");
-    options.push_back("cut0" + std::to_string(args.splitMode));
-    std::vector<convert::ConvertedModel> models(1);
     // Every texture file found, decoded or not: the picture may replace none of them.
     std::mutex texturesRead;
     std::vector<io::PlannedFile> textures;
-    convert::convertDocument(models[0], args.scale, document, options, [&](const std::string& path) {
+    pipeline::OpenRequest request;
+    request.path = args.input;
+    request.settings = args.settings;
+    request.keepPartial = true; // a thumbnail shows what could be read
+    request.loadTexture = [&](const std::string& path) {
         {
             std::lock_guard lock(texturesRead);
             textures.push_back({path, "the texture", {}});
         }
         return loadTexture(path);
-    });
+    };
+    pipeline::OpenedModel opened = pipeline::openModel(request);
+    if (opened.failure == pipeline::OpenFailure::cannotOpen)
+        return fail(args.input, "cannot open: " + opened.reason);
+    if (!opened.ok()) return fail(args.input, opened.reason);
     if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
         return fail(args.input, refused + "; nothing written");
+
+    std::vector<convert::ConvertedModel> models(1);
+    models[0] = std::move(opened.model);
+    mqo::MqoDocument lights;
+    lights.scene = opened.scene;
     std::vector<convert::PreviewModel> previews(1);
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
@@ -214,7 +204,7 @@ int runRender(const RenderArgs& args) {
         if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
-        app::applyDocumentLights(document, renderer);
+        app::applyDocumentLights(lights, renderer);
         if (args.transparent)
             renderer.setBackground({0, 0, 0, 0});
         else

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/conversion_settings.h"
+
 namespace cli {
 
 struct RenderArgs {
     std::string input;
     std::string output;
-    int size = 256;           // the picture is size x size pixels
-    double scale = 1.0;       // 10, 1 or 0.1, as for convert
-    int splitMode = 2;        // 0 simple, 1 fan, 2 projection
-    bool doubleSided = false; // add reversed faces for double-sided materials
-    bool transparent = true;  // else the plain background colour below
+    int size = 256;                   // the picture is size x size pixels
+    pipeline::ModelSettings settings; // converted as by convert
+    bool transparent = true;          // else the plain background colour below
     unsigned char background[3] = {40, 40, 40};
     // --engine-view: drawn as the engine draws the written .material (unlit, flat colours and
     // textures) instead of the lit preview.

@@ -12,4 +12,8 @@ GpbNode* findNode(GpbBundle& bundle, std::string_view id) {
     return const_cast<GpbNode*>(findNode(static_cast<const GpbBundle&>(bundle), id));
 }
 
+const std::vector<std::string>& materialIdsOf(const GpbBundle& bundle, const GpbNode& node) {
+    return node.sharesMaterialIds ? bundle.meshMaterialIds : node.materialIds;
+}
+
 } // namespace gpb

@@ -67,7 +67,11 @@ struct GpbNode : GpbObject {
     std::string meshRef; // "" = no model, else "#" + mesh id
     uint8_t hasSkin = 0;
     std::vector<std::string> materialIds; // one per mesh part; written only with a meshRef
-    GpbSkin skin;                         // read from files that have one; never written
+    // The node's material list is the bundle's meshMaterialIds, not materialIds (which stays
+    // empty): a built bundle names every material on every mesh node, and one shared list keeps
+    // objects x materials names out of memory. Read materialIdsOf, not materialIds.
+    bool sharesMaterialIds = false;
+    GpbSkin skin; // read from files that have one; never written
 };
 
 struct GpbVertexElement {
@@ -145,7 +149,8 @@ struct GpbAnimationSet : GpbObject {
 struct GpbBundle {
     std::vector<GpbMaterial> materials;
     std::vector<GpbMesh> meshes;
-    std::vector<GpbNode> nodes; // "__MESH__" first, then one per part
+    std::vector<GpbNode> nodes;               // "__MESH__" first, then one per part
+    std::vector<std::string> meshMaterialIds; // the list of every node with sharesMaterialIds
     GpbScene scene;
     GpbAnimationSet animations; // written only when it holds an animation
 };
@@ -153,5 +158,8 @@ struct GpbBundle {
 // The first node whose id equals id exactly, or nullptr.
 const GpbNode* findNode(const GpbBundle& bundle, std::string_view id);
 GpbNode* findNode(GpbBundle& bundle, std::string_view id);
+
+// The material ids of node (one per mesh part), whether it holds them or shares the bundle's.
+const std::vector<std::string>& materialIdsOf(const GpbBundle& bundle, const GpbNode& node);
 
 } // namespace gpb

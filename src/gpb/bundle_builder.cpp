@@ -153,7 +153,8 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
     std::vector<std::string> names;
     names.reserve(model.materials.size());
     for (const convert::ConvertedMaterial& m : model.materials) names.push_back(m.name);
-    const std::vector<std::string> materialNames = usableMaterialNames(names, diagnostics);
+    bundle.meshMaterialIds = usableMaterialNames(names, diagnostics);
+    const std::vector<std::string>& materialNames = bundle.meshMaterialIds;
 
     std::unordered_set<std::string> taken = {kRootId, kSceneId, kAnimationsId};
     std::unordered_map<std::string, unsigned> nextSuffix;
@@ -170,7 +171,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
             mesh.id = node.id + "_Mesh";
             taken.insert(mesh.id);
             node.meshRef = "#" + mesh.id;
-            node.materialIds = materialNames;
+            node.sharesMaterialIds = true;
             buildMesh(part, model.materials.size(), mesh);
             if (diagnostics && !mesh.parts.empty() && mesh.parts[0].indexFormat == kIndexFormat32) {
                 io::Diagnostic entry;

@@ -169,8 +169,9 @@ void Encoder::writeNode(size_t index) {
     str(node.meshRef);
     if (!node.meshRef.empty()) {
         u8(node.hasSkin);
-        u32(static_cast<uint32_t>(node.materialIds.size()));
-        for (const std::string& m : node.materialIds) str(m);
+        const std::vector<std::string>& materialIds = materialIdsOf(bundle_, node);
+        u32(static_cast<uint32_t>(materialIds.size()));
+        for (const std::string& m : materialIds) str(m);
     }
     onPath_[index] = false;
 }
@@ -209,7 +210,7 @@ std::string Encoder::run() {
     for (const GpbNode& node : bundle_.nodes) {
         estimate += 128 + 2 * node.id.size() + node.parentId.size() + node.meshRef.size();
         for (const std::string& id : node.childIds) estimate += 4 + id.size();
-        for (const std::string& id : node.materialIds) estimate += 4 + id.size();
+        for (const std::string& id : materialIdsOf(bundle_, node)) estimate += 4 + id.size();
     }
     for (const std::string& id : bundle_.scene.childIds) estimate += 4 + id.size();
     for (const GpbAnimation& animation : bundle_.animations.list) {

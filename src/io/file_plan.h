@@ -33,7 +33,7 @@ bool sameExistingFile(const std::string& a, const std::string& b);
 
 struct PlannedFile {
     std::string path;
-    std::string role;  // for messages: "the model", "the report", "the bundle"
+    std::string role;       // for messages: "the model", "the report", "the bundle"
     std::string owner = {}; // the input of a batch it belongs to, "" for the run as a whole
 };
 

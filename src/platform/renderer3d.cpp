@@ -331,6 +331,21 @@ void Renderer3D::applyRasterizer(Rasterizer r) {
 
 void Renderer3D::drawLines(std::span<const Line3D> lines) {
     if (!ready_ || lines.empty()) return;
+    if (recording_) {
+        PictureDraw d;
+        d.lines.assign(lines.begin(), lines.end());
+        d.view = view_;
+        d.projection = projection_;
+        d.rasterizer = lineRasterizer_;
+        recording_->indices += 2 * lines.size();
+        recording_->draws.push_back(std::move(d));
+        return;
+    }
+    drawLinesWith(lines, lineRasterizer_, view_ * projection_);
+}
+
+void Renderer3D::drawLinesWith(std::span<const Line3D> lines, Rasterizer rasterizer,
+                               const Mat4& viewProjection) {
     std::vector<LineVertex>& v = impl_->lineScratch;
     v.clear();
     v.reserve(lines.size() * 2);
@@ -338,7 +353,7 @@ void Renderer3D::drawLines(std::span<const Line3D> lines) {
         v.push_back({l.from.x, l.from.y, l.from.z, l.color.r, l.color.g, l.color.b, l.color.a});
         v.push_back({l.to.x, l.to.y, l.to.z, l.color.r, l.color.g, l.color.b, l.color.a});
     }
-    applyRasterizer(lineRasterizer_);
+    applyRasterizer(rasterizer);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -347,8 +362,7 @@ void Renderer3D::drawLines(std::span<const Line3D> lines) {
     glUseProgram(impl_->lineProgram);
     // Matrices are stored row by row for row vectors; handing them to GL untransposed makes GLSL
     // see the transpose, which is exactly the column-vector form M^T * v.
-    const Mat4 vp = view_ * projection_;
-    glUniformMatrix4fv(impl_->uLineViewProjection, 1, GL_FALSE, vp.m.data());
+    glUniformMatrix4fv(impl_->uLineViewProjection, 1, GL_FALSE, viewProjection.m.data());
     glBindVertexArray(impl_->lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->lineVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(LineVertex)), v.data(),
@@ -421,6 +435,13 @@ unsigned Renderer3D::meshGpu(const convert::MeshData& mesh, uint32_t* indexCount
 unsigned Renderer3D::textureGpu(const convert::TextureImage& image) {
     if (auto* g = static_cast<GpuTexture*>(image.gpu.get()); g && g->context.lock() == contextToken_)
         return g->texture;
+    // Textures count against the upload budget like meshes (a third more for the mipmaps).
+    const size_t bytes = size_t(std::max(image.width, 1)) * size_t(std::max(image.height, 1)) * 16 / 3;
+    if (uploadBudget_ > 0 && uploadedThisFrame_ > 0 && uploadedThisFrame_ + bytes > uploadBudget_) {
+        ++deferredUploads_;
+        return 0;
+    }
+    uploadedThisFrame_ += bytes;
     auto g = std::make_shared<GpuTexture>();
     g->context = contextToken_;
     glGenTextures(1, &g->texture);
@@ -459,11 +480,37 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     if (!ready_ || mesh.vertices.empty() || mesh.indices.empty() || count == 0) return;
     uint32_t indexCount = 0;
     const GLuint vao = meshGpu(mesh, &indexCount);
-    if (vao == 0 || start >= indexCount) return;
+    const GLuint tex = vao ? textureGpu(texture) : 0;
+    if (vao == 0 || tex == 0) {
+        if (recording_) recording_->complete = false; // a later frame uploads it
+        return;
+    }
+    if (start >= indexCount) return;
     count = std::min(count, indexCount - start);
-    const GLuint tex = textureGpu(texture);
+    PictureDraw d;
+    d.start = start;
+    d.count = count;
+    d.world = world;
+    d.view = view_;
+    d.projection = projection_;
+    d.color = color;
+    d.ambient = ambient_;
+    d.lightColor = lightColor_;
+    d.lightDirection = lightDirection_;
+    d.rasterizer = meshRasterizer_;
+    d.flat = shading_ == Shading::flat;
+    if (recording_) {
+        d.mesh = mesh.gpu;
+        d.texture = texture.gpu;
+        recording_->indices += count;
+        recording_->draws.push_back(std::move(d));
+        return;
+    }
+    drawRange(vao, tex, start, count, d);
+}
 
-    applyRasterizer(meshRasterizer_);
+void Renderer3D::drawRange(unsigned vao, unsigned tex, uint32_t start, uint32_t count, const PictureDraw& d) {
+    applyRasterizer(d.rasterizer);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -471,14 +518,14 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     glUseProgram(impl_->meshProgram);
-    const Mat4 wvp = world * view_ * projection_;
-    glUniformMatrix4fv(impl_->uWorldViewProjection, 1, GL_FALSE, wvp.m.data()); // see drawLines
-    glUniformMatrix4fv(impl_->uWorld, 1, GL_FALSE, world.m.data());
-    glUniform4f(impl_->uColor, color.r, color.g, color.b, color.a);
-    glUniform3f(impl_->uAmbient, ambient_.r, ambient_.g, ambient_.b);
-    glUniform3f(impl_->uLightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
-    glUniform3f(impl_->uLightColor, lightColor_.r, lightColor_.g, lightColor_.b);
-    glUniform1i(impl_->uFlat, shading_ == Shading::flat ? 1 : 0);
+    const Mat4 wvp = d.world * d.view * d.projection;
+    glUniformMatrix4fv(impl_->uWorldViewProjection, 1, GL_FALSE, wvp.m.data()); // see drawLinesWith
+    glUniformMatrix4fv(impl_->uWorld, 1, GL_FALSE, d.world.m.data());
+    glUniform4f(impl_->uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+    glUniform3f(impl_->uAmbient, d.ambient.r, d.ambient.g, d.ambient.b);
+    glUniform3f(impl_->uLightDirection, d.lightDirection.x, d.lightDirection.y, d.lightDirection.z);
+    glUniform3f(impl_->uLightColor, d.lightColor.r, d.lightColor.g, d.lightColor.b);
+    glUniform1i(impl_->uFlat, d.flat ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glUniform1i(impl_->uTexture, 0);
@@ -489,6 +536,91 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     glUseProgram(0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
+}
+
+// ---- recorded pictures -------------------------------------------------------------------
+
+namespace {
+
+bool sameColor(const ColorF& a, const ColorF& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+bool sameLines(const std::vector<Line3D>& a, const std::vector<Line3D>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].from.x != b[i].from.x || a[i].from.y != b[i].from.y || a[i].from.z != b[i].from.z ||
+            a[i].to.x != b[i].to.x || a[i].to.y != b[i].to.y || a[i].to.z != b[i].to.z ||
+            !sameColor(a[i].color, b[i].color))
+            return false;
+    return true;
+}
+
+bool sameDraw(const PictureDraw& a, const PictureDraw& b) {
+    return a.mesh == b.mesh && a.texture == b.texture && a.start == b.start && a.count == b.count &&
+           a.world.m == b.world.m && a.view.m == b.view.m && a.projection.m == b.projection.m &&
+           sameColor(a.color, b.color) && sameColor(a.ambient, b.ambient) &&
+           sameColor(a.lightColor, b.lightColor) && a.lightDirection.x == b.lightDirection.x &&
+           a.lightDirection.y == b.lightDirection.y && a.lightDirection.z == b.lightDirection.z &&
+           a.rasterizer == b.rasterizer && a.flat == b.flat && sameLines(a.lines, b.lines);
+}
+
+} // namespace
+
+bool samePicture(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || !sameColor(a.background, b.background) ||
+        a.complete != b.complete || a.draws.size() != b.draws.size())
+        return false;
+    for (size_t i = 0; i < a.draws.size(); ++i)
+        if (!sameDraw(a.draws[i], b.draws[i])) return false;
+    return true;
+}
+
+void Renderer3D::beginRecording(Picture& into) {
+    into = Picture{};
+    into.width = width_;
+    into.height = height_;
+    into.background = background_;
+    recording_ = &into;
+}
+
+void Renderer3D::endRecording() {
+    recording_ = nullptr;
+}
+
+PictureCursor Renderer3D::drawPicture(const Picture& picture, PictureCursor at, uint64_t maxIndices) {
+    if (!ready_) {
+        at.draw = picture.draws.size();
+        return at;
+    }
+    const uint64_t limit = maxIndices == 0 ? UINT64_MAX : maxIndices;
+    uint64_t drawn = 0;
+    while (at.draw < picture.draws.size() && drawn < limit) {
+        const PictureDraw& d = picture.draws[at.draw];
+        if (!d.lines.empty()) {
+            drawLinesWith(d.lines, d.rasterizer, d.view * d.projection);
+            drawn += 2 * d.lines.size();
+            ++at.draw;
+            continue;
+        }
+        auto* mesh = static_cast<GpuMesh*>(d.mesh.get());
+        auto* texture = static_cast<GpuTexture*>(d.texture.get());
+        const uint32_t left = d.count - at.offset;
+        // Whole triangles, and at least one, so every call makes progress.
+        uint32_t part = uint32_t(std::min<uint64_t>(left, std::max<uint64_t>(limit - drawn, 3)));
+        if (part < left) part -= part % 3;
+        if (mesh && texture && mesh->context.lock() == contextToken_ &&
+            texture->context.lock() == contextToken_)
+            drawRange(mesh->vao, texture->texture, d.start + at.offset, part, d);
+        drawn += part;
+        at.offset += part;
+        if (at.offset >= d.count) {
+            ++at.draw;
+            at.offset = 0;
+        }
+    }
+    at.indicesDrawn += drawn;
+    return at;
 }
 
 } // namespace platform

@@ -21,6 +21,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -56,6 +57,42 @@ enum class Rasterizer {
 struct Line3D {
     Vec3 from, to;
     ColorF color;
+};
+
+// One draw of a recorded picture with all it is drawn with: a batch of lines, or a range of a
+// mesh's indices. It holds the GL objects it draws, so the picture can be drawn again later, and
+// a draw of other data can never compare equal to it.
+struct PictureDraw {
+    std::vector<Line3D> lines; // lines when not empty; otherwise the mesh range below
+    std::shared_ptr<void> mesh, texture;
+    uint32_t start = 0, count = 0;
+    Mat4 world, view, projection;
+    ColorF color, ambient, lightColor;
+    Vec3 lightDirection;
+    Rasterizer rasterizer = Rasterizer::solidCullBack;
+    bool flat = false; // flat shading
+};
+
+// A 3D picture recorded instead of drawn (Renderer3D::beginRecording), to be compared with the
+// picture on show and drawn later, at once or a part at a time.
+struct Picture {
+    int width = 0, height = 0;
+    ColorF background;
+    std::vector<PictureDraw> draws;
+    // False when a mesh or texture waited for the upload budget: the picture lacks its draws.
+    bool complete = true;
+    uint64_t indices = 0; // of every mesh draw (two per line for the line batches)
+};
+
+// Same size, background and draws (the same GL objects, ranges, matrices, colours and lights).
+bool samePicture(const Picture& a, const Picture& b);
+
+// How far the drawing of a picture part by part has got.
+struct PictureCursor {
+    size_t draw = 0;     // the next draw
+    uint32_t offset = 0; // indices of it drawn already
+    uint64_t indicesDrawn = 0;
+    bool done(const Picture& picture) const { return draw >= picture.draws.size(); }
 };
 
 class Renderer3D {
@@ -116,6 +153,16 @@ class Renderer3D {
     void drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count, const Mat4& world,
                        const convert::TextureImage& texture, const ColorF& color);
 
+    // Recording: until endRecording, drawLines and drawMeshRange add to `into` (after uploading
+    // what they need, within the upload budget) instead of drawing. `into` starts empty with the
+    // frame's size and background.
+    void beginRecording(Picture& into);
+    void endRecording();
+    // Draws the picture's draws from `from` on into the bound framebuffer, about maxIndices
+    // indices of them (whole triangles; 0 = all), in order; returns where it stopped. Drawn in
+    // parts into one framebuffer, a picture has the same pixels as drawn at once.
+    PictureCursor drawPicture(const Picture& picture, PictureCursor from, uint64_t maxIndices = 0);
+
     // New meshes uploaded in one frame stop after this many bytes (0: no limit; the first upload
     // of a frame always goes). The meshes left over are not drawn in that frame and go up in later
     // ones, so a big model appears over a few quick frames instead of in one long one.
@@ -132,6 +179,8 @@ class Renderer3D {
     unsigned meshGpu(const convert::MeshData& mesh, uint32_t* indexCount);
     unsigned textureGpu(const convert::TextureImage& texture);
     void applyRasterizer(Rasterizer r);
+    void drawLinesWith(std::span<const Line3D> lines, Rasterizer rasterizer, const Mat4& viewProjection);
+    void drawRange(unsigned vao, unsigned texture, uint32_t start, uint32_t count, const PictureDraw& state);
 
     bool ready_ = false;
     std::unique_ptr<Impl> impl_;
@@ -150,6 +199,7 @@ class Renderer3D {
     int meshUploads_ = 0, textureUploads_ = 0;
     size_t uploadBudget_ = 0, uploadedThisFrame_ = 0;
     int deferredUploads_ = 0;
+    Picture* recording_ = nullptr;
 };
 
 } // namespace platform

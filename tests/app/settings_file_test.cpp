@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 app::AppSettings changedSettings() {
     app::AppSettings s;
-    s.input = {0, true, 1, false};
+    s.input = {10.0, true, pipeline::SplitMode::fan, false};
     s.writeMaterial = false;
     s.animations = true;
     s.background = platform::Color8{12, 200, 255, 255};
@@ -60,7 +60,7 @@ TEST(SettingsFile, DamagedOrMissingMeansDefaults) {
 
     // Good lines among bad ones still count.
     const app::AppSettings mixed = app::parseSettings("junk\nscale = 0.1\n\x01\x02=\ngrid = no\r\n");
-    EXPECT_EQ(mixed.input.scaleIndex, 2);
+    EXPECT_EQ(mixed.input.scale, 0.1);
     EXPECT_FALSE(mixed.grid);
 }
 

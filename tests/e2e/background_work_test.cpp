@@ -136,7 +136,7 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
         while (!slot->finished.load(std::memory_order_acquire) && platform::nowMillis() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(slot->finished.load(std::memory_order_acquire));
-        EXPECT_FALSE(slot->open.converted);
+        EXPECT_FALSE(slot->open.converted());
     }
 
     // Two files dropped while one opens: each in turn, the last one stays.

@@ -104,7 +104,7 @@ TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle
     clickWidget(1, "cb_dblface");
     clickWidget(1, "rb_cutting", 0);
     EXPECT_EQ(messages().size(), shownBefore + 2);
-    EXPECT_EQ(data().shownSettings, (app::InputSettings{0, true, 0}));
+    EXPECT_EQ(data().shownSettings, (pipeline::ModelSettings{10.0, true, pipeline::SplitMode::simple}));
     EXPECT_NEAR(data().modelBox.radius(), 10 * box1, box1 * 1e-3);
 }
 

@@ -1,7 +1,7 @@
 // Settings survive a restart; a damaged settings file starts with the defaults.
 #include "e2e_support.h"
 
-#include "app/model_loading.h"
+#include "app/panel_settings.h"
 #include "app/preview_drawing.h"
 
 #include <fstream>
@@ -40,8 +40,8 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     frames(2);
 
     restart();
-    const app::InputSettings expected{2, true, 0};
-    EXPECT_EQ(app::readInputSettings(data()), expected);
+    const pipeline::ModelSettings expected{0.1, true, pipeline::SplitMode::simple};
+    EXPECT_EQ(app::readModelSettings(data()), expected);
     EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, false}));
     EXPECT_FALSE(platform::itemChecked(panel(2), "cb_axis"));
     EXPECT_FALSE(platform::itemChecked(panel(3), "cb_material"));
@@ -60,7 +60,7 @@ TEST_F(SettingsRestart, ADamagedFileStartsWithTheDefaults) {
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             << std::string("\x00\xff scale = = =\n\x01", 17);
     });
-    EXPECT_EQ(app::readInputSettings(data()), app::InputSettings{});
+    EXPECT_EQ(app::readModelSettings(data()), pipeline::ModelSettings{});
     EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, false, false, true}));
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_axis"));
     EXPECT_TRUE(platform::itemChecked(panel(3), "cb_material"));

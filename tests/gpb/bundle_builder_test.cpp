@@ -55,7 +55,7 @@ TEST(BundleBuilder, VerticesBoundsAndTriangles) {
     EXPECT_EQ(mesh.parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 0}));
     EXPECT_EQ(mesh.parts[0].indexFormat, 0x1403u);
     EXPECT_TRUE(mesh.parts[1].indices.empty());
-    EXPECT_EQ(bundle.nodes[1].materialIds, (std::vector<std::string>{"m", "n"}));
+    EXPECT_EQ(materialIdsOf(bundle, bundle.nodes[1]), (std::vector<std::string>{"m", "n"}));
     EXPECT_EQ(bundle.nodes[1].meshRef, "#a_Mesh");
     EXPECT_EQ(bundle.nodes[0].childIds, (std::vector<std::string>{"a"}));
     ASSERT_EQ(bundle.materials.size(), 2u);
@@ -129,7 +129,7 @@ TEST(BundleBuilder, PartsWithoutVerticesCarryNoModel) {
     EXPECT_EQ(bundle.meshes[0].id, "a_Mesh");
     EXPECT_EQ(bundle.nodes[1].id, "group");
     EXPECT_EQ(bundle.nodes[1].meshRef, "");
-    EXPECT_TRUE(bundle.nodes[1].materialIds.empty());
+    EXPECT_TRUE(materialIdsOf(bundle, bundle.nodes[1]).empty());
     EXPECT_EQ(bundle.nodes[0].childIds, (std::vector<std::string>{"group", "a"}));
 
     // A part with vertices but no triangles keeps its mesh with empty parts.

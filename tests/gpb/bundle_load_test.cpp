@@ -102,7 +102,7 @@ void expectSameRecords(const GpbBundle& built, const GpbBundle& read) {
         EXPECT_EQ(b.parentId, a.parentId);
         EXPECT_EQ(b.childIds, a.childIds);
         EXPECT_EQ(b.meshRef, a.meshRef);
-        EXPECT_EQ(b.materialIds, a.materialIds);
+        EXPECT_EQ(materialIdsOf(read, b), materialIdsOf(built, a));
     }
     EXPECT_EQ(read.scene.id, built.scene.id);
     EXPECT_EQ(read.scene.childIds, built.scene.childIds);

@@ -1,0 +1,20 @@
+#include "pipeline/conversion_settings.h"
+
+#include "gpb/material_file.h"
+
+namespace pipeline {
+
+convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output) {
+    convert::ConvertOptions words;
+    if (model.doubleSided) words.push_back("addFaceForDouble");
+    words.push_back("cut0" + std::to_string(int(model.split)));
+    if (!model.mirror) words.push_back("nomirror");
+    if (output.animations) words.push_back("useanim");
+    return words;
+}
+
+std::string templatePathOf(const OutputSettings& output) {
+    return output.templatePath.empty() ? gpb::defaultTemplatePath() : output.templatePath;
+}
+
+} // namespace pipeline

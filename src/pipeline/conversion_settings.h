@@ -1,0 +1,64 @@
+// Every conversion and output choice in one place, with its default. The CLI's options, the
+// window's panels and the settings file all map onto these structs; the option words handed to the
+// converter and the bundle builder are made from them by optionWords alone.
+//
+// Adding a choice: a field here (with its default), its word in optionWords when the converter or
+// the builder reads one, its CLI word in cli/conversion_args.cpp and, for the window, its widget in
+// app/panel_settings.cpp.
+#pragma once
+
+#include <string>
+
+#include "convert/converted_model.h"
+
+namespace pipeline {
+
+// How faces with more than three corners are split into triangles.
+enum class SplitMode : int { simple = 0, fan = 1, projection = 2 };
+
+// Choices that change the converted model (and so what the preview shows): changing one means
+// converting the document again.
+struct ModelSettings {
+    double scale = 1.0;                      // 10, 1 or 0.1
+    bool doubleSided = false;                // double-sided materials get reversed faces
+    SplitMode split = SplitMode::projection; // face splitting
+    bool mirror = true;                      // objects with a mirror get their reflected halves
+    bool operator==(const ModelSettings&) const = default;
+};
+
+// Choices that change only what is written from a converted model.
+struct OutputSettings {
+    bool animations = false;   // the JSON description beside the document becomes the animations
+    bool material = true;      // the .material file beside the bundle
+    bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
+    bool texturesPng = false;  // found textures written as PNG beside the .material, which names them
+    std::string templatePath;  // the .material template; "" = template.material beside the program
+    bool operator==(const OutputSettings&) const = default;
+};
+
+// Whether a document with problems is written at all.
+struct CheckSettings {
+    bool keepPartial = false; // a document that ends inside a chunk converts as far as it was read
+    bool strict = false;      // any warning fails the input; nothing of it is written
+    bool operator==(const CheckSettings&) const = default;
+};
+
+struct ConversionSettings {
+    ModelSettings model;
+    OutputSettings output;
+    CheckSettings checks;
+    bool operator==(const ConversionSettings&) const = default;
+};
+
+// The scales the panels and the CLI offer, in the panels' order.
+inline constexpr double kScales[] = {10.0, 1.0, 0.1};
+
+// The option words, always in this order: "addFaceForDouble" (double-sided), "cut0" + the split
+// mode, "nomirror" (mirror off), "useanim" (animations). The converter reads the first three, the
+// bundle builder the last; both get the same list.
+convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output = {});
+
+// The template path the settings name: templatePath, or the default beside the program.
+std::string templatePathOf(const OutputSettings& output);
+
+} // namespace pipeline

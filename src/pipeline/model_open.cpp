@@ -1,0 +1,51 @@
+#include "pipeline/model_open.h"
+
+#include "gpb/bundle_save.h"
+#include "pipeline/model_formats.h"
+
+namespace pipeline {
+
+namespace {
+
+bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
+    for (const io::Diagnostic& entry : diagnostics.entries)
+        if (entry.kind == kind) return true;
+    return false;
+}
+
+} // namespace
+
+OpenedModel openModel(const OpenRequest& request) {
+    OpenedModel opened;
+    auto fail = [&opened](OpenFailure failure, std::string reason) {
+        opened.failure = failure;
+        opened.reason = std::move(reason);
+        opened.model.clear();
+        return std::move(opened);
+    };
+    auto stopRequested = [&request] { return request.stop && request.stop(); };
+
+    if (request.onStage) request.onStage(OpenStage::reading, 0);
+    mqo::MqoDocument document;
+    mqo::LoadResult loaded = readModelFile(request.path, document);
+    if (loaded.status == mqo::LoadStatus::cannotOpen) return fail(OpenFailure::cannotOpen, loaded.reason);
+    if (loaded.status != mqo::LoadStatus::ok) return fail(OpenFailure::notAModel, loaded.reason);
+    opened.diagnostics = std::move(loaded.diagnostics);
+    if (!request.keepPartial && hasKind(opened.diagnostics, io::kind::kEndsInsideChunk))
+        return fail(OpenFailure::damaged, "the document is damaged (it ends inside a chunk)");
+    if (stopRequested()) return fail(OpenFailure::stopped, "");
+    // Converting such a document would take many times that in memory.
+    if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty())
+        return fail(OpenFailure::tooLarge, problem);
+
+    if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
+    opened.scene = document.scene;
+    if (!convert::convertDocument(opened.model, request.settings.scale, std::move(document),
+                                  optionWords(request.settings), request.loadTexture, &opened.diagnostics,
+                                  request.progress))
+        return fail(OpenFailure::stopped, "");
+    if (stopRequested()) return fail(OpenFailure::stopped, "");
+    return opened;
+}
+
+} // namespace pipeline

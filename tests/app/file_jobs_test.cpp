@@ -1,0 +1,103 @@
+// The window's open and save jobs and `varnholt-cli convert` write the same bytes: every corpus
+// model, through both, with the same choices, gives identical bundles, .material files and PNGs.
+#include "app/file_jobs.h"
+
+#include "../support/run_program.h"
+#include "platform/image_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().filename().string()] = testrun::slurp(e.path());
+    return files;
+}
+
+struct Choices {
+    const char* name;
+    pipeline::ModelSettings model;
+    pipeline::OutputSettings output;
+    std::vector<std::string> cliWords;
+};
+
+pipeline::OutputSettings pngTextures() {
+    pipeline::OutputSettings s;
+    s.texturesPng = true;
+    return s;
+}
+
+pipeline::OutputSettings animationsWithoutMaterial() {
+    pipeline::OutputSettings s;
+    s.animations = true;
+    s.material = false;
+    return s;
+}
+
+TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
+    const fs::path corpus = VARNHOLT_CORPUS_DIR;
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::string cli = VARNHOLT_BINARY_DIR "/bin/varnholt-cli";
+    const std::string templatePath = VARNHOLT_BINARY_DIR "/bin/template.material";
+    std::vector<fs::path> models;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(corpus)) {
+        const std::string ext = e.path().extension().string();
+        if (e.is_regular_file() && (ext == ".mqo" || ext == ".mqoz")) models.push_back(e.path());
+    }
+    std::sort(models.begin(), models.end());
+    ASSERT_FALSE(models.empty());
+
+    const Choices choices[] = {
+        {"defaults", {}, {}, {}},
+        {"x10-fan-double-nomirror-png",
+         {10.0, true, pipeline::SplitMode::fan, false},
+         pngTextures(),
+         {"--scale", "10", "--split", "fan", "--double-sided", "--no-mirror", "--textures", "png"}},
+        {"x0.1-simple-animations-nomaterial",
+         {0.1, false, pipeline::SplitMode::simple, true},
+         animationsWithoutMaterial(),
+         {"--scale", "0.1", "--split", "simple", "--animations", "--no-material"}},
+    };
+    const fs::path root = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "file-jobs";
+    for (const Choices& c : choices) {
+        for (size_t i = 0; i < models.size(); ++i) {
+            const fs::path window = root / c.name / std::to_string(i) / "window";
+            const fs::path command = root / c.name / std::to_string(i) / "cli";
+            fs::remove_all(window.parent_path());
+            fs::create_directories(window);
+            fs::create_directories(command);
+            SCOPED_TRACE(std::string(c.name) + " " + models[i].string());
+
+            // The window: the open job with its image decoder, then the save job.
+            app::JobProgress progress;
+            app::OpenInput open{models[i].string(), c.model, platform::loadTextureImage};
+            app::OpenResult opened = app::runOpenJob(open, progress);
+            app::SaveInput save;
+            save.model = &opened.model;
+            save.modelSettings = c.model;
+            save.output = c.output;
+            save.output.templatePath = templatePath;
+            save.bundlePath = (window / "out.gpb").string();
+            const bool windowSaved = opened.converted() && app::runSaveJob(save, progress).ok;
+
+            std::vector<std::string> argv = {
+                cli, "convert", "-q", models[i].string(), "-o", (command / "out.gpb").string()};
+            argv.insert(argv.end(), c.cliWords.begin(), c.cliWords.end());
+            testrun::Run run;
+            run.argv = argv;
+            const testrun::Outcome o = testrun::run(run, window.parent_path());
+            EXPECT_EQ(windowSaved, o.status == 0) << o.err;
+            EXPECT_EQ(filesIn(window), filesIn(command));
+        }
+    }
+}
+
+} // namespace
