@@ -41,7 +41,7 @@ static std::string fileNameOf(const std::string& path) {
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-void clearAll(App& /*app*/, Data& data) {
+void clearAll(App& app, Data& data) {
     // The log keeps everything since the window opened; the listing belongs to the shown bundle.
     data.listing = {};
     data.models.clear();
