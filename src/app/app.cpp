@@ -49,7 +49,6 @@ bool initApp(App& app, int argc, char** argv) {
     app.settings = loadSettingsFile(app.settingsPath);
 
     auto data = std::make_shared<Data>();
-    startEffectGroup(data->messages, nowMicros());
     Platform* p = &app.platform;
     app.scenes = std::make_unique<SceneManager<Data>>(
         data, [] { return nowMillis(); }, [p](double alpha) { fillWindow(*p, color8(0, 0, 0, alpha)); });

@@ -138,9 +138,7 @@ void requestSave(App& app, Data& data) {
     if (modelBytes(*input->model) < data.work.inlineBelowBytes) {
         JobProgress progress;
         const SaveResult saved = runSaveJob(*input, progress);
-        postMessage(app, data,
-                    applySaveResult(app, saved) ? (saved.warned ? kMsgWrittenWithWarnings : kMsgWritten)
-                                                : kMsgFailed);
+        reportSaveResult(app, data, saved, input->bundlePath);
         return;
     }
     SaveInput job = *input;
@@ -187,10 +185,7 @@ void updateWork(App& app, Data& data) {
             }
         } else if (w.kind == BackgroundWork::Kind::save) {
             finish(data);
-            postMessage(app, data,
-                        applySaveResult(app, job->save)
-                            ? (job->save.warned ? kMsgWrittenWithWarnings : kMsgWritten)
-                            : kMsgFailed);
+            reportSaveResult(app, data, job->save, path);
         }
     }
 

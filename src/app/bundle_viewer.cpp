@@ -84,7 +84,6 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     Viewer& v = data.viewer;
     v.scene = std::move(scene);
     const std::string path = v.scene->path;
-    if (!v.scene->load.ok) printLine(app.platform, baseName(path) + ": " + v.scene->load.error);
     for (const std::string& problem : v.scene->textureProblems)
         printLine(app.platform, baseName(path) + ": " + problem);
 

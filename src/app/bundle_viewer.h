@@ -33,8 +33,8 @@ struct Viewer {
 };
 
 // After an opened bundle has been listed: shows scene (see openBundleScene) in the preview with
-// its outline and, when it has animations, the player. A read that stopped early prints one line
-// saying where.
+// its outline and, when it has animations, the player. Where a read stopped early is told by the
+// outcome of the open.
 void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene);
 
 // Forgets the shown bundle, the document's animations, the outline and the player.

@@ -6,10 +6,10 @@
 #include "app/bundle_viewer.h"
 #include "app/help.h"
 #include "app/orbit_camera.h"
+#include "app/outcomes.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
 #include "pipeline/conversion_settings.h"
-#include "platform/effect_group.h"
 #include "platform/gui.h"
 
 #include <array>
@@ -26,7 +26,9 @@ struct Data {
     std::vector<PreviewLod> coarse; // coarse[i] belongs to models[i]; drawn while the view moves
     double turnAngle = 0.0;
     std::array<bool, 4> panelShown{false, false, false, false};
-    platform::EffectGroup messages;
+    // The outcome strip and the log of outcomes and warnings; a bundle's listing.
+    Outcomes outcomes;
+    Listing listing;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
     OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.

@@ -2,6 +2,7 @@
 #include "app/diagnostic_lines.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
+#include "app/outcome_strip.h"
 #include "app/panel_settings.h"
 #include "app/preview_drawing.h"
 #include "app/replace_question.h"
@@ -41,7 +42,8 @@ static std::string fileNameOf(const std::string& path) {
 }
 
 void clearAll(App& app, Data& data) {
-    clearPrint(app.platform);
+    // The log keeps everything since the window opened; the listing belongs to the shown bundle.
+    data.listing = {};
     data.models.clear();
     data.previews.clear();
     data.coarse.clear();
@@ -72,10 +74,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     if (failure) {
         // The model on show stays: a file that cannot be read is no reason to lose it. After a
         // settings change the panels go back to what that model was converted with.
-        clearPrint(app.platform);
         if (reconversion) showModelSettings(data, data.shownSettings);
-        postMessage(app, data, failure);
-        if (!result.reason.empty()) printLine(app.platform, fileNameOf(path) + ": " + result.reason);
+        postMessage(app, data, failure, fileNameOf(path), result.reason);
         return;
     }
     clearAll(app, data);
@@ -88,9 +88,10 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     data.coarse.back() = std::move(result.coarse);
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
+    postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown,
+                fileNameOf(path));
     for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
         printLine(app.platform, line);
-    postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
     modelChanged(app, data, !reconversion);
     mqo::MqoDocument lights;
@@ -117,17 +118,23 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
     std::string reason;
     std::unique_ptr<BundleScene> scene = openBundleScene(path, app.loadTexture, lines, reason);
     const bool ok = scene != nullptr;
-    if (ok)
-        clearAll(app, data);
-    else
-        clearPrint(app.platform);
-    for (const std::string& line : lines) printLine(app.platform, line);
     if (!ok) {
-        postMessage(app, data, kMsgOpenFailed);
-        printLine(app.platform, fileNameOf(path) + ": " + reason);
+        // What could be listed before the reading stopped is still worth seeing.
+        if (!lines.empty()) showListing(app, data, fileNameOf(path), std::move(lines));
+        postMessage(app, data, kMsgOpenFailed, fileNameOf(path), reason);
         return;
     }
-    showBundle(app, data, std::move(scene)); // the listing stays; the bundle is also drawn, with its outline
+    clearAll(app, data);
+    showListing(app, data, fileNameOf(path), std::move(lines));
+    showBundle(app, data, std::move(scene)); // the bundle is also drawn, with its outline
+    // A bundle of which nothing could be read failed to load; one that stopped early shows what
+    // it has, with a warning.
+    const BundleScene& shown = *data.viewer.scene;
+    const char* outcome = shown.load.ok && shown.textureProblems.empty() ? kMsgShown
+                          : shown.bundle.nodes.empty() && shown.bundle.meshes.empty() && !shown.load.ok
+                              ? kMsgLoadFailed
+                              : kMsgShownWithWarnings;
+    postMessage(app, data, outcome, fileNameOf(path), shown.load.ok ? std::string() : shown.load.error);
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
@@ -140,6 +147,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     std::optional<std::string> path =
         app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
                              bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
+    forgetReleasedKeys(app.platform.input);
     if (!path) {
         if (cancelled) *cancelled = true;
         return std::nullopt;
@@ -155,7 +163,9 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
         printLine(app.platform, refused);
         return std::nullopt;
     }
-    if (!confirmReplacing(app.dialogs, input)) {
+    const bool replace = confirmReplacing(app.dialogs, input);
+    forgetReleasedKeys(app.platform.input);
+    if (!replace) {
         if (cancelled) *cancelled = true;
         return std::nullopt;
     }
@@ -165,6 +175,14 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
 bool applySaveResult(App& app, const SaveResult& result) {
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
+}
+
+bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath) {
+    const char* text = result.ok ? (result.warned ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
+    // A failure's reason is its last line.
+    postMessage(app, data, text, fileNameOf(bundlePath),
+                result.ok || result.lines.empty() ? std::string() : result.lines.back());
+    return applySaveResult(app, result);
 }
 
 bool saveBundle(App& app, Data& data, bool* cancelled) {

@@ -1,8 +1,8 @@
 #include "app/main_scene.h"
 
 #include "app/help.h"
-#include "app/message.h"
 #include "app/model_loading.h"
+#include "app/outcome_strip.h"
 #include "app/preview_drawing.h"
 #include "app/status_line.h"
 #include "app/ui_text.h"
@@ -15,16 +15,6 @@
 namespace app {
 
 using namespace platform;
-
-void postMessage(App& app, Data& data, const std::string& text) {
-    Platform* p = &app.platform;
-    addMessage(
-        data.messages, text,
-        [p](const std::string& t, int32_t top, Rgba8 c) {
-            drawTextCentredOnTop(*p, "Small", t, float(top), c);
-        },
-        nowMicros());
-}
 
 void MainScene::onEnter() {
     for (size_t i = 0; i < data->guis.size() && i < data->panelShown.size(); ++i)
@@ -46,6 +36,7 @@ void MainScene::onUpdate() {
 
     // Work in the background: a finished job is applied before anything reads the model.
     updateWork(app_, d);
+    updateOutcomeStrip(app_, d);
 
     // 1. Camera: wheel (or text area scrolling), drags, F and Home.
     updateViewControls(app_, d);
@@ -84,8 +75,9 @@ void MainScene::onUpdate() {
     if (widgetChanged(view, "cb_wire")) applyWireframe(itemChecked(view, "cb_wire"), app_.renderer);
     if (widgetChanged(view, "cb_engine")) applyEngineView(itemChecked(view, "cb_engine"), app_.renderer);
     if (buttonPushed(view, "bt_bgc") && app_.dialogs.chooseColor) {
-        if (auto c = app_.dialogs.chooseColor(backgroundColor8(app_.renderer)))
-            applyBackground(*c, app_.renderer);
+        auto c = app_.dialogs.chooseColor(backgroundColor8(app_.renderer));
+        forgetReleasedKeys(app_.platform.input);
+        if (c) applyBackground(*c, app_.renderer);
     }
 
     // 9. Clear.
@@ -99,6 +91,7 @@ void MainScene::onUpdate() {
     if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o) && isEnabled(main, "bt_open"))) &&
         app_.dialogs.openFile) {
         auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters(), {d.lastOpenFolder, ""});
+        forgetReleasedKeys(app_.platform.input);
         if (path) requestOpen(app_, d, *path);
     }
 
@@ -125,16 +118,17 @@ void MainScene::onUpdate() {
     }
     updateViewer(app_, d, a); // an opened bundle, the document's animations
 
-    // 14. Status messages; the window title names what is shown.
-    advanceEffects(d.messages, nowMicros());
-    std::string title = statusTitle(d.models);
+    // 14. The window title names what is shown.
+    std::string title =
+        d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName) : statusTitle(d.models);
     if (title != shownTitle_) {
         setWindowTitle(p, title);
         shownTitle_ = std::move(title);
     }
 
     // 15. What moves by itself asks for the next frame; otherwise the loop waits for input.
-    if (turning || !d.messages.effects.empty() || workBusy(d) || viewerAnimates(d)) requestFrame(p);
+    if (turning || workBusy(d) || viewerAnimates(d)) requestFrame(p);
+    if (const uint64_t at = nextStripChange(d.outcomes, now)) requestFrameAt(p, at); // a success fading
     if (d.help.opening) requestFrameAt(p, now + 100000); // until xdg-open has ended
 }
 
@@ -161,6 +155,7 @@ void MainScene::onDraw() {
     else if (!showStillPicture(app_.renderer, app_.still, drawFull, drawCoarse))
         requestFrame(app_.platform);
     drawViewerOverlay(app_, d);
+    drawOutcomeStrip(app_, d);
     drawHelp(app_, d.help);
     drawWork(app_, d);
 }

@@ -23,8 +23,10 @@ class MainScene : public platform::Scene<Data> {
     std::string shownTitle_;        // the window title last set
 };
 
-// Adds a status message drawn on the app's window.
-void postMessage(App& app, Data& data, const std::string& text);
+// Reports the outcome of an action in the status strip and the log (outcome_strip.cpp); subject is
+// the file it is about, detail the reason of a failure.
+void postMessage(App& app, Data& data, const std::string& text, const std::string& subject = {},
+                 const std::string& detail = {});
 
 // The file operations of the main scene (file_operations.cpp).
 // Empties the text area and the model lists; disables bt_make.
@@ -51,6 +53,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
                      bool reconversion = false);
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled = nullptr);
 bool applySaveResult(App& app, const SaveResult& result);
+// The outcome of a save in the strip and the log, with its lines; true when it was written.
+bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath);
 
 // The lower-cased text after the last "." of the file name, "" when there is none.
 std::string fileExtension(const std::string& path);

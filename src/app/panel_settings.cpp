@@ -44,7 +44,8 @@ pipeline::OutputSettings readOutputSettings(const Data& data, const std::string&
     s.templatePath = templatePath;
     if (data.guis.size() <= kOutputPanel) return s;
     const Panel& output = *data.guis[kOutputPanel];
-    s.animations = itemChecked(output, "cb_anim");
+    // A disabled box does nothing, whatever its check mark says.
+    s.animations = isEnabled(output, "cb_anim") && itemChecked(output, "cb_anim");
     s.material = itemChecked(output, "cb_material");
     s.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     return s;

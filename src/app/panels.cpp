@@ -1,5 +1,7 @@
 #include "app/panels.h"
 
+#include "platform/status_strip.h"
+
 namespace app {
 
 using namespace platform;
@@ -23,7 +25,8 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     addButton(*main, "bt_make", "gpb出力", true);
     {
         Rect r = panelRect(p, *main);
-        movePanel(*main, float(W) - r.w - 4, float(H) - r.h - 4);
+        // Above the status strip.
+        movePanel(*main, float(W) - r.w - 4, float(H) - r.h - 4 - statusStripHeight(p));
     }
     showPanel(*main, false);
     data.guis.push_back(main);

@@ -23,6 +23,12 @@ inline constexpr const char* kStageConverting = "変換中";
 inline constexpr const char* kStageUploading = "GPUへ転送中";
 inline constexpr const char* kStageWriting = "書き出し中";
 
+// The status strip, the log and the listing window.
+inline constexpr const char* kLogButton = "ログ";
+inline constexpr const char* kLogTitle = "ログ (開いてからの結果と警告)";
+inline constexpr const char* kListingButton = "一覧";
+inline constexpr const char* kListingTitle = "一覧";
+inline constexpr const char* kFailureCount = "失敗";
 // The question before a save replaces files (a GTK dialog: its characters need no atlas).
 inline constexpr const char* kReplaceTitle = "上書きの確認";
 inline constexpr const char* kReplaceText = "次のファイルはすでにあります。置き換えますか?";
@@ -33,6 +39,12 @@ inline constexpr const char* kReplaceCancel = "キャンセル";
 inline constexpr const char* kKeptMaterialLine = "元のまま残しました";
 
 inline constexpr const char* kAllUiTexts[] = {
+    kLogButton,
+    kLogTitle,
+    kListingButton,
+    kListingTitle,
+    kFailureCount,
+    "×",
     kWindowTitle,
     kWaitingText,
     kMsgShown,
@@ -80,7 +92,10 @@ inline constexpr const char* kAllUiTexts[] = {
     "テクスチャをPNGで出力",
     "名前をつけて保存",
     "gpbファイル(*.gpb)",
-    "Model(*.mqo)",
+    "開けるファイル(*.mqo, *.mqoz, *.gpb)",
+    "Metasequoiaファイル(*.mqo)",
+    "圧縮Metasequoiaファイル(*.mqoz)",
+    "すべてのファイル",
     "…",
 };
 

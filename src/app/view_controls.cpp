@@ -29,13 +29,9 @@ void updateViewControls(App& app, Data& data) {
     orbit.middleHeld = in.middleHeld;
     orbit.shiftHeld = keyHeld(in, SDLK_LSHIFT) || keyHeld(in, SDLK_RSHIFT);
     orbit.viewportHeight = clientHeight(app.platform);
-    // Over the text area the wheel scrolls the text, not the camera.
-    if (orbit.wheelSteps != 0 && textAreaUnderCursor(app.platform)) {
-        scrollTextArea(app.platform.textArea, orbit.wheelSteps);
+    // Over the help, the log or the listing the wheel scrolls their text (ImGui does that).
+    if (data.help.window.hovered || data.outcomes.log.hovered || data.listing.window.hovered)
         orbit.wheelSteps = 0;
-    }
-    // Over the help window the wheel scrolls the help (ImGui does that).
-    if (data.help.window.hovered) orbit.wheelSteps = 0;
     updateOrbitCamera(data.camera, orbit);
 
     if (!ctrlHeld(in)) {

@@ -76,12 +76,16 @@ struct Dialogs {
     std::function<ReplaceChoice(const ReplaceQuestion&)> confirmReplace;
 };
 
-// The main scene's dialogs: open "開く" with "Model(*.mqo)" (.mqo and .mqoz) and "All";
-// save "名前をつけて保存" with "gpbファイル(*.gpb)".
+// The main scene's dialogs: open "開く" with every kind the window opens first (the default), then
+// one filter per kind and every file; save "名前をつけて保存" with "gpbファイル(*.gpb)".
 inline constexpr const char* kOpenDialogTitle = "開く";
 inline constexpr const char* kSaveDialogTitle = "名前をつけて保存";
 inline std::vector<FileFilter> modelOpenFilters() {
-    return {{"Model(*.mqo)", {"*.mqo", "*.mqoz"}}, {"All", {"*.*"}}};
+    return {{"開けるファイル(*.mqo, *.mqoz, *.gpb)", {"*.mqo", "*.mqoz", "*.gpb"}},
+            {"Metasequoiaファイル(*.mqo)", {"*.mqo"}},
+            {"圧縮Metasequoiaファイル(*.mqoz)", {"*.mqoz"}},
+            {"gpbファイル(*.gpb)", {"*.gpb"}},
+            {"すべてのファイル", {"*"}}};
 }
 inline std::vector<FileFilter> bundleSaveFilters() {
     return {{"gpbファイル(*.gpb)", {"*.gpb"}}};

@@ -1,6 +1,11 @@
 #include "platform/input.h"
 
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_mouse.h>
 #include <SDL2/SDL_stdinc.h>
+
+#include <iterator>
 
 namespace platform {
 
@@ -9,6 +14,23 @@ void beginInputFrame(Input& in) {
     in.wheel = 0;
     in.leftPressed = false;
     in.droppedFiles.clear();
+}
+
+void forgetReleasedKeys(Input& in) {
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* down = SDL_GetKeyboardState(&count);
+    for (auto it = in.held.begin(); it != in.held.end();) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(*it);
+        if (down && int(code) > 0 && int(code) < count && down[code])
+            ++it;
+        else
+            it = in.held.erase(it);
+    }
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    in.leftHeld = in.leftHeld && (buttons & SDL_BUTTON(SDL_BUTTON_LEFT));
+    in.rightHeld = in.rightHeld && (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT));
+    in.middleHeld = in.middleHeld && (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE));
 }
 
 void applyEvent(Input& in, const SDL_Event& ev) {

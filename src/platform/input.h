@@ -26,6 +26,11 @@ void beginInputFrame(Input& in);
 // Folds one SDL event into the state. SDL_DROPFILE strings are copied and freed.
 void applyEvent(Input& in, const SDL_Event& ev);
 
+// After a modal dialog: the releases that happened while the dialog had the focus never reached
+// the window, so keys and buttons are kept held only when SDL still reports them down (Ctrl of a
+// Ctrl+O would otherwise stay held until pressed again).
+void forgetReleasedKeys(Input& in);
+
 inline bool keyDown(const Input& in, SDL_Keycode k) {
     return in.pressed.count(k) != 0;
 }

@@ -312,55 +312,7 @@ static void drawPanel(Platform& p, Panel& panel, const GuiMetrics& m) {
     ImGui::End();
 }
 
-// The text area goes where no shown panel is, so none of its lines is hidden; lines wider than
-// that room are cut at its edge. A thin bar at its right tells where the shown lines lie when not
-// all of them fit.
-static void drawTextArea(Platform& p) {
-    p.textArea.drawn = {};
-    FontAsset* a = findFont(p.fonts, "text");
-    if (!a || !a->font || p.textArea.lines.empty()) return;
-    std::vector<Rect> obstacles;
-    for (auto& weak : p.panels)
-        if (PanelHandle panel = weak.lock(); panel && panel->shown) obstacles.push_back(panelRect(p, *panel));
-    const Rect room = freeRect({0, 0, float(clientWidth(p)), float(clientHeight(p))}, obstacles, 4);
-    const float lineH = a->size + 2;
-    const int fit = int(room.h / lineH);
-    p.textArea.visibleLines = fit;
-    if (fit < 1 || room.w < 8) return;
-    const size_t first = firstVisibleLine(p.textArea, fit);
-    const size_t end = std::min(p.textArea.lines.size(), first + size_t(fit));
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
-    list->PushClipRect(ImVec2(room.x, room.y), ImVec2(room.x + room.w, room.y + room.h), true);
-    float y = room.y, widest = 0;
-    for (size_t i = first; i < end; ++i, y += lineH) {
-        const std::string& line = p.textArea.lines[i];
-        drawTextOn(p, list, "text", line, room.x + 2, y, {255, 255, 255, 255});
-        widest = std::max(
-            widest,
-            a->font->CalcTextSizeA(a->size, FLT_MAX, 0.0f, line.c_str(), line.c_str() + line.size()).x);
-    }
-    const float w = std::min(room.w, widest + 12);
-    if (p.textArea.lines.size() > size_t(fit)) {
-        // Where the shown lines lie among all of them.
-        const float total = float(p.textArea.lines.size()), h = room.h;
-        const float barTop = room.y + h * float(first) / total, barBottom = room.y + h * float(end) / total;
-        list->AddRectFilled(ImVec2(room.x + w - 4, room.y), ImVec2(room.x + w - 1, room.y + h),
-                            IM_COL32(255, 255, 255, 40));
-        list->AddRectFilled(ImVec2(room.x + w - 4, barTop), ImVec2(room.x + w - 1, barBottom),
-                            IM_COL32(255, 255, 255, 170));
-    }
-    list->PopClipRect();
-    p.textArea.drawn = {room.x, room.y, w, p.textArea.lines.size() > size_t(fit) ? room.h : y - room.y};
-}
-
-bool textAreaUnderCursor(const Platform& p) {
-    const Rect& r = p.textArea.drawn;
-    const float x = float(p.input.mouseX), y = float(p.input.mouseY);
-    return r.w > 0 && r.h > 0 && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-}
-
 static void present(Platform& p) {
-    drawTextArea(p);
     GuiMetrics m = guiMetrics(p);
     ImFont* guiFont = fontOf(p, "gui");
     if (guiFont) ImGui::PushFont(guiFont);

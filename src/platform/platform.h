@@ -95,13 +95,11 @@ float textWidth(Platform& p, const std::string& font, const std::string& text);
 // Covers the whole window, panels included (scene fades).
 void fillWindow(Platform& p, Rgba8 color);
 
-// The on-screen text area.
+// The lines the program prints (the application shows them in its log window).
 void printLine(Platform& p, const std::string& line);
 inline void clearPrint(Platform& p) {
     clearText(p.textArea);
 }
-// Whether the cursor is over the lines the text area drew in the last frame.
-bool textAreaUnderCursor(const Platform& p);
 
 // Saves the frame being drawn as PNG when it is presented (at the next update()).
 void requestScreenshot(Platform& p, const std::string& path);

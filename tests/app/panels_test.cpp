@@ -1,5 +1,6 @@
 #include "app/panels.h"
 #include "app/ui_text.h"
+#include "platform/status_strip.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -118,7 +119,7 @@ TEST_F(Panels, CornerPositions) {
     auto rect = [&](int i) { return platform::panelRect(p, *data.guis[size_t(i)]); };
     platform::Rect r0 = rect(0), r1 = rect(1), r2 = rect(2), r3 = rect(3);
     EXPECT_EQ(r0.x + r0.w, 796);
-    EXPECT_EQ(r0.y + r0.h, 596);
+    EXPECT_EQ(r0.y + r0.h, 596 - platform::statusStripHeight(p)) << "above the status strip";
     EXPECT_EQ(r1.x, 4);
     EXPECT_EQ(r1.y, 4);
     EXPECT_EQ(r2.x, float((800 - int(r2.w)) / 2));

@@ -67,7 +67,7 @@ class BackgroundWork : public e2e::AppTest {
     }
     std::vector<std::string> messages() {
         std::vector<std::string> out;
-        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        for (const auto& e : data().outcomes.history) out.push_back(e.text);
         return out;
     }
     bool mainEnabled(const char* name) { return platform::isEnabled(panel(0), name); }

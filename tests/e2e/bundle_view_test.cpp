@@ -66,6 +66,7 @@ class BundleView : public e2e::AppTest {
     }
     app::Viewer& viewer() { return data().viewer; }
     const std::vector<std::string>& printed() { return app->platform.textArea.lines; }
+    const std::vector<std::string>& listed() { return data().listing.lines; }
 
     // The robot saved as the save does, with animations, its .material and texture beside it.
     fs::path writeRobotBundle() {
@@ -118,13 +119,13 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
         const std::string path = (dir / (std::string(name) + ".gpb")).string();
         drop({path});
         frames(3);
-        // The text area starts with the listing, line for line.
+        // The listing window holds the listing, line for line.
         std::vector<std::string> listing;
         std::string reason;
         ASSERT_TRUE(gpb::readBundleFile(
             path, [&](std::string_view l) { listing.emplace_back(l); }, reason));
-        ASSERT_GE(printed().size(), listing.size());
-        EXPECT_TRUE(std::equal(listing.begin(), listing.end(), printed().begin()));
+        EXPECT_EQ(listed(), listing);
+        EXPECT_TRUE(data().listing.window.shown);
         ASSERT_TRUE(viewer().scene);
         EXPECT_TRUE(viewer().scene->load.ok) << viewer().scene->load.error;
         EXPECT_TRUE(viewer().outlineShown);

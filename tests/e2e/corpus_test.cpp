@@ -42,9 +42,9 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         SCOPED_TRACE(file.string());
         data().camera = app::defaultOrbitCamera(); // the view a fresh window starts with
         app::openFile(*app, data(), file.string());
-        ASSERT_FALSE(data().messages.effects.empty());
+        ASSERT_FALSE(data().outcomes.history.empty());
         // Many real models have something to warn about (textures not found, faces left out).
-        const std::string shown = data().messages.effects.back().label;
+        const std::string shown = data().outcomes.history.back().text;
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         ASSERT_EQ(data().models.size(), 1u);
         frames(1); // posed and drawn

@@ -76,7 +76,7 @@ TEST_F(Framing, SmallModelsAreFramedAndSeen) {
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.string());
         open(f.string());
-        const std::string shown = data().messages.effects.back().label;
+        const std::string shown = data().outcomes.history.back().text;
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
         const app::CameraVec3 c = data().modelBox.centre();
         EXPECT_NEAR(data().camera.target.x, c.x, 1e-6);

@@ -190,8 +190,8 @@ TEST_F(GtkOpenDialog, PathTypedIntoTheRealDialogOpensTheModel) {
     frames(3);
     // A message posted in the frame that waited in the dialog is aged by the whole wait, so after
     // a slow answer "表示しました" may already have run its course; when it is there, it is that one.
-    if (!data().messages.effects.empty()) {
-        EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
+    if (!data().outcomes.history.empty()) {
+        EXPECT_EQ(data().outcomes.history.back().text, app::kMsgShown);
     }
     ASSERT_EQ(data().models.size(), 1u);
     EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make"));

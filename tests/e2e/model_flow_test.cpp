@@ -37,7 +37,7 @@ class ModelFlow : public e2e::AppTest {
     }
     std::vector<std::string> messages() {
         std::vector<std::string> out;
-        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        for (const auto& e : data().outcomes.history) out.push_back(e.text);
         return out;
     }
     std::string title() { return SDL_GetWindowTitle(app->platform.window); }
@@ -119,7 +119,8 @@ TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
     EXPECT_EQ(platform::selectedIndex(panel(0), "rb_deci"), 1) << "the panel shows what the model has";
     EXPECT_EQ(data().models.size(), 1u);
     ASSERT_FALSE(app->platform.textArea.lines.empty());
-    EXPECT_EQ(app->platform.textArea.lines.back().rfind("robot.mqo: ", 0), 0u);
+    EXPECT_NE(app->platform.textArea.lines.back().find("robot.mqo: "), std::string::npos);
+    EXPECT_FALSE(data().outcomes.history.back().detail.empty()) << "with the reason";
 }
 
 TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
@@ -138,7 +139,7 @@ TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
         EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make")) << bad;
         EXPECT_NE(messages().back(), app::kMsgShown) << bad;
         ASSERT_FALSE(app->platform.textArea.lines.empty());
-        EXPECT_EQ(app->platform.textArea.lines.back().rfind(bad.filename().string() + ": ", 0), 0u)
+        EXPECT_NE(app->platform.textArea.lines.back().find(bad.filename().string() + ": "), std::string::npos)
             << app->platform.textArea.lines.back();
     }
     EXPECT_EQ(title(), before);

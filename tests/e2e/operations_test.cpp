@@ -4,6 +4,7 @@
 #include "../support/tools.h"
 
 #include "app/ui_text.h"
+#include "gpb/bundle_reader.h"
 
 #include <imgui.h>
 
@@ -47,7 +48,7 @@ class Operations : public e2e::AppTest {
 
     std::vector<std::string> messages() {
         std::vector<std::string> out;
-        for (const auto& e : data().messages.effects) out.push_back(e.label);
+        for (const auto& e : data().outcomes.history) out.push_back(e.text);
         return out;
     }
     const std::vector<std::string>& printed() { return app->platform.textArea.lines; }
@@ -108,7 +109,7 @@ TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
     // colour, while the corners far from it stay as they were.
     EXPECT_GT(changedPixels(empty, shown, 250, 150, 550, 450), 2000);
     EXPECT_GT(orangePixels(shown, 250, 150, 550, 450), 100);
-    EXPECT_EQ(changedPixels(empty, shown, 0, 450, 100, 600), 0);
+    EXPECT_EQ(changedPixels(empty, shown, 0, 450, 100, 560), 0);
 
     saveAnswer = (tmp / "robot.gpb").string();
     clickWidget(0, "bt_make");
@@ -128,7 +129,7 @@ TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
     EXPECT_TRUE(data().models.empty());
     EXPECT_TRUE(data().previews.empty());
     EXPECT_FALSE(makeEnabled());
-    EXPECT_GT(printed().size(), 5u);
+    EXPECT_GT(data().listing.lines.size(), 5u);
     platform::Image listing = shot("ops_bundle_listing");
     EXPECT_TRUE(data().viewer.scene) << "the bundle is shown";
     EXPECT_GT(orangePixels(listing, 250, 150, 550, 450), 100) << "drawn from the bundle";
@@ -183,9 +184,15 @@ TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
     openAnswer = kSample;
     clickWidget(0, "bt_open");
     EXPECT_EQ(dialogTitles, std::vector<std::string>{"開く"});
-    ASSERT_EQ(openFilters.size(), 2u);
-    EXPECT_EQ(openFilters[0].name, "Model(*.mqo)");
-    EXPECT_EQ(openFilters[1].name, "All");
+    // The default filter shows every kind the window opens; then one per kind, then every file.
+    ASSERT_EQ(openFilters.size(), 5u);
+    EXPECT_EQ(openFilters[0].patterns, (std::vector<std::string>{"*.mqo", "*.mqoz", "*.gpb"}));
+    EXPECT_EQ(openFilters[1].patterns, std::vector<std::string>{"*.mqo"});
+    EXPECT_EQ(openFilters[2].patterns, std::vector<std::string>{"*.mqoz"});
+    EXPECT_EQ(openFilters[3].patterns, std::vector<std::string>{"*.gpb"});
+    EXPECT_EQ(openFilters[4].patterns, std::vector<std::string>{"*"});
+    for (const platform::FileFilter& f : openFilters)
+        EXPECT_TRUE(f.name.find("Model") == std::string::npos && f.name != "All") << f.name;
     EXPECT_EQ(data().models.size(), 1u);
     saveAnswer = (tmp / "a.b.gpb").string();
     clickWidget(0, "bt_make");
@@ -207,14 +214,17 @@ TEST_F(Operations, FailedOpensSayWhyAndKeepTheShownModel) {
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
     EXPECT_EQ(data().models.size(), 1u);
     EXPECT_TRUE(makeEnabled());
-    ASSERT_EQ(printed().size(), 1u);
-    EXPECT_NE(printed()[0].find("No such file"), std::string::npos) << printed()[0];
+    // The reason in the strip and in the log, after the file's name.
+    EXPECT_NE(data().outcomes.strip.text.find("nothing-here.mqo"), std::string::npos);
+    EXPECT_NE(data().outcomes.history.back().detail.find("No such file"), std::string::npos)
+        << data().outcomes.history.back().detail;
+    EXPECT_NE(printed().back().find("nothing-here.mqo: No such file"), std::string::npos) << printed().back();
 
     std::ofstream(tmp / "notes.txt") << "hello\n";
     dropAndSettle({(tmp / "notes.txt").string()});
     EXPECT_EQ(messages().back(), app::kMsgLoadFailed);
-    ASSERT_EQ(printed().size(), 1u);
-    EXPECT_NE(printed()[0].find("Metasequoia"), std::string::npos) << printed()[0];
+    EXPECT_NE(data().outcomes.history.back().detail.find("Metasequoia"), std::string::npos)
+        << data().outcomes.history.back().detail;
 
     // A bundle that cannot be opened, named in capitals: read as a bundle all the same.
     dropAndSettle({(tmp / "MODEL.GPB").string()});
@@ -229,8 +239,8 @@ TEST_F(Operations, TextAreaGrowsForCharactersOutsideTheJapaneseRange) {
     const std::string name = "薔薇-Жук.mqo";
     dropAndSettle({(tmp / name).string()});
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
-    ASSERT_EQ(printed().size(), 1u);
-    EXPECT_EQ(printed()[0].rfind(name, 0), 0u);
+    ASSERT_FALSE(printed().empty());
+    EXPECT_NE(printed().back().find(name), std::string::npos);
     const platform::FontAsset* text = platform::findFont(app->platform.fonts, "text");
     ASSERT_TRUE(text && text->font);
     EXPECT_TRUE(text->font->FindGlyphNoFallback(0x8594)); // 薔
@@ -305,6 +315,51 @@ TEST_F(Operations, F1TogglesTheAnimationBoxAndOpensTheHelpFile) {
     EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{expected, expected}));
 }
 
+TEST_F(Operations, OnlyAnEnabledCheckedAnimationBoxAddsAnimations) {
+    runUntilMainActive();
+    dropAndSettle({kSample}); // robot.json lies beside it
+    // Checked but disabled (as a restored setting leaves it before F1): no animations.
+    platform::setChecked(panel(3), "cb_anim", 0, true);
+    ASSERT_FALSE(platform::isEnabled(panel(3), "cb_anim"));
+    saveAnswer = (tmp / "disabled.gpb").string();
+    clickWidget(0, "bt_make");
+    ASSERT_EQ(messages().back(), app::kMsgWritten);
+    gpb::GpbBundle bundle;
+    ASSERT_TRUE(gpb::loadBundleFile(saveAnswer->c_str(), bundle).ok);
+    EXPECT_TRUE(bundle.animations.list.empty());
+    shot("ops_disabled_animation_box");
+
+    key(SDLK_F1); // enabled and checked
+    saveAnswer = (tmp / "enabled.gpb").string();
+    clickWidget(0, "bt_make");
+    ASSERT_EQ(messages().back(), app::kMsgWritten);
+    gpb::GpbBundle animated;
+    ASSERT_TRUE(gpb::loadBundleFile(saveAnswer->c_str(), animated).ok);
+    EXPECT_FALSE(animated.animations.list.empty());
+}
+
+TEST_F(Operations, CtrlReleasedWhileADialogWasOpenIsNotHeldAfterIt) {
+    runUntilMainActive();
+    dropAndSettle({kSample});
+    // Ctrl+O opens the dialog; the release of Ctrl goes to the dialog, never to the window.
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.sym = SDLK_LCTRL;
+    push(ev);
+    ev.key.keysym.sym = SDLK_o;
+    push(ev);
+    frames(1);
+    ASSERT_EQ(dialogTitles.size(), 1u);
+    ev.type = SDL_KEYUP; // "o" only
+    push(ev);
+    frames(1);
+    EXPECT_FALSE(platform::keyHeld(app->platform.input, SDLK_LCTRL));
+    // A plain "s" afterwards is no Ctrl+S.
+    saveAnswer = (tmp / "never.gpb").string();
+    key(SDLK_s);
+    EXPECT_EQ(dialogTitles.size(), 1u);
+}
+
 TEST_F(Operations, ButtonsDoNothingDuringTheMainSceneFadeIn) {
     ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::fadingIn, 0));
     clickWidget(0, "bt_open1");
@@ -328,9 +383,9 @@ class CommandLine : public e2e::AppTest {
 TEST_F(CommandLine, FilesNamedAtStartOpenInOrderAsIfDropped) {
     runUntilMainActive();
     frames(2);
-    ASSERT_EQ(data().messages.effects.size(), 2u);
-    EXPECT_EQ(data().messages.effects[0].label, app::kMsgOpenFailed);
-    EXPECT_EQ(data().messages.effects[1].label, app::kMsgShown);
+    ASSERT_EQ(data().outcomes.history.size(), 2u);
+    EXPECT_EQ(data().outcomes.history[0].text, app::kMsgOpenFailed);
+    EXPECT_EQ(data().outcomes.history[1].text, app::kMsgShown);
     EXPECT_EQ(data().models.size(), 1u);
     EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make"));
 }

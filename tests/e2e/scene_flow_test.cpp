@@ -3,6 +3,7 @@
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
+#include "platform/status_strip.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ TEST_F(SceneFlow, WaitingTextFadesInThenTheMainSceneShowsPanels0And3) {
     platform::Rect r0 = platform::panelRect(app->platform, panel(0));
     platform::Rect r3 = platform::panelRect(app->platform, panel(3));
     EXPECT_EQ(int(r0.x + r0.w), 796);
-    EXPECT_EQ(int(r0.y + r0.h), 596);
+    // Above the status strip at the bottom of the window.
+    EXPECT_EQ(int(r0.y + r0.h), 596 - int(platform::statusStripHeight(app->platform)));
     EXPECT_EQ(int(r3.x + r3.w), 796);
     EXPECT_EQ(int(r3.y), 4);
     // Panel 0 bottom right and panel 3 top right are drawn there; 1 (top left) and 2 (top centre)
@@ -60,18 +62,58 @@ TEST_F(SceneFlow, WaitingTextFadesInThenTheMainSceneShowsPanels0And3) {
     EXPECT_NE(platform::findWidget(panel(0), "tx_fps")->caption, "-");
 }
 
-TEST_F(SceneFlow, MessageRisesAndFades) {
+// Pixels of the status strip at the bottom of the window whose colour passes the test.
+template <class Test> int stripPixels(const platform::Image& img, const platform::Rect& strip, Test test) {
+    int n = 0;
+    for (int y = int(strip.y) + 2; y < int(strip.y + strip.h) - 2; ++y)
+        for (int x = 0; x < int(strip.w); ++x) n += test(platform::pixelAt(img, x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST_F(SceneFlow, ASuccessFadesFromTheStripWhileAnErrorStaysUntilTheNextOutcome) {
     runUntilMainActive();
-    app::postMessage(*app, data(), app::kMsgShown);
-    uint64_t added = platform::nowMillis();
-    while (platform::nowMillis() - added < 1000) ASSERT_TRUE(frame());
-    platform::Image img = shot("message_shown");
-    // About one second old: full opacity, top near y = 80, white glyphs with a shadow.
-    EXPECT_GT(brightPixels(img, 300, 70, 500, 100, 220), 40);
-    EXPECT_EQ(brightPixels(img, 300, 110, 500, 130, 220), 0);
-    ASSERT_EQ(data().messages.effects.size(), 1u);
-    while (platform::nowMillis() - added < 5100) ASSERT_TRUE(frame());
-    EXPECT_TRUE(data().messages.effects.empty()) << "retired after 5 s";
+    const auto green = [](platform::Pixel p) { return p.g > 80 && p.g > p.r + 40; };
+    const auto red = [](platform::Pixel p) { return p.r > 100 && p.r > p.g + 60; };
+    app::Outcomes& outcomes = data().outcomes;
+
+    app::postMessage(*app, data(), app::kMsgWritten, "robot.gpb");
+    frames(1);
+    const platform::Rect strip = outcomes.strip.drawn;
+    ASSERT_GT(strip.h, 10);
+    EXPECT_NEAR(strip.y + strip.h, 600, 1) << "at the bottom of the window";
+    for (const platform::PanelHandle& p : data().guis) {
+        if (p->shown) {
+            EXPECT_LE(p->y + platform::panelRect(app->platform, *p).h, strip.y) << p->title;
+        }
+    }
+    EXPECT_GT(stripPixels(shot("strip_success"), strip, green), 500);
+    EXPECT_NE(outcomes.strip.text.find(app::kMsgWritten), std::string::npos);
+
+    // Some seconds later the success has faded; the log keeps it.
+    outcomes.history.back().atMicros -= 6'000'000;
+    frames(1);
+    EXPECT_EQ(stripPixels(shot("strip_success_faded"), strip, green), 0);
+    EXPECT_TRUE(outcomes.strip.text.empty());
+    EXPECT_NE(app->platform.textArea.lines.back().find(app::kMsgWritten), std::string::npos);
+
+    // An error stays, however old, until the next outcome replaces it.
+    app::postMessage(*app, data(), app::kMsgOpenFailed, "nothing-here.mqo", "No such file or directory");
+    outcomes.history.back().atMicros -= 60'000'000;
+    frames(2);
+    EXPECT_GT(stripPixels(shot("strip_error_stays"), strip, red), 500);
+    EXPECT_NE(outcomes.strip.text.find("nothing-here.mqo"), std::string::npos);
+    app::postMessage(*app, data(), app::kMsgShown, "robot.mqo");
+    frames(1);
+    EXPECT_EQ(stripPixels(shot("strip_error_replaced"), strip, red), 0);
+
+    // Or until its close button dismisses it.
+    app::postMessage(*app, data(), app::kMsgFailed, "x.gpb", "Permission denied");
+    frames(2);
+    const platform::StripButton* dismiss = platform::findStripButton(outcomes.strip, "bt_dismiss");
+    ASSERT_TRUE(dismiss && dismiss->shown && dismiss->drawn.w > 0);
+    click(int(dismiss->drawn.x + dismiss->drawn.w / 2), int(dismiss->drawn.y + dismiss->drawn.h / 2));
+    EXPECT_TRUE(outcomes.strip.text.empty());
+    EXPECT_EQ(outcomes.history.size(), 4u) << "the log keeps every outcome";
 }
 
 TEST_F(SceneFlow, ClosingDuringStartupEndsWithoutTheMainScene) {

@@ -16,7 +16,7 @@ class StillPictureTest : public e2e::AppTest {
         drop({kSample});
         frames(3);
         ASSERT_EQ(data().models.size(), 1u);
-        data().messages.effects.clear();
+        data().outcomes.showing = false;
         for (size_t i = 0; i < data().guis.size(); ++i) platform::showPanel(panel(int(i)), false);
     }
 

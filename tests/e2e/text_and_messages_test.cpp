@@ -1,10 +1,14 @@
-// Status messages stay readable over the panels; the text area stays beside them and the wheel
-// over it scrolls a long listing back to its first line while the camera keeps the wheel elsewhere.
+// The log of outcomes and warnings and a bundle's listing, each in a window of its own: every
+// failure of a drop of several files stays readable, a long warning wraps instead of being cut,
+// and the listing can be hidden, shown again and scrolled to its first line.
 #include "e2e_support.h"
 
+#include "app/outcome_strip.h"
 #include "app/ui_text.h"
+#include "gpb/bundle_reader.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -14,87 +18,146 @@ const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.m
 
 class TextAndMessages : public e2e::AppTest {
   protected:
-    void showAllPanels() {
-        clickWidget(0, "bt_open1");
-        clickWidget(0, "bt_open2");
-        frames(1);
-        ASSERT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, true}));
-    }
-    // Runs frames until the newest message is older than seconds.
-    void ageNewestMessage(double seconds) {
-        for (int i = 0; i < 2000 && !data().messages.effects.empty(); ++i) {
-            if (data().messages.effects.back().age >= seconds) return;
-            frames(1);
-        }
+    void SetUp() override {
+        AppTest::SetUp();
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
     }
     static bool overlaps(const platform::Rect& a, const platform::Rect& b) {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     }
+    void clickStripButton(const std::string& name) {
+        const platform::StripButton* b = platform::findStripButton(data().outcomes.strip, name);
+        ASSERT_TRUE(b && b->shown && b->drawn.w > 0) << name;
+        click(int(b->drawn.x + b->drawn.w / 2), int(b->drawn.y + b->drawn.h / 2));
+    }
+    const std::vector<std::string>& log() { return app->platform.textArea.lines; }
+    size_t logLinesWith(const std::string& text) {
+        size_t n = 0;
+        for (const std::string& line : log()) n += line.find(text) != std::string::npos;
+        return n;
+    }
+    fs::path tmp;
 };
 
-TEST_F(TextAndMessages, MessagesAreReadableWithEveryPanelShown) {
+TEST_F(TextAndMessages, TheLogListsEveryFailureOfAThreeFileDrop) {
     runUntilMainActive();
-    showAllPanels();
-    const platform::Rect preview = platform::panelRect(app->platform, panel(2));
-    // The message's band: centred, where it is during its second second (y 80 down to 60).
-    const int x0 = 400 - 50, x1 = 400 + 50, y0 = 55, y1 = 100;
-    ASSERT_LT(preview.y, y0);
-    ASSERT_GT(preview.y + preview.h, y1) << "the band lies on the preview panel";
-    const int quiet = e2e::brightPixels(shot("messages_none"), x0, y0, x1, y1, 235);
-
-    drop({kSample});
+    std::ofstream(tmp / "notes.mqo") << "hello\n";
+    std::ofstream(tmp / "broken.gpb") << "not a bundle";
+    drop({(tmp / "missing.mqo").string(), (tmp / "notes.mqo").string(), (tmp / "broken.gpb").string()});
+    frames(4);
+    ASSERT_EQ(data().outcomes.history.size(), 3u);
+    for (const char* name : {"missing.mqo", "notes.mqo", "broken.gpb"}) {
+        EXPECT_EQ(logLinesWith(name), 1u) << name << "\n" << ::testing::PrintToString(log());
+    }
+    EXPECT_EQ(logLinesWith(app::kMsgOpenFailed), 1u);
+    EXPECT_EQ(logLinesWith(app::kMsgLoadFailed), 2u);
+    // The log opened by itself, where no panel is; the strip shows the last failure.
+    ASSERT_TRUE(data().outcomes.log.shown);
     frames(2);
-    ageNewestMessage(1.1);
-    ASSERT_FALSE(data().messages.effects.empty());
-    EXPECT_EQ(data().messages.effects.back().label, app::kMsgShown);
-    platform::Image img = shot("messages_over_every_panel");
-    EXPECT_GT(e2e::brightPixels(img, x0, y0, x1, y1, 235), quiet + 60) << "white message text on the panel";
+    const platform::Rect logRect = data().outcomes.log.drawn;
+    for (int i = 0; i < 4; ++i)
+        if (panel(i).shown) {
+            EXPECT_FALSE(overlaps(logRect, platform::panelRect(app->platform, panel(i)))) << i;
+        }
+    EXPECT_NE(data().outcomes.strip.text.find("broken.gpb"), std::string::npos);
+    platform::Image img = shot("log_three_failures");
+    EXPECT_GT(e2e::brightPixels(img, int(logRect.x) + 4, int(logRect.y) + 24, int(logRect.x + logRect.w) - 4,
+                                int(logRect.y + logRect.h) - 4, 200),
+              150)
+        << "the log's lines are drawn";
+
+    // Its button hides it and shows it again.
+    clickStripButton("bt_log");
+    EXPECT_FALSE(data().outcomes.log.shown);
+    clickStripButton("bt_log");
+    EXPECT_TRUE(data().outcomes.log.shown);
 }
 
-TEST_F(TextAndMessages, ALongListingScrollsToItsFirstLineAndStaysBesideThePanels) {
+TEST_F(TextAndMessages, ALongWarningLineWrapsAlsoWithThePanelsHidden) {
+    runUntilMainActive();
+    const std::string object(70, 'w');
+    std::ofstream(tmp / "long.mqo", std::ios::binary)
+        << "Metasequoia Document\r\nFormat Text Ver 1.0\r\nMaterial 1 {\r\n\t\"skin\" col(1 0.5 0 1) "
+           "tex(\"a_texture_with_a_rather_long_name_that_nobody_shortened.bmp\")\r\n}\r\nObject \""
+        << object
+        << "\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t100 0 0\r\n\t\t100 100 0\r\n\t\t0 100 0\r\n\t}\r\n"
+           "\tface 2 {\r\n\t\t4 V(0 1 2 3) M(0)\r\n\t\t3 V(0 1 9) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+    // Every panel hidden: the log is as wide as it gets, and still narrower than the line.
+    clickWidget(0, "bt_open3");
+    key(SDLK_F9);
+    ASSERT_EQ(data().panelShown, (std::array<bool, 4>{false, false, false, false}));
+    app::openFile(*app, data(), (tmp / "long.mqo").string());
+    frames(3);
+    ASSERT_TRUE(data().outcomes.log.shown);
+    ASSERT_EQ(logLinesWith(object), 1u);
+    const platform::LineWindow& window = data().outcomes.log;
+    EXPECT_TRUE(window.wrap);
+    EXPECT_EQ(window.maxScrollX, 0.0f) << "wrapped, nothing to the right";
+    std::string line;
+    for (const std::string& l : log())
+        if (l.find(object) != std::string::npos) line = l;
+    const float lineWidth = platform::textWidth(app->platform, "text", line);
+    EXPECT_GT(lineWidth, window.drawn.w) << "the line is longer than the window is wide";
+    shot("log_long_warning_wrapped");
+}
+
+TEST_F(TextAndMessages, AListingHasItsOwnWindowThatHidesShowsAndScrolls) {
     const fs::path kv2 = fs::path(VARNHOLT_CORPUS_DIR) / "mqo/mcheli/models/tanks/kv-2.mqo";
     if (!fs::exists(kv2)) GTEST_SKIP() << "no corpus";
-    const fs::path tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / "long-listing";
-    fs::remove_all(tmp);
-    fs::create_directories(tmp);
     app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
         return std::optional<std::string>((tmp / "kv-2.gpb").string());
     };
     runUntilMainActive();
-    showAllPanels();
     app::openFile(*app, data(), kv2.string());
     ASSERT_TRUE(app::saveBundle(*app, data()));
+    const size_t logged = log().size();
     app::openFile(*app, data(), (tmp / "kv-2.gpb").string());
-    const platform::TextArea& area = app->platform.textArea;
-    ASSERT_GT(area.lines.size(), 900u);
+    std::vector<std::string> expected;
+    std::string reason;
+    ASSERT_TRUE(gpb::readBundleFile((tmp / "kv-2.gpb").string(),
+                                    [&](std::string_view l) { expected.emplace_back(l); }, reason));
+    const app::Listing& listing = data().listing;
+    EXPECT_EQ(listing.lines, expected) << "the listing's lines unchanged";
+    ASSERT_GT(listing.lines.size(), 900u);
+    EXPECT_LE(log().size(), logged + 3) << "the listing is not in the log";
+    EXPECT_NE(listing.window.title.find("kv-2.gpb"), std::string::npos);
     frames(2);
-    const platform::Rect drawn = area.drawn;
+    const platform::Rect drawn = listing.window.drawn;
     ASSERT_GT(drawn.h, 100);
     for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(overlaps(drawn, platform::panelRect(app->platform, panel(i)))) << "under panel " << i;
-    shot("listing_newest_lines");
+        if (panel(i).shown) {
+            EXPECT_FALSE(overlaps(drawn, platform::panelRect(app->platform, panel(i)))) << i;
+        }
+    EXPECT_FALSE(overlaps(drawn, data().outcomes.strip.drawn));
+    // The window title names the bundle with its counts, like a model's.
+    const std::string title = SDL_GetWindowTitle(app->platform.window);
+    EXPECT_NE(title.find("kv-2.gpb: "), std::string::npos) << title;
+    EXPECT_NE(title.find(" nodes, "), std::string::npos) << title;
+    shot("listing_window_first_lines");
 
-    // The wheel over the text scrolls it, not the camera.
+    // The wheel over it scrolls the listing, not the camera.
     const double distance = data().camera.distance;
-    moveMouse(int(drawn.x + 20), int(drawn.y + drawn.h / 2));
+    moveMouse(int(drawn.x + 40), int(drawn.y + drawn.h / 2));
     frames(1);
-    for (int i = 0; i < 400 && area.scroll < int(area.lines.size()) - area.visibleLines; ++i) {
-        wheel(-5);
+    for (int i = 0; i < 5; ++i) {
+        wheel(3);
         frames(1);
     }
     EXPECT_DOUBLE_EQ(data().camera.distance, distance);
-    EXPECT_EQ(area.scroll, int(area.lines.size()) - area.visibleLines) << "at the first line";
-    platform::Image top = shot("listing_first_line");
-    EXPECT_GT(e2e::brightPixels(top, int(drawn.x), int(drawn.y), int(drawn.x + 200), int(drawn.y + 18), 200),
-              30)
-        << "the first line is drawn at the top of the area";
+    EXPECT_GT(listing.window.scrollY, 0.0f);
+    shot("listing_window_scrolled");
 
-    // Away from the text the wheel moves the camera again.
-    moveMouse(int(drawn.x + drawn.w + 20), 300);
+    // Hidden from the strip, and shown again.
+    clickStripButton("bt_listing");
+    EXPECT_FALSE(listing.window.shown);
+    shot("listing_window_hidden");
+    clickStripButton("bt_listing");
+    EXPECT_TRUE(listing.window.shown);
     frames(1);
-    wheel(1);
-    frames(1);
-    EXPECT_GT(data().camera.distance, distance);
+    shot("listing_window_shown_again");
 }
 
 } // namespace

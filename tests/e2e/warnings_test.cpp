@@ -25,14 +25,15 @@ TEST_F(Warnings, OpeningADocumentWithProblemsSaysSoAndListsThem) {
            "M(0)\r\n\t\t3 V(0 8 2) M(0)\r\n\t}\r\n}\r\nEof\r\n";
     app::openFile(*app, data(), (dir / "faulty.mqo").string());
     frames(2);
-    ASSERT_FALSE(data().messages.effects.empty());
-    EXPECT_EQ(data().messages.effects.back().label, app::kMsgShownWithWarnings);
+    ASSERT_FALSE(data().outcomes.history.empty());
+    EXPECT_EQ(data().outcomes.history.back().text, app::kMsgShownWithWarnings);
     const std::vector<std::string>& lines = app->platform.textArea.lines;
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0],
-              "faulty.mqo: 警告: テクスチャ nowhere.bmp "
-              "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
-    EXPECT_EQ(lines[1],
+    // The log: the outcome with the file's name, then one line per kind of problem.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(std::string(app::kMsgShownWithWarnings) + "  faulty.mqo"), std::string::npos);
+    EXPECT_EQ(lines[1], "faulty.mqo: 警告: テクスチャ nowhere.bmp "
+                        "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
+    EXPECT_EQ(lines[2],
               "faulty.mqo: 警告: 無い頂点を使う面を除外しました(2件、最初: オブジェクト「box」、面 1)");
     shot("warnings_open_outcome");
 }

@@ -1,6 +1,8 @@
 // The window itself: title, size, frame and drops. Also run under xvfb-run in a real X server.
 #include "e2e_support.h"
 
+#include "platform/status_strip.h"
+
 #include "app/ui_text.h"
 
 namespace {
@@ -38,7 +40,7 @@ TEST_F(Window, PanelsKeepTheirCornersOnResizeAndDragByTheirTitleBars) {
     ASSERT_EQ(platform::clientWidth(app->platform), 1000);
     platform::Rect r = platform::panelRect(app->platform, mainPanel);
     EXPECT_FLOAT_EQ(r.x, 1000 - r.w - 4) << "bottom right stays bottom right";
-    EXPECT_FLOAT_EQ(r.y, 700 - r.h - 4);
+    EXPECT_FLOAT_EQ(r.y, 700 - r.h - 4 - platform::statusStripHeight(app->platform)) << "above the strip";
     platform::Rect o = platform::panelRect(app->platform, output);
     EXPECT_FLOAT_EQ(o.x, 1000 - o.w - 4);
     EXPECT_FLOAT_EQ(o.y, 4);
@@ -81,7 +83,7 @@ TEST_F(Window, IdleWindowDrawsNothingUntilSomethingMoves) {
     drop({std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo"});
     frames(3);
     ASSERT_EQ(data().models.size(), 1u);
-    data().messages.effects.clear(); // "表示しました" would fade for five seconds
+    data().outcomes.showing = false; // "表示しました" would fade out after four seconds
     platform::Platform& p = app->platform;
     auto drawnWithin = [&](double seconds) {
         const uint64_t before = p.presentedFrames;
