@@ -77,7 +77,7 @@ TEST_F(SettingsRestart, ANamedPipeAsTheFileStartsWithTheDefaults) {
         std::filesystem::remove(file);
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     });
-    EXPECT_EQ(app::readInputSettings(data()), app::InputSettings{});
+    EXPECT_EQ(app::readModelSettings(data()), pipeline::ModelSettings{});
     EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, false, false, true}));
     shot("settings_named_pipe_defaults");
 }
