@@ -60,7 +60,10 @@ std::string chooseCopyName(CopyNaming& naming, const std::string& base, const st
         }
         const std::string path = naming.folder + name;
         std::optional<io::FileKey> key = io::fileKeyOf(path);
-        const bool exists = key && key->name.empty();
+        // A folder that cannot be identified (it does not exist): no name there can be told apart
+        // from another, and the save of the set fails on the folder anyway.
+        if (!key) return name;
+        const bool exists = key->name.empty();
         if (exists && !naming.replaceable.count(*key)) {
             if (n == 1) passedOver = name + " there is a file the .material did not name";
             continue;

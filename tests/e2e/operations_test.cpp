@@ -166,8 +166,12 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
                                        l.find("No such file or directory") != std::string::npos;
                             }),
               1);
+    // The log's outcome line quotes the reason; besides it the reason is one line.
     EXPECT_EQ(std::count_if(printed().begin(), printed().end(),
-                            [](const std::string& l) { return l.find("template") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("template") != std::string::npos &&
+                                       l.find(app::kMsgFailed) == std::string::npos;
+                            }),
               1);
     app->executableDir = executableDir;
 
