@@ -163,7 +163,8 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     EXPECT_EQ(std::count_if(printed().begin(), printed().end(),
                             [](const std::string& l) {
                                 return l.find("Not found template") != std::string::npos &&
-                                       l.find("No such file or directory") != std::string::npos;
+                                       l.find("No such file or directory") != std::string::npos &&
+                                       l.find(app::kMsgFailed) == std::string::npos;
                             }),
               1);
     // The log's outcome line quotes the reason; besides it the reason is one line.
