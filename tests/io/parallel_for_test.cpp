@@ -45,6 +45,9 @@ TEST(ParallelFor, FirstFailureReachesTheCallerAfterEveryThreadStopped) {
                     --running;
                     throw failure;
                 }
+                // Slow enough that the failing item is always met long before the last one,
+                // however the threads happen to be scheduled.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
                 --running;
             },
             io::Parallelism{4, true});
