@@ -4,6 +4,8 @@
 
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "platform/line_window.h"
+#include "platform/status_strip.h"
 
 #include <filesystem>
 
@@ -56,6 +58,13 @@ class Framing : public e2e::AppTest {
             platform::Rect r = platform::panelRect(app->platform, *data().guis[size_t(i)]);
             if (x >= r.x - 2 && x < r.x + r.w + 2 && y >= r.y - 2 && y < r.y + r.h + 2) return true;
         }
+        // The status strip along the bottom and the log window cover the view too.
+        platform::Platform& p = app->platform;
+        if (y >= platform::clientHeight(p) - int(platform::statusStripHeight(p)) - 2) return true;
+        const platform::LineWindow& log = data().outcomes.log;
+        if (log.shown && x >= log.drawn.x - 2 && x < log.drawn.x + log.drawn.w + 2 && y >= log.drawn.y - 2 &&
+            y < log.drawn.y + log.drawn.h + 2)
+            return true;
         return y < 120; // the status messages rise there
     }
     void expectSeenWhole(const std::string& shotName, int minPixels = 1500) {

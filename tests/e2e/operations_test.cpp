@@ -1,7 +1,7 @@
 // The main scene's operations driven like a person would: drops, clicks on the panels, keys,
 // and dialogs answered by the test.
-#include "e2e_support.h"
 #include "../support/tools.h"
+#include "e2e_support.h"
 
 #include "app/ui_text.h"
 #include "gpb/bundle_reader.h"
