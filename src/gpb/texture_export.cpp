@@ -4,6 +4,7 @@
 #include "gpb/texture_copy_names.h"
 #include "io/file_read.h"
 #include "io/image_decode.h"
+#include "io/path_names.h"
 
 #include <stb_image_write.h>
 
@@ -20,22 +21,9 @@ namespace gpb {
 
 namespace {
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// After the last "/" or "\".
-std::string fileNameOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
+using io::fileNameOf;
+using io::folderOf;
+using io::lowerAscii;
 
 std::string extensionOf(const std::string& name) {
     const size_t dot = name.rfind('.');
