@@ -13,6 +13,12 @@ endforeach()
 
 install(FILES ${VARNHOLT_ASSETS}/template.material ${VARNHOLT_ASSETS}/readme.txt
   DESTINATION ${CMAKE_INSTALL_DATADIR}/varnholt)
+if(VARNHOLT_GUI)
+  foreach(lang ${VARNHOLT_LANGUAGES})
+    install(FILES ${PROJECT_BINARY_DIR}/bin/locale/${lang}/LC_MESSAGES/varnholt.mo
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/varnholt/locale/${lang}/LC_MESSAGES)
+  endforeach()
+endif()
 install(FILES ${VARNHOLT_ASSETS}/varnholt.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VARNHOLT_ASSETS}/varnholt-mime.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME varnholt.xml)

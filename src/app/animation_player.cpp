@@ -1,5 +1,7 @@
 #include "app/animation_player.h"
 
+#include "app/ui_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,19 +32,19 @@ std::string playerTimeText(double timeMs, double durationMs) {
     return text;
 }
 
-PanelHandle buildPlayerPanel(Platform& p, const std::vector<std::string>& names, const PlayerState& state,
+PanelHandle buildPlayerPanel(Platform& p, const MessageCatalogue& texts,
+                             const std::vector<std::string>& names, const PlayerState& state,
                              double durationMs) {
-    PanelHandle panel = createPanel(p, kPlayerTitle);
+    PanelHandle panel = createPanel(p, tr(texts, kPlayerTitle));
     std::vector<std::string> items;
     for (size_t i = 0; i < names.size() && i < kMaxListedAnimations; ++i)
-        items.push_back(names[i].empty() ? "(no id)" : names[i]);
+        items.push_back(names[i].empty() ? tr(texts, kNoId) : names[i]);
     for (const std::string& item : items) noteCharacters(p.fonts, item);
-    for (const char* text : {kPlayCaption, kPauseCaption, kLoopCaption}) noteCharacters(p.fonts, text);
     addRadioButton(*panel, "rb_animation", items, std::clamp(state.animation, 0, int(items.size()) - 1),
                    true);
-    addButton(*panel, "bt_play", state.playing ? kPauseCaption : kPlayCaption);
-    addCheckBox(*panel, "cb_loop", {kLoopCaption}, state.loop ? std::vector<int>{0} : std::vector<int>{},
-                true);
+    addButton(*panel, "bt_play", tr(texts, state.playing ? kPauseCaption : kPlayCaption));
+    addCheckBox(*panel, "cb_loop", {tr(texts, kLoopCaption)},
+                state.loop ? std::vector<int>{0} : std::vector<int>{}, true);
     addSlider(*panel, "sl_time", 0.0, std::max(durationMs, 1.0), state.timeMs);
     addText(*panel, "tx_time", playerTimeText(state.timeMs, durationMs), true);
     Rect r = panelRect(p, *panel);
@@ -50,7 +52,8 @@ PanelHandle buildPlayerPanel(Platform& p, const std::vector<std::string>& names,
     return panel;
 }
 
-void updatePlayerPanel(Panel& panel, PlayerState& state, const std::vector<double>& durations, double dtMs) {
+void updatePlayerPanel(Panel& panel, const MessageCatalogue& texts, PlayerState& state,
+                       const std::vector<double>& durations, double dtMs) {
     if (durations.empty()) return;
     if (widgetChanged(panel, "rb_animation")) {
         int chosen = selectedIndex(panel, "rb_animation");
@@ -77,7 +80,8 @@ void updatePlayerPanel(Panel& panel, PlayerState& state, const std::vector<doubl
         w->maximum = std::max(duration, 1.0);
         w->value = state.timeMs;
     }
-    if (Widget* w = findWidget(panel, "bt_play")) w->caption = state.playing ? kPauseCaption : kPlayCaption;
+    if (Widget* w = findWidget(panel, "bt_play"))
+        w->caption = tr(texts, state.playing ? kPauseCaption : kPlayCaption);
     setText(panel, "tx_time", playerTimeText(state.timeMs, duration));
 }
 

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/dialog_texts.h"
 #include "app/main_scene.h"
 #include "app/startup.h"
 #include "app/ui_text.h"
@@ -29,10 +30,21 @@ static std::string findExecutableDir(const char* argv0) {
 }
 
 bool initApp(App& app, int argc, char** argv) {
-    app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
+    if (app.executableDir.empty()) app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
+    if (app.language.empty())
+        app.language = chooseLanguage([](const char* name) -> const char* { return std::getenv(name); });
+    std::string catalogueProblem;
+    app.texts = std::make_shared<const MessageCatalogue>(
+        loadCatalogue(app.executableDir, app.language, &catalogueProblem));
+    // Without its catalogue the window shows its texts as written (Japanese).
+    if (!catalogueProblem.empty())
+        std::fprintf(stderr, "varnholt: texts shown untranslated: %s\n", catalogueProblem.c_str());
     if (argc > 1) app.startupFiles = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).files;
     if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
+    // The atlas holds every text of both catalogues, so a text never waits for its glyphs.
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
+    for (const std::string& text : catalogueTexts(app.executableDir))
+        noteCharacters(app.platform.fonts, text);
     // Bake the atlas once before the first frame (Startup registers the same fonts again), so
     // the fade-in is not held up by a rebuild.
     registerAppFonts(app.platform);
@@ -42,7 +54,7 @@ bool initApp(App& app, int argc, char** argv) {
         std::fprintf(stderr, "varnholt: 3D preview unavailable: %s\n", glError.c_str());
     // A big model goes up to the GPU over several frames rather than stalling one.
     app.renderer.setUploadBudget(size_t(24) << 20);
-    app.dialogs = gtkDialogs();
+    app.dialogs = gtkDialogs(gtkDialogTexts(*app.texts));
     app.loadTexture = loadTextureImage;
 
     app.settingsPath = settingsPath();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/data.h"
+#include "app/message_catalogue.h"
 #include "app/settings_file.h"
 #include "convert/converted_model.h"
 #include "platform/dialogs.h"
@@ -21,7 +22,11 @@ namespace app {
 struct App {
     platform::Platform platform;
     std::unique_ptr<platform::SceneManager<Data>> scenes;
-    std::string executableDir;             // folder of the executable, ending in "/"
+    std::string executableDir; // folder of the executable, ending in "/" (found by initApp when empty)
+    // The window's language: "" asks the environment (chooseLanguage); its catalogue, read by
+    // initApp and never changed after, so background jobs may hold it too.
+    std::string language;
+    std::shared_ptr<const MessageCatalogue> texts = std::make_shared<MessageCatalogue>();
     std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
     platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
     platform::StillPicture still;          // the still 3D picture, kept while nothing moves

@@ -67,9 +67,9 @@ void begin(App& app, Data& data, BackgroundWork::Kind kind, const std::string& p
     w.job = std::move(job);
     w.startMicros = nowMicros();
     if (!w.panel) {
-        w.panel = createPanel(app.platform, kWorkPanelTitle);
+        w.panel = createPanel(app.platform, tr(*app.texts, kWorkPanelTitle));
         addText(*w.panel, "tx_stage", "", true);
-        addButton(*w.panel, "bt_cancel", kCancelCaption, true);
+        addButton(*w.panel, "bt_cancel", tr(*app.texts, kCancelCaption), true);
     }
     setWorkButtons(data, false);
 }
@@ -216,7 +216,7 @@ void drawWork(App& app, Data& data) {
     }
     static const char* const kStageTexts[] = {kStageReading, kStageConverting, kStageUploading,
                                               kStageWriting};
-    std::string text = std::string(kStageTexts[int(stage)]) + "  " + lastPathPart(w.path);
+    std::string text = tr(*app.texts, kStageTexts[int(stage)]) + "  " + lastPathPart(w.path);
     if (total > 0) text += "  " + std::to_string(done) + " / " + std::to_string(total);
 
     const float W = float(clientWidth(p)), H = float(clientHeight(p));

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/outline_panel.h"
+#include "app/ui_text.h"
 #include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
 #include "platform/clock.h"
@@ -34,8 +35,8 @@ void rebuildPlayer(App& app, Viewer& v) {
     const gpb::GpbAnimationSet* set = shownAnimations(v);
     if (!set || set->list.empty()) return;
     for (const gpb::GpbAnimation& a : set->list) v.playerNames.push_back(a.id);
-    v.playerPanel =
-        buildPlayerPanel(app.platform, v.playerNames, v.player, gpb::animationDurationMs(set->list[0]));
+    v.playerPanel = buildPlayerPanel(app.platform, *app.texts, v.playerNames, v.player,
+                                     gpb::animationDurationMs(set->list[0]));
     v.lastMicros = nowMicros();
 }
 
@@ -85,10 +86,10 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     v.scene = std::move(scene);
     const std::string path = v.scene->path;
     for (const std::string& problem : v.scene->textureProblems)
-        printLine(app.platform, baseName(path) + ": " + problem);
+        printLine(app.platform, baseName(path) + ": " + translateReason(*app.texts, problem));
 
-    v.outline.title = "アウトライン: " + baseName(path);
-    v.outline.items = buildOutline(*v.scene);
+    v.outline.title = trf(*app.texts, kOutlineTitle, {baseName(path)});
+    v.outline.items = buildOutline(*v.scene, *app.texts);
     v.outline.selected = -1;
     v.outline.selectionChanged = false;
     // On the right, between the output settings at the top and the main panel at the bottom.
@@ -142,7 +143,7 @@ void updateViewer(App& app, Data& data, double spinAngle) {
         v.lastMicros = now;
         std::vector<double> durations;
         for (const gpb::GpbAnimation& a : set->list) durations.push_back(gpb::animationDurationMs(a));
-        updatePlayerPanel(*v.playerPanel, v.player, durations, dt);
+        updatePlayerPanel(*v.playerPanel, *app.texts, v.player, durations, dt);
         animation = &set->list[size_t(std::clamp(v.player.animation, 0, int(set->list.size()) - 1))];
     }
     if (v.scene) {

@@ -6,59 +6,57 @@ namespace app {
 
 namespace {
 
+// The window's wording of each kind; "%s" is the subject's file name, where the line names one.
 struct Wording {
     const char* kind;
-    const char* before; // text before the subject ("" when the line names none)
-    const char* after;
+    const char* format;
 };
 
 const Wording kWordings[] = {
-    {io::kind::kReadingStopped, "",
+    {io::kind::kReadingStopped,
      "バイナリ頂点データ(BVertex)のオブジェクトで読み込みを止めました。以降は含まれません"},
-    {io::kind::kEndsInsideChunk, "",
+    {io::kind::kEndsInsideChunk,
      "ファイルがチャンクの途中で終わっています(壊れています)。読めた所までを表示します"},
-    {io::kind::kTextureNotFound, "テクスチャ ",
-     " が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)"},
-    {io::kind::kTextureUnreadable, "テクスチャ ", " を読み込めません(白で表示します)"},
-    {io::kind::kTextureOverBudget, "テクスチャ ",
-     " はメモリの上限を超えるため読み込みません(白で表示します)"},
-    {io::kind::kTextureFormat, "テクスチャ ",
-     " はエンジンが読めない形式です(.png .pvr .ddsのみ。PNGで出力できます)"},
-    {io::kind::kTextureAbsolutePath, "テクスチャ ", " は絶対パスです。.materialにはファイル名だけが入ります"},
-    {io::kind::kTextureNotWritten, "テクスチャ ", " をPNGにできませんでした"},
-    {io::kind::kTextureNotBeside, "テクスチャ ",
-     " が.materialの横にありません。エンジンはゲームのフォルダと.materialの横を探します"
-     "(「テクスチャをPNGで出力」で横に書き出せます)"},
-    {io::kind::kMaterialNameRunsOn, "",
+    {io::kind::kTextureNotFound,
+     "テクスチャ %s が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)"},
+    {io::kind::kTextureUnreadable, "テクスチャ %s を読み込めません(白で表示します)"},
+    {io::kind::kTextureOverBudget, "テクスチャ %s はメモリの上限を超えるため読み込みません(白で表示します)"},
+    {io::kind::kTextureFormat,
+     "テクスチャ %s はエンジンが読めない形式です(.png .pvr .ddsのみ。PNGで出力できます)"},
+    {io::kind::kTextureAbsolutePath, "テクスチャ %s は絶対パスです。.materialにはファイル名だけが入ります"},
+    {io::kind::kTextureNotWritten, "テクスチャ %s をPNGにできませんでした"},
+    {io::kind::kTextureNotBeside, "テクスチャ %s "
+                                  "が.materialの横にありません。エンジンはゲームのフォルダと."
+                                  "materialの横を探します(「テクスチャをPNGで出力」で横に書き出せます)"},
+    {io::kind::kMaterialNameRunsOn,
      "材質名が属性(shader, col, tex...)まで続いています。名前を閉じる引用符が半角の\"ではありません"},
-    {io::kind::kTextureCopyRenamed, "テクスチャを ", " として出力しました(同じ名前の別のファイルは残します)"},
-    {io::kind::kFaceCornerOutOfRange, "", "無い頂点を使う面を除外しました"},
-    {io::kind::kFaceMaterialOutOfRange, "", "無い材質の面を除外しました"},
-    {io::kind::kFaceTooFewCorners, "", "頂点が3つ未満の面を除外しました"},
-    {io::kind::kVertexOverflow, "", "座標が大きすぎる頂点とそれを使う面を除外しました"},
-    {io::kind::kIdRenamed, "IDを ", " にしました(名前が重複または空)"},
-    {io::kind::kIdCut, "IDを ", " に短くしました"},
-    {io::kind::kMaterialRenamed, "材質名を ", " にしました(エンジンが探せない名前または重複)"},
-    {io::kind::kAnimationMissing, "アニメーション設定 ", " がありません"},
-    {io::kind::kAnimationUnreadable, "アニメーション設定 ", " を読めません"},
-    {io::kind::kAnimationInvalid, "アニメーション設定 ", " が正しくありません"},
-    {io::kind::kAnimationKeyOrder, "",
-     "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
-    {io::kind::kIndices32, "", "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
-    {io::kind::kDefaultMaterial, "", "材質が無いため、面に既定の白い材質を使います"},
+    {io::kind::kTextureCopyRenamed, "テクスチャを %s として出力しました(同じ名前の別のファイルは残します)"},
+    {io::kind::kFaceCornerOutOfRange, "無い頂点を使う面を除外しました"},
+    {io::kind::kFaceMaterialOutOfRange, "無い材質の面を除外しました"},
+    {io::kind::kFaceTooFewCorners, "頂点が3つ未満の面を除外しました"},
+    {io::kind::kVertexOverflow, "座標が大きすぎる頂点とそれを使う面を除外しました"},
+    {io::kind::kIdRenamed, "IDを %s にしました(名前が重複または空)"},
+    {io::kind::kIdCut, "IDを %s に短くしました"},
+    {io::kind::kMaterialRenamed, "材質名を %s にしました(エンジンが探せない名前または重複)"},
+    {io::kind::kAnimationMissing, "アニメーション設定 %s がありません"},
+    {io::kind::kAnimationUnreadable, "アニメーション設定 %s を読めません"},
+    {io::kind::kAnimationInvalid, "アニメーション設定 %s が正しくありません"},
+    {io::kind::kAnimationKeyOrder, "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
+    {io::kind::kIndices32, "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
+    {io::kind::kDefaultMaterial, "材質が無いため、面に既定の白い材質を使います"},
 };
 
-std::string placeJa(const io::Diagnostic& d) {
+std::string placeOf(const io::Diagnostic& d, const MessageCatalogue& texts) {
     std::string out;
-    auto part = [&out](const std::string& text) {
-        if (!out.empty()) out += "、";
-        out += text;
+    auto part = [&out, &texts](const char* format, const std::string& text) {
+        if (!out.empty()) out += tr(texts, "、");
+        out += trf(texts, format, {text});
     };
-    if (!d.object.empty()) part("オブジェクト「" + d.object + "」");
-    if (!d.material.empty()) part("材質「" + d.material + "」");
-    if (d.face >= 0) part("面 " + std::to_string(d.face));
-    if (d.line > 0) part("行 " + std::to_string(d.line));
-    if (d.column > 0) part("桁 " + std::to_string(d.column));
+    if (!d.object.empty()) part("オブジェクト「%s」", d.object);
+    if (!d.material.empty()) part("材質「%s」", d.material);
+    if (d.face >= 0) part("面 %s", std::to_string(d.face));
+    if (d.line > 0) part("行 %s", std::to_string(d.line));
+    if (d.column > 0) part("桁 %s", std::to_string(d.column));
     return out;
 }
 
@@ -70,29 +68,27 @@ std::string shortSubject(const std::string& subject) {
 
 } // namespace
 
-std::vector<std::string> diagnosticLinesJa(const std::string& fileName, const io::Diagnostics& diagnostics) {
+std::vector<std::string> diagnosticLines(const std::string& fileName, const io::Diagnostics& diagnostics,
+                                         const MessageCatalogue& texts) {
     std::vector<std::string> lines;
     for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics)) {
         const io::Diagnostic& first = group.first;
-        std::string line = fileName + (group.severity == io::Severity::warning ? ": 警告: " : ": 情報: ");
         // The bundle builder prints its "Skipped channel ..." lines itself, as they are.
         if (first.kind == io::kind::kChannelSkipped) continue;
         const Wording* wording = nullptr;
         for (const Wording& w : kWordings)
             if (first.kind == w.kind) wording = &w;
-        if (!wording)
-            line += first.text;
-        else if (*wording->before)
-            line += std::string(wording->before) + shortSubject(first.subject) + wording->after;
-        else
-            line += wording->after;
-        const std::string place = placeJa(first);
+        std::string what = wording ? trf(texts, wording->format, {shortSubject(first.subject)})
+                                   : translateReason(texts, first.text);
+        const std::string place = placeOf(first, texts);
+        const std::string count = std::to_string(group.count);
         if (group.count > 1)
-            line +=
-                "(" + std::to_string(group.count) + "件" + (place.empty() ? "" : "、最初: " + place) + ")";
+            what = place.empty() ? trf(texts, "%s(%s件)", {what, count})
+                                 : trf(texts, "%s(%s件、最初: %s)", {what, count, place});
         else if (!place.empty())
-            line += "(" + place + ")";
-        lines.push_back(std::move(line));
+            what = trf(texts, "%s(%s)", {what, place});
+        lines.push_back(trf(texts, group.severity == io::Severity::warning ? "%s: 警告: %s" : "%s: 情報: %s",
+                            {fileName, what}));
     }
     return lines;
 }

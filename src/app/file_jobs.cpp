@@ -66,6 +66,8 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
 
 SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
     SaveResult result;
+    const MessageCatalogue written;
+    const MessageCatalogue& texts = input.texts ? *input.texts : written;
     gpb::PrintLine print = [&result](std::string_view line) { result.lines.emplace_back(line); };
     try {
         progress.begin(JobStage::writing, 0);
@@ -75,7 +77,7 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
         std::string problem;
         if (!pipeline::buildBundleOf(*input.model, {input.modelSettings, input.output, {}}, built,
                                      diagnostics, print, problem)) {
-            result.lines.push_back(problem);
+            result.lines.push_back(translateReason(texts, problem));
             return result;
         }
         if (progress.cancel) return result; // nothing written yet
@@ -88,20 +90,21 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
                                            input.output.animations),
                       {});
         pipeline::addTextureCopies(*input.model, input.output, target, &plan, built, diagnostics);
-        for (std::string& line : diagnosticLinesJa(io::fileNameOf(input.bundlePath), diagnostics))
+        for (std::string& line : diagnosticLines(io::fileNameOf(input.bundlePath), diagnostics, texts))
             result.lines.push_back(std::move(line));
         result.warned = diagnostics.hasWarnings();
         // The bundle, its .material and the PNG copies are saved as a set: on any failure none of
         // the files changes.
         io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, {}, print);
-        for (const std::string& line : saved.recovered) result.lines.push_back(line);
-        if (!saved.ok) result.lines.push_back(io::fileNameOf(saved.path) + ": " + saved.reason);
+        for (const std::string& line : saved.recovered) result.lines.push_back(translateReason(texts, line));
+        if (!saved.ok)
+            result.lines.push_back(io::fileNameOf(saved.path) + ": " + translateReason(texts, saved.reason));
         if (saved.ok && !input.keptMaterial.empty())
-            result.lines.push_back(io::fileNameOf(input.keptMaterial) + ": " + kKeptMaterialLine);
+            result.lines.push_back(io::fileNameOf(input.keptMaterial) + ": " + tr(texts, kKeptMaterialLine));
         result.ok = saved.ok;
     } catch (const std::exception& e) {
         result.ok = false;
-        result.lines.push_back(io::fileNameOf(input.bundlePath) + ": " + describe(e));
+        result.lines.push_back(io::fileNameOf(input.bundlePath) + ": " + translateReason(texts, describe(e)));
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // report. Applying a result to the application is the caller's business (on the main thread).
 #pragma once
 
+#include "app/message_catalogue.h"
 #include "app/preview_lod.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,7 @@ struct SaveInput {
     pipeline::OutputSettings output;                // animations, .material, PNG textures, template
     std::string bundlePath;
     std::string keptMaterial; // the existing .material the user chose to keep (output.material is off)
+    std::shared_ptr<const MessageCatalogue> texts; // the lines' language (as written when null)
 };
 
 struct SaveResult {

@@ -1,5 +1,6 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
 #include "app/diagnostic_lines.h"
+#include "app/dialog_texts.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
@@ -90,7 +91,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     if (!reconversion) data.lastOpenFolder = folderOf(path);
     postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown,
                 fileNameOf(path));
-    for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
+    for (const std::string& line : diagnosticLines(fileNameOf(path), result.diagnostics, *app.texts))
         printLine(app.platform, line);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
     modelChanged(app, data, !reconversion);
@@ -141,11 +142,11 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     if (cancelled) *cancelled = false;
     if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
     if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
-        printLine(app.platform, problem);
+        printLine(app.platform, translateReason(*app.texts, problem));
         return std::nullopt;
     }
     std::optional<std::string> path =
-        app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
+        app.dialogs.saveFile(saveDialogTitle(*app.texts), bundleSaveFilters(*app.texts),
                              bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
     forgetReleasedKeys(app.platform.input);
     if (!path) {
@@ -159,11 +160,12 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     input.modelSettings = data.shownSettings;
     input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, "template.material"));
     input.bundlePath = *path;
+    input.texts = app.texts;
     if (std::string refused = refusedOutputs(input); !refused.empty()) {
-        printLine(app.platform, refused);
+        printLine(app.platform, translateReason(*app.texts, refused));
         return std::nullopt;
     }
-    const bool replace = confirmReplacing(app.dialogs, input);
+    const bool replace = confirmReplacing(app.dialogs, *app.texts, input);
     forgetReleasedKeys(app.platform.input);
     if (!replace) {
         if (cancelled) *cancelled = true;

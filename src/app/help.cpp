@@ -1,6 +1,7 @@
 #include "app/help.h"
 
 #include "app/app.h"
+#include "app/ui_text.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
 
@@ -9,10 +10,11 @@
 
 namespace app {
 
-std::string helpText(const std::string& readmePath) {
+std::string helpText(const std::string& readmePath, const MessageCatalogue& texts) {
     std::string text = std::string("Varnholt ") + kVarnholtVersion + "\n\n";
     io::FileBytes file = io::readWholeFile(readmePath);
-    if (!file.ok()) return text + "The help file " + readmePath + " cannot be read: " + file.error + "\n";
+    if (!file.ok())
+        return text + trf(texts, kHelpUnreadable, {readmePath, translateReason(texts, file.error)}) + "\n";
     // The window draws UTF-8; a byte-order mark and carriage returns are not text.
     std::string& bytes = file.bytes;
     size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -24,7 +26,7 @@ std::string helpText(const std::string& readmePath) {
 
 static void showHelpWindow(App& app, HelpView& help) {
     help.window.title = std::string("Varnholt ") + kVarnholtVersion + " - readme.txt";
-    help.window.text = helpText(io::dataFilePath(app.executableDir, "readme.txt"));
+    help.window.text = helpText(io::dataFilePath(app.executableDir, "readme.txt"), *app.texts);
     if (!help.window.shown) help.window.justShown = true;
     help.window.shown = true;
 }

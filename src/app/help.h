@@ -2,6 +2,7 @@
 // missing, or ending in failure), the window shows the same text itself, scrollable.
 #pragma once
 
+#include "app/message_catalogue.h"
 #include "platform/shell.h"
 #include "platform/text_window.h"
 
@@ -30,6 +31,6 @@ void drawHelp(App& app, HelpView& help);
 
 // The window's text: "Varnholt <version>", a blank line, then readme.txt (or, when it cannot be
 // read, which file was looked for and why it could not be read).
-std::string helpText(const std::string& readmePath);
+std::string helpText(const std::string& readmePath, const MessageCatalogue& texts);
 
 } // namespace app

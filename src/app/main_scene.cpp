@@ -1,5 +1,6 @@
 #include "app/main_scene.h"
 
+#include "app/dialog_texts.h"
 #include "app/help.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
@@ -90,7 +91,8 @@ void MainScene::onUpdate() {
     const bool ctrl = keyHeld(in, SDLK_LCTRL) || keyHeld(in, SDLK_RCTRL);
     if ((buttonPushed(main, "bt_open") || (ctrl && keyDown(in, SDLK_o) && isEnabled(main, "bt_open"))) &&
         app_.dialogs.openFile) {
-        auto path = app_.dialogs.openFile(kOpenDialogTitle, modelOpenFilters(), {d.lastOpenFolder, ""});
+        auto path = app_.dialogs.openFile(openDialogTitle(*app_.texts), modelOpenFilters(*app_.texts),
+                                          {d.lastOpenFolder, ""});
         forgetReleasedKeys(app_.platform.input);
         if (path) requestOpen(app_, d, *path);
     }
@@ -119,8 +121,8 @@ void MainScene::onUpdate() {
     updateViewer(app_, d, a); // an opened bundle, the document's animations
 
     // 14. The window title names what is shown.
-    std::string title =
-        d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName) : statusTitle(d.models);
+    std::string title = d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName, *app_.texts)
+                                       : statusTitle(d.models, *app_.texts);
     if (title != shownTitle_) {
         setWindowTitle(p, title);
         shownTitle_ = std::move(title);

@@ -28,16 +28,16 @@ Rgba8 stripColour(OutcomeKind kind, double opacity) {
     return {mix(kNeutral.r, full.r), mix(kNeutral.g, full.g), mix(kNeutral.b, full.b), 235};
 }
 
-void ensureButtons(StatusStrip& strip) {
+void ensureButtons(StatusStrip& strip, const MessageCatalogue& texts) {
     if (!strip.buttons.empty()) return;
     for (const char* name : {"bt_listing", "bt_log", "bt_dismiss"}) {
         StripButton b;
         b.name = name;
         strip.buttons.push_back(b);
     }
-    strip.buttons[0].caption = kListingButton;
-    strip.buttons[1].caption = kLogButton;
-    strip.buttons[2].caption = "×";
+    strip.buttons[0].caption = tr(texts, kListingButton);
+    strip.buttons[1].caption = tr(texts, kLogButton);
+    strip.buttons[2].caption = tr(texts, kDismissCaption);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ void showLog(App& app, Data& data) {
     const float w = std::max(200.0f, std::min(room.w, kLogWidth)),
                 h = std::max(100.0f, std::min(room.h, kLogHeight));
     log.place = {room.x, std::max(room.y, room.y + room.h - h), w, h};
-    log.title = kLogTitle;
+    log.title = tr(*app.texts, kLogTitle);
     log.wrap = true;
     log.uid = 1;
     log.shown = true;
@@ -70,8 +70,7 @@ void showListing(App& app, Data& data, const std::string& fileName, std::vector<
     Listing& l = data.listing;
     l.fileName = fileName;
     l.lines = std::move(lines);
-    l.window.title =
-        std::string(kListingTitle) + ": " + fileName + "  (" + std::to_string(l.lines.size()) + ")";
+    l.window.title = trf(*app.texts, kListingTitleFormat, {fileName, std::to_string(l.lines.size())});
     l.window.uid = 2;
     l.window.wrap = false;
     l.window.followNewest = false;
@@ -86,7 +85,7 @@ void showListing(App& app, Data& data, const std::string& fileName, std::vector<
 
 void updateOutcomeStrip(App& app, Data& data) {
     Outcomes& o = data.outcomes;
-    ensureButtons(o.strip);
+    ensureButtons(o.strip, *app.texts);
     beginStripReports(o.strip);
     if (stripButtonPushed(o.strip, "bt_log")) {
         if (o.log.shown)
@@ -104,17 +103,16 @@ void updateOutcomeStrip(App& app, Data& data) {
 
 void drawOutcomeStrip(App& app, Data& data) {
     Outcomes& o = data.outcomes;
-    ensureButtons(o.strip);
+    ensureButtons(o.strip, *app.texts);
     const StripView view = stripView(o, nowMicros());
     o.strip.text = view.text;
     o.strip.background = view.text.empty() ? kNeutral : stripColour(view.kind, view.opacity);
     o.strip.textColour = {255, 255, 255, uint8_t(255 * std::clamp(view.opacity, 0.0, 1.0))};
     findStripButton(o.strip, "bt_listing")->shown = !data.listing.lines.empty();
     findStripButton(o.strip, "bt_dismiss")->shown = !view.text.empty() && view.kind != OutcomeKind::success;
-    std::string logCaption = kLogButton;
-    if (o.unseenFailures > 0)
-        logCaption += " (" + std::string(kFailureCount) + " " + std::to_string(o.unseenFailures) + ")";
-    findStripButton(o.strip, "bt_log")->caption = logCaption;
+    findStripButton(o.strip, "bt_log")->caption =
+        o.unseenFailures > 0 ? trf(*app.texts, kLogButtonWithFailures, {std::to_string(o.unseenFailures)})
+                             : tr(*app.texts, kLogButton);
     drawStatusStrip(app.platform, o.strip);
     drawLineWindow(app.platform, o.log, app.platform.textArea.lines);
     drawLineWindow(app.platform, data.listing.window, data.listing.lines);
@@ -122,7 +120,9 @@ void drawOutcomeStrip(App& app, Data& data) {
 
 void postMessage(App& app, Data& data, const std::string& text, const std::string& subject,
                  const std::string& detail) {
-    Outcome outcome{text, subject, detail, outcomeKind(text), nowMicros()};
+    // The kind comes from the fixed text; the strip and the log show it in the window's language.
+    const MessageCatalogue& texts = *app.texts;
+    Outcome outcome{tr(texts, text), subject, translateReason(texts, detail), outcomeKind(text), nowMicros()};
     const bool loud = outcome.kind != OutcomeKind::success;
     printLine(app.platform, addOutcome(data.outcomes, std::move(outcome)));
     // Warnings and failures are worth a look: the log opens with them.

@@ -4,6 +4,7 @@
 // the animations with their channels, key counts and duration. Node rows carry the node's index
 // as their id, so that selecting one highlights that node in the preview.
 #include "app/bundle_view.h"
+#include "app/message_catalogue.h"
 #include "platform/tree_window.h"
 
 #include <string>
@@ -15,6 +16,7 @@ namespace app {
 // very deep nesting cannot make the drawing recurse without bound.
 inline constexpr int kOutlineMaxDepth = 24;
 
-std::vector<platform::TreeItem> buildOutline(const BundleScene& scene);
+// Labels in the language of texts.
+std::vector<platform::TreeItem> buildOutline(const BundleScene& scene, const MessageCatalogue& texts);
 
 } // namespace app

@@ -1,28 +1,31 @@
 #include "app/panels.h"
 
+#include "app/ui_text.h"
 #include "platform/status_strip.h"
 
 namespace app {
 
 using namespace platform;
 
-void buildPanels(Platform& p, Data& data, const std::function<void(double)>& setAmbient) {
+void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
+                 const std::function<void(double)>& setAmbient) {
+    auto t = [&texts](const char* id) { return tr(texts, id); };
     const int W = clientWidth(p), H = clientHeight(p);
 
-    PanelHandle main = createPanel(p, "設定");
+    PanelHandle main = createPanel(p, t(kMainPanelTitle));
     addText(*main, "tx_fps", "-");
-    addText(*main, "", "fps");
-    addText(*main, "", "カウンタ");
+    addText(*main, "", t(kFpsCaption));
+    addText(*main, "", t(kCounterCaption));
     addText(*main, "tx_counter", "-", true);
-    addButton(*main, "bt_open1", "入力設定", true);
-    addButton(*main, "bt_open2", "プレビュー設定", true);
-    addButton(*main, "bt_open3", "出力設定", true);
+    addButton(*main, "bt_open1", t(kInputPanelTitle), true);
+    addButton(*main, "bt_open2", t(kPreviewPanelTitle), true);
+    addButton(*main, "bt_open3", t(kOutputPanelTitle), true);
     addHorizontalLine(*main);
-    addRadioButton(*main, "rb_deci", {"10倍する", "1倍する", "0.1倍する"}, 1, true);
-    addButton(*main, "bt_open", "開く");
-    addButton(*main, "bt_clear", "クリア", true);
+    addRadioButton(*main, "rb_deci", {t(kScaleTimes10), t(kScaleTimes1), t(kScaleTimesTenth)}, 1, true);
+    addButton(*main, "bt_open", t(kOpenCaption));
+    addButton(*main, "bt_clear", t(kClearCaption), true);
     addHorizontalLine(*main);
-    addButton(*main, "bt_make", "gpb出力", true);
+    addButton(*main, "bt_make", t(kSaveCaption), true);
     {
         Rect r = panelRect(p, *main);
         // Above the status strip.
@@ -32,26 +35,26 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     data.guis.push_back(main);
     setEnabled(*main, "bt_make", false);
 
-    PanelHandle input = createPanel(p, "入力設定");
-    addCheckBox(*input, "cb_dblface", {"両面素材は面追加にする"}, {}, true);
-    addCheckBox(*input, "cb_mirror", {"ミラーを適用"}, {0}, true);
+    PanelHandle input = createPanel(p, t(kInputPanelTitle));
+    addCheckBox(*input, "cb_dblface", {t(kDoubleSidedCaption)}, {}, true);
+    addCheckBox(*input, "cb_mirror", {t(kMirrorCaption)}, {0}, true);
     addHorizontalLine(*input);
-    addText(*input, "", "面分割", true);
-    addRadioButton(*input, "rb_cutting", {"単純(軽い)", "扇選択", "射影(重い)"}, 2, true);
+    addText(*input, "", t(kSplitCaption), true);
+    addRadioButton(*input, "rb_cutting", {t(kSplitSimple), t(kSplitBestFan), t(kSplitProjection)}, 2, true);
     movePanel(*input, 4, 4);
     showPanel(*input, false);
     data.guis.push_back(input);
 
-    PanelHandle preview = createPanel(p, "プレビュー設定");
-    addText(*preview, "", "周辺照明");
+    PanelHandle preview = createPanel(p, t(kPreviewPanelTitle));
+    addText(*preview, "", t(kAmbientCaption));
     addSlider(*preview, "sl_amb", 0.0, 100.0, 50.0);
     addText(*preview, "tx_amb", "0.50", true);
     if (setAmbient) setAmbient(0.5);
-    addCheckBox(*preview, "cb_axis", {"グリッド表示"}, {0});
-    addButton(*preview, "bt_bgc", "背景色", true);
-    addCheckBox(*preview, "cb_wire", {"ワイヤーフレーム表示"}, {});
-    addCheckBox(*preview, "cb_rot", {"回転"}, {}, true);
-    addCheckBox(*preview, "cb_engine", {"エンジンと同じ表示"}, {}, true);
+    addCheckBox(*preview, "cb_axis", {t(kGridCaption)}, {0});
+    addButton(*preview, "bt_bgc", t(kBackgroundCaption), true);
+    addCheckBox(*preview, "cb_wire", {t(kWireframeCaption)}, {});
+    addCheckBox(*preview, "cb_rot", {t(kTurntableCaption)}, {}, true);
+    addCheckBox(*preview, "cb_engine", {t(kEngineLookCaption)}, {}, true);
     {
         Rect r = panelRect(p, *preview);
         movePanel(*preview, float((W - int(r.w)) / 2), 4);
@@ -59,10 +62,10 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     showPanel(*preview, false);
     data.guis.push_back(preview);
 
-    PanelHandle output = createPanel(p, "出力設定");
-    addCheckBox(*output, "cb_material", {".materialを出力"}, {}, true);
-    addCheckBox(*output, "cb_anim", {"(アニメーション設定を反映)"}, {}, true);
-    addCheckBox(*output, "cb_texpng", {"テクスチャをPNGで出力"}, {0}, true);
+    PanelHandle output = createPanel(p, t(kOutputPanelTitle));
+    addCheckBox(*output, "cb_material", {t(kMaterialCaption)}, {}, true);
+    addCheckBox(*output, "cb_anim", {t(kAnimationsCaption)}, {}, true);
+    addCheckBox(*output, "cb_texpng", {t(kPngTexturesCaption)}, {0}, true);
     setChecked(*output, "cb_material", 0, true);
     setChecked(*output, "cb_anim", 0, false);
     setEnabled(*output, "cb_anim", false);

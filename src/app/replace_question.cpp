@@ -46,21 +46,21 @@ ReplacedFiles filesTheSaveReplaces(const SaveInput& input) {
     return files;
 }
 
-platform::ReplaceQuestion replaceQuestionFor(const ReplacedFiles& files) {
+platform::ReplaceQuestion replaceQuestionFor(const ReplacedFiles& files, const MessageCatalogue& texts) {
     platform::ReplaceQuestion q;
-    q.title = kReplaceTitle;
-    q.text = kReplaceText;
+    q.title = tr(texts, kReplaceTitle);
+    q.text = tr(texts, kReplaceText);
     q.files = files.paths;
-    q.replaceAllCaption = kReplaceAll;
-    if (!files.material.empty()) q.keepMaterialCaption = kReplaceKeepMaterial;
-    q.cancelCaption = kReplaceCancel;
+    q.replaceAllCaption = tr(texts, kReplaceAll);
+    if (!files.material.empty()) q.keepMaterialCaption = tr(texts, kReplaceKeepMaterial);
+    q.cancelCaption = tr(texts, kReplaceCancel);
     return q;
 }
 
-bool confirmReplacing(const platform::Dialogs& dialogs, SaveInput& input) {
+bool confirmReplacing(const platform::Dialogs& dialogs, const MessageCatalogue& texts, SaveInput& input) {
     const ReplacedFiles files = filesTheSaveReplaces(input);
     if (files.paths.empty() || !dialogs.confirmReplace) return true;
-    switch (dialogs.confirmReplace(replaceQuestionFor(files))) {
+    switch (dialogs.confirmReplace(replaceQuestionFor(files, texts))) {
     case platform::ReplaceChoice::replaceAll:
         return true;
     case platform::ReplaceChoice::keepMaterial:

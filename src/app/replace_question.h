@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/file_jobs.h"
+#include "app/message_catalogue.h"
 #include "platform/dialogs.h"
 
 namespace app {
@@ -24,11 +25,11 @@ std::string refusedOutputs(const SaveInput& input);
 ReplacedFiles filesTheSaveReplaces(const SaveInput& input);
 
 // The question about them, in the window's words.
-platform::ReplaceQuestion replaceQuestionFor(const ReplacedFiles& files);
+platform::ReplaceQuestion replaceQuestionFor(const ReplacedFiles& files, const MessageCatalogue& texts);
 
 // Asks when the save replaces anything and applies the answer to input: false when the user
 // cancelled; keeping the .material saves the bundle alone (no .material, no texture copies) and
 // sets input.keptMaterial. An empty dialog slot replaces, as the command line does.
-bool confirmReplacing(const platform::Dialogs& dialogs, SaveInput& input);
+bool confirmReplacing(const platform::Dialogs& dialogs, const MessageCatalogue& texts, SaveInput& input);
 
 } // namespace app

@@ -19,12 +19,12 @@ void Startup::onEnter() {
     Platform& p = app_.platform;
     registerAppFonts(p);
 
-    setWindowTitle(p, kWindowTitle);
+    setWindowTitle(p, tr(*app_.texts, kWindowTitle));
     setWindowResizable(p, true);
     setClientSize(p, 800, 600);
     acceptDroppedFiles(p, true);
 
-    buildPanels(p, *data, [this](double v) {
+    buildPanels(p, *data, *app_.texts, [this](double v) {
         float a = float(v);
         app_.renderer.setAmbientLight({a, a, a, 1.0f});
     });
@@ -37,7 +37,7 @@ void Startup::onUpdate() {
 }
 
 void Startup::onDraw() {
-    drawTextCentred(app_.platform, "Medium", kWaitingText, 100, {255, 255, 255, 255});
+    drawTextCentred(app_.platform, "Medium", tr(*app_.texts, kWaitingText), 100, {255, 255, 255, 255});
 }
 
 } // namespace app

@@ -7,8 +7,8 @@
 
 namespace app {
 
-std::string statusTitle(std::span<const convert::ConvertedModel> models) {
-    std::string title = kWindowTitle;
+std::string statusTitle(std::span<const convert::ConvertedModel> models, const MessageCatalogue& texts) {
+    std::string title = tr(texts, kWindowTitle);
     if (models.empty()) return title;
     const convert::ConvertedModel& m = models.front();
     size_t vertices = 0, triangles = 0;
@@ -18,13 +18,13 @@ std::string statusTitle(std::span<const convert::ConvertedModel> models) {
         triangles += mesh->indices.size() / 3;
     }
     const std::string name = m.sourcePath.substr(m.sourcePath.find_last_of('/') + 1);
-    title += " - " + name + ": " + std::to_string(m.parts.size()) + " objects, " + std::to_string(vertices) +
-             " vertices, " + std::to_string(triangles) + " triangles, " + std::to_string(m.materials.size()) +
-             " materials";
-    return title;
+    return trf(texts, kModelTitleFormat,
+               {title, name, std::to_string(m.parts.size()), std::to_string(vertices),
+                std::to_string(triangles), std::to_string(m.materials.size())});
 }
 
-std::string statusTitle(const gpb::GpbBundle& bundle, const std::string& fileName) {
+std::string statusTitle(const gpb::GpbBundle& bundle, const std::string& fileName,
+                        const MessageCatalogue& texts) {
     size_t vertices = 0, triangles = 0;
     for (const gpb::GpbMesh& mesh : bundle.meshes) {
         vertices += gpb::meshVertexCount(mesh);
@@ -38,9 +38,9 @@ std::string statusTitle(const gpb::GpbBundle& bundle, const std::string& fileNam
     std::set<std::string> materials;
     for (const gpb::GpbNode& node : bundle.nodes)
         materials.insert(node.materialIds.begin(), node.materialIds.end());
-    return std::string(kWindowTitle) + " - " + fileName + ": " + std::to_string(bundle.nodes.size()) +
-           " nodes, " + std::to_string(vertices) + " vertices, " + std::to_string(triangles) +
-           " triangles, " + std::to_string(materials.size()) + " materials";
+    return trf(texts, kBundleTitleFormat,
+               {tr(texts, kWindowTitle), fileName, std::to_string(bundle.nodes.size()),
+                std::to_string(vertices), std::to_string(triangles), std::to_string(materials.size())});
 }
 
 } // namespace app

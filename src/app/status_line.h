@@ -1,6 +1,7 @@
 #pragma once
 // The window title as a status line: the program's name first, then the shown file with its
 // objects, vertices, triangles and materials.
+#include "app/message_catalogue.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
 
@@ -9,12 +10,13 @@
 
 namespace app {
 
-// "試験運用版 Varnholt β3" alone without a model, else
-// "試験運用版 Varnholt β3 - robot.mqo: 12 objects, 840 vertices, 420 triangles, 5 materials".
-std::string statusTitle(std::span<const convert::ConvertedModel> models);
+// In the language of texts: "試験運用版 Varnholt β3" alone without a model, else
+// "試験運用版 Varnholt β3 - robot.mqo: オブジェクト 12、頂点 840、三角形 420、材質 5".
+std::string statusTitle(std::span<const convert::ConvertedModel> models, const MessageCatalogue& texts);
 
-// For an opened bundle: "試験運用版 Varnholt β3 - robot.gpb: 13 nodes, 840 vertices, 420 triangles,
-// 5 materials" (the triangles its mesh parts draw, the materials its nodes name).
-std::string statusTitle(const gpb::GpbBundle& bundle, const std::string& fileName);
+// For an opened bundle: "試験運用版 Varnholt β3 - robot.gpb: ノード 13、頂点 840、三角形 420、材質 5"
+// (the triangles its mesh parts draw, the materials its nodes name).
+std::string statusTitle(const gpb::GpbBundle& bundle, const std::string& fileName,
+                        const MessageCatalogue& texts);
 
 } // namespace app

@@ -105,12 +105,13 @@ void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 }
 
 std::optional<std::string> runFileChooser(const std::string& title, const std::vector<FileFilter>& filters,
-                                          GtkFileChooserAction action, const FileSuggestion& suggestion) {
+                                          GtkFileChooserAction action, const FileSuggestion& suggestion,
+                                          const DialogTexts& texts) {
     if (!initGtk()) return std::nullopt;
     const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        title.c_str(), nullptr, action, texts.cancel.c_str(), GTK_RESPONSE_CANCEL,
+        save ? texts.save.c_str() : texts.open.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     prepareWindow(dialog, save ? "varnholt-save" : "varnholt-open");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -138,18 +139,18 @@ uint8_t toByte(double channel) {
 } // namespace
 
 std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters,
-                                       const FileSuggestion& suggestion) {
-    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_OPEN, suggestion);
+                                       const FileSuggestion& suggestion, const DialogTexts& texts) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_OPEN, suggestion, texts);
 }
 
 std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
-                                       const FileSuggestion& suggestion) {
-    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_SAVE, suggestion);
+                                       const FileSuggestion& suggestion, const DialogTexts& texts) {
+    return runFileChooser(title, filters, GTK_FILE_CHOOSER_ACTION_SAVE, suggestion, texts);
 }
 
-std::optional<Color8> gtkChooseColor(const Color8& initial) {
+std::optional<Color8> gtkChooseColor(const Color8& initial, const DialogTexts& texts) {
     if (!initGtk()) return std::nullopt;
-    GtkWidget* dialog = gtk_color_chooser_dialog_new("背景色", nullptr);
+    GtkWidget* dialog = gtk_color_chooser_dialog_new(texts.colorTitle.c_str(), nullptr);
     prepareWindow(dialog, "varnholt-color");
     GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
@@ -232,13 +233,17 @@ ReplaceChoice gtkConfirmReplace(const ReplaceQuestion& question, const ReplaceQu
     return ReplaceChoice::cancel;
 }
 
-Dialogs gtkDialogs() {
+Dialogs gtkDialogs(const DialogTexts& texts) {
     Dialogs d;
-    d.openFile = [](const std::string& title, const std::vector<FileFilter>& filters,
-                    const FileSuggestion& suggestion) { return gtkOpenFile(title, filters, suggestion); };
-    d.saveFile = [](const std::string& title, const std::vector<FileFilter>& filters,
-                    const FileSuggestion& suggestion) { return gtkSaveFile(title, filters, suggestion); };
-    d.chooseColor = gtkChooseColor;
+    d.openFile = [texts](const std::string& title, const std::vector<FileFilter>& filters,
+                         const FileSuggestion& suggestion) {
+        return gtkOpenFile(title, filters, suggestion, texts);
+    };
+    d.saveFile = [texts](const std::string& title, const std::vector<FileFilter>& filters,
+                         const FileSuggestion& suggestion) {
+        return gtkSaveFile(title, filters, suggestion, texts);
+    };
+    d.chooseColor = [texts](const Color8& initial) { return gtkChooseColor(initial, texts); };
     d.confirmReplace = [](const ReplaceQuestion& question) { return gtkConfirmReplace(question); };
     return d;
 }

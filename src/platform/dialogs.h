@@ -76,26 +76,21 @@ struct Dialogs {
     std::function<ReplaceChoice(const ReplaceQuestion&)> confirmReplace;
 };
 
-// The main scene's dialogs: open "開く" with every kind the window opens first (the default), then
-// one filter per kind and every file; save "名前をつけて保存" with "gpbファイル(*.gpb)".
-inline constexpr const char* kOpenDialogTitle = "開く";
-inline constexpr const char* kSaveDialogTitle = "名前をつけて保存";
-inline std::vector<FileFilter> modelOpenFilters() {
-    return {{"開けるファイル(*.mqo, *.mqoz, *.gpb)", {"*.mqo", "*.mqoz", "*.gpb"}},
-            {"Metasequoiaファイル(*.mqo)", {"*.mqo"}},
-            {"圧縮Metasequoiaファイル(*.mqoz)", {"*.mqoz"}},
-            {"gpbファイル(*.gpb)", {"*.gpb"}},
-            {"すべてのファイル", {"*"}}};
-}
-inline std::vector<FileFilter> bundleSaveFilters() {
-    return {{"gpbファイル(*.gpb)", {"*.gpb"}}};
-}
+// The texts of the GTK dialogs that their callers do not give each time, in the window's language
+// (the application's catalogue): the colour chooser's title and the file choosers' buttons ("_"
+// marks the access key). GTK's own words would follow the system locale instead.
+struct DialogTexts {
+    std::string colorTitle = "Background colour";
+    std::string cancel = "_Cancel";
+    std::string open = "_Open";
+    std::string save = "_Save";
+};
 
 // Initialises GTK once (safe to call again): user locale for text, "C" for numbers so no
 // formatting or parsing in the program meets a decimal comma. Returns false without a display.
 bool initGtk();
 
-// GTK 3 implementations: native file choosers and the colour chooser (titled "背景色"), each run
+// GTK 3 implementations: native file choosers and the colour chooser, each run
 // modally with gtk_dialog_run. Patterns also match their upper-case form (*.MQO); "*.*" matches
 // every file. Without a window manager
 // the dialog is sized to fit and centred on the screen when it maps. The save dialog does not ask
@@ -105,10 +100,10 @@ bool initGtk();
 // chooser ctrl+l, type the path, Return; in the colour chooser alt+s selects, Escape cancels.
 // Window roles "varnholt-open", "varnholt-save", "varnholt-color" tell them apart.
 std::optional<std::string> gtkOpenFile(const std::string& title, const std::vector<FileFilter>& filters,
-                                       const FileSuggestion& suggestion = {});
+                                       const FileSuggestion& suggestion = {}, const DialogTexts& texts = {});
 std::optional<std::string> gtkSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
-                                       const FileSuggestion& suggestion = {});
-std::optional<Color8> gtkChooseColor(const Color8& initial);
+                                       const FileSuggestion& suggestion = {}, const DialogTexts& texts = {});
+std::optional<Color8> gtkChooseColor(const Color8& initial, const DialogTexts& texts = {});
 
 // The replace question as a GTK message dialog (window role "varnholt-replace"); cancel when no
 // dialog can be shown. With a driver (tests under an X server), once the dialog is drawn it is
@@ -120,7 +115,7 @@ struct ReplaceQuestionDriver {
 ReplaceChoice gtkConfirmReplace(const ReplaceQuestion& question,
                                 const ReplaceQuestionDriver* driver = nullptr);
 
-// A Dialogs record whose slots call the GTK functions above.
-Dialogs gtkDialogs();
+// A Dialogs record whose slots call the GTK functions above with texts.
+Dialogs gtkDialogs(const DialogTexts& texts = {});
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "app/animation_player.h"
 #include "app/outline_panel.h"
+#include "app/ui_text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ TEST(AnimationPlayer, PanelChoicesReachTheState) {
 
     platform::queueSlider(panel, "sl_time", 750);
     platform::beginReports(panel);
-    app::updatePlayerPanel(panel, s, durations, 16);
+    app::updatePlayerPanel(panel, app::MessageCatalogue{}, s, durations, 16);
     EXPECT_EQ(s.timeMs, 750); // the slider wins over the clock
     EXPECT_EQ(platform::findWidget(panel, "tx_time")->caption, "0.75 / 2.00 s");
 
     platform::queueSelect(panel, "rb_animation", 1);
     platform::queuePush(panel, "bt_play");
     platform::beginReports(panel);
-    app::updatePlayerPanel(panel, s, durations, 16);
+    app::updatePlayerPanel(panel, app::MessageCatalogue{}, s, durations, 16);
     EXPECT_EQ(s.animation, 1);
     EXPECT_EQ(s.timeMs, 0); // a new animation starts at its beginning
     EXPECT_FALSE(s.playing);
@@ -68,7 +69,7 @@ TEST(Outline, DeepNestingIsListedWithBoundedDepth) {
         scene.load.parents.push_back(i - 1);
         scene.load.meshOfNode.push_back(-1);
     }
-    std::vector<platform::TreeItem> rows = app::buildOutline(scene);
+    std::vector<platform::TreeItem> rows = app::buildOutline(scene, app::MessageCatalogue{});
     ASSERT_EQ(rows.size(), 3u);
     int listed = 0, deepest = 0;
     std::vector<std::pair<const platform::TreeItem*, int>> stack = {{&rows[0], 0}};

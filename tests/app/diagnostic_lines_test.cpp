@@ -41,7 +41,8 @@ TEST(DiagnosticLines, EveryKindHasItsWindowWording) {
         entry.subject = "tex/a.png";
         entry.object = "obj";
         diagnostics.add(entry);
-        const std::vector<std::string> lines = app::diagnosticLinesJa("m.mqo", diagnostics);
+        const std::vector<std::string> lines =
+            app::diagnosticLines("m.mqo", diagnostics, app::MessageCatalogue{});
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].find("English fallback"), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].rfind("m.mqo: ", 0), 0u) << lines[0];

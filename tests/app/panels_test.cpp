@@ -23,7 +23,7 @@ class Panels : public ::testing::Test {
         ASSERT_TRUE(platform::initPlatform(p, "t", 800, 600)) << p.lastError;
         for (const char* t : app::kAllUiTexts) platform::noteCharacters(p.fonts, t);
         ASSERT_TRUE(platform::update(p)); // builds the atlas and opens a frame, as Startup runs in one
-        app::buildPanels(p, data, [this](double v) { ambient = v; });
+        app::buildPanels(p, data, app::MessageCatalogue{}, [this](double v) { ambient = v; });
     }
     void TearDown() override {
         data.guis.clear();

@@ -38,9 +38,11 @@ class AppTest : public ::testing::Test {
         app = std::make_unique<app::App>();
         char arg0[] = "varnholt";
         char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
-        // template.material and readme.txt lie beside the real executable.
+        // template.material, readme.txt and the catalogues lie beside the real executable.
         app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+        // Japanese, whatever the developer's locale, unless a test asks the environment ("").
+        app->language = language;
+        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
     }
     void TearDown() override {
         if (app) app::shutdownApp(*app);
@@ -158,6 +160,7 @@ class AppTest : public ::testing::Test {
 
     std::unique_ptr<app::App> app;
     std::string configHome;
+    std::string language = "ja";
 };
 
 // ImGui's title bar blue, the colour every panel title has.

@@ -22,7 +22,7 @@ TEST(GtkReplaceQuestion, EachButtonGivesItsAnswer) {
     files.paths = {"/home/user/game/res/robot.gpb", "/home/user/game/res/robot.material",
                    "/home/user/game/res/robot.png"};
     files.material = files.paths[1];
-    const platform::ReplaceQuestion question = app::replaceQuestionFor(files);
+    const platform::ReplaceQuestion question = app::replaceQuestionFor(files, app::MessageCatalogue{});
     fs::create_directories(fs::path(VARNHOLT_BINARY_DIR) / "screenshots");
     const struct {
         platform::ReplaceChoice press;

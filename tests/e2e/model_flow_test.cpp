@@ -191,7 +191,7 @@ TEST_F(ModelFlow, TheTitleNamesTheModelAndItsCounts) {
     frames(3);
     const std::string t = title();
     EXPECT_EQ(t.rfind(app::kWindowTitle, 0), 0u) << t;
-    for (const char* part : {"robot.mqo", " objects, ", " vertices, ", " triangles, ", " materials"})
+    for (const char* part : {"robot.mqo", ": オブジェクト ", "、頂点 ", "、三角形 ", "、材質 "})
         EXPECT_NE(t.find(part), std::string::npos) << t;
     key(SDLK_DELETE);
     frames(1);

@@ -163,7 +163,7 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     EXPECT_EQ(std::count_if(printed().begin(), printed().end(),
                             [](const std::string& l) {
                                 return l.find("Not found template") != std::string::npos &&
-                                       l.find("No such file or directory") != std::string::npos &&
+                                       l.find("ファイルまたはフォルダがありません") != std::string::npos &&
                                        l.find(app::kMsgFailed) == std::string::npos;
                             }),
               1);
@@ -221,9 +221,13 @@ TEST_F(Operations, FailedOpensSayWhyAndKeepTheShownModel) {
     EXPECT_TRUE(makeEnabled());
     // The reason in the strip and in the log, after the file's name.
     EXPECT_NE(data().outcomes.strip.text.find("nothing-here.mqo"), std::string::npos);
-    EXPECT_NE(data().outcomes.history.back().detail.find("No such file"), std::string::npos)
+    // The system's reason in the window's language.
+    EXPECT_NE(data().outcomes.history.back().detail.find("ファイルまたはフォルダがありません"),
+              std::string::npos)
         << data().outcomes.history.back().detail;
-    EXPECT_NE(printed().back().find("nothing-here.mqo: No such file"), std::string::npos) << printed().back();
+    EXPECT_NE(printed().back().find("nothing-here.mqo: ファイルまたはフォルダがありません"),
+              std::string::npos)
+        << printed().back();
 
     std::ofstream(tmp / "notes.txt") << "hello\n";
     dropAndSettle({(tmp / "notes.txt").string()});
@@ -380,8 +384,10 @@ class CommandLine : public e2e::AppTest {
         app = std::make_unique<app::App>();
         std::string a0 = "varnholt", a1 = "/nonexistent/first.mqo", a2 = kSample;
         char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-        ASSERT_TRUE(app::initApp(*app, 3, argv)) << app->platform.lastError;
+        // template.material, readme.txt and the catalogues lie beside the real executable.
         app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+        app->language = language;
+        ASSERT_TRUE(app::initApp(*app, 3, argv)) << app->platform.lastError;
     }
 };
 

@@ -19,8 +19,10 @@ class SettingsRestart : public e2e::AppTest {
         app = std::make_unique<app::App>();
         char arg0[] = "varnholt";
         char* argv[] = {arg0, nullptr};
-        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
+        // template.material, readme.txt and the catalogues lie beside the real executable.
         app->executableDir = std::string(VARNHOLT_BINARY_DIR) + "/bin/";
+        app->language = language;
+        ASSERT_TRUE(app::initApp(*app, 1, argv)) << app->platform.lastError;
         runUntilMainActive();
         frames(1);
     }

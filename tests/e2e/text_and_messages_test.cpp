@@ -135,7 +135,7 @@ TEST_F(TextAndMessages, AListingHasItsOwnWindowThatHidesShowsAndScrolls) {
     // The window title names the bundle with its counts, like a model's.
     const std::string title = SDL_GetWindowTitle(app->platform.window);
     EXPECT_NE(title.find("kv-2.gpb: "), std::string::npos) << title;
-    EXPECT_NE(title.find(" nodes, "), std::string::npos) << title;
+    EXPECT_NE(title.find(": ノード "), std::string::npos) << title;
     shot("listing_window_first_lines");
 
     // The wheel over it scrolls the listing, not the camera.

@@ -87,6 +87,8 @@ TEST_F(Installed, HasTheUsualLayout) {
         "share/thumbnailers/varnholt.thumbnailer",
 #ifdef VARNHOLT_WITH_WINDOW
         "bin/varnholt",
+        "share/varnholt/locale/ja/LC_MESSAGES/varnholt.mo",
+        "share/varnholt/locale/en/LC_MESSAGES/varnholt.mo",
 #endif
     };
     for (const char* f : files) EXPECT_TRUE(fs::is_regular_file(prefix_ / f)) << f;

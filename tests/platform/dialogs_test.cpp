@@ -15,8 +15,8 @@ TEST(GtkDialogs, WithoutADisplayEveryDialogAnswersCancelled) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     const platform::Dialogs dialogs = platform::gtkDialogs();
-    EXPECT_FALSE(dialogs.openFile(platform::kOpenDialogTitle, platform::modelOpenFilters()));
-    EXPECT_FALSE(dialogs.saveFile(platform::kSaveDialogTitle, platform::bundleSaveFilters()));
+    EXPECT_FALSE(dialogs.openFile("Open", {{"Models", {"*.mqo"}}}));
+    EXPECT_FALSE(dialogs.saveFile("Save as", {{"gpb files", {"*.gpb"}}}));
     EXPECT_FALSE(dialogs.chooseColor({10, 20, 30, 255}));
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
