@@ -40,7 +40,12 @@ bool initApp(App& app, int argc, char** argv) {
     if (!catalogueProblem.empty())
         std::fprintf(stderr, "varnholt: texts shown untranslated: %s\n", catalogueProblem.c_str());
     if (argc > 1) app.startupFiles = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).files;
-    if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
+    app.settingsPath = settingsPath();
+    app.settings = loadSettingsFile(app.settingsPath);
+    const WindowPoint size = app.settings.windowSize.value_or(kDefaultWindowSize);
+    if (!initPlatform(app.platform, "Varnholt", size.x, size.y)) return false;
+    if (app.settings.windowPosition)
+        placeWindow(app.platform, app.settings.windowPosition->x, app.settings.windowPosition->y);
     // The atlas holds every text of both catalogues, so a text never waits for its glyphs.
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
     for (const std::string& text : catalogueTexts(app.executableDir))
@@ -56,9 +61,6 @@ bool initApp(App& app, int argc, char** argv) {
     app.renderer.setUploadBudget(size_t(24) << 20);
     app.dialogs = gtkDialogs(gtkDialogTexts(*app.texts));
     app.loadTexture = loadTextureImage;
-
-    app.settingsPath = settingsPath();
-    app.settings = loadSettingsFile(app.settingsPath);
 
     auto data = std::make_shared<Data>();
     Platform* p = &app.platform;
