@@ -159,7 +159,7 @@ TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
     ASSERT_EQ(rows[0].children.size(), 1u); // __MESH__
     EXPECT_EQ(rows[0].children[0].label, "__MESH__");
     EXPECT_GE(rows[0].children[0].children.size(), 8u);
-    EXPECT_NE(rows[2].children.at(0).label.find("walk: 2 channels, 2.00 s"), std::string::npos);
+    EXPECT_NE(rows[2].children.at(0).label.find("walk: チャンネル 2、2.00秒"), std::string::npos);
     viewer().player.playing = false;
     frames(2);
     platform::Image plain = shot("bundle_robot");
