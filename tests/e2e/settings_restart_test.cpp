@@ -1,8 +1,8 @@
 // Settings survive a restart; a damaged settings file starts with the defaults.
 #include "e2e_support.h"
 
+#include "app/background_color.h"
 #include "app/panel_settings.h"
-#include "app/preview_drawing.h"
 
 #include <fstream>
 #include <functional>
