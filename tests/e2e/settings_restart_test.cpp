@@ -65,7 +65,7 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     const platform::Color8 bg = app::backgroundColor8(app->renderer);
     EXPECT_EQ(bg.g, 90);
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_wire"));
-    EXPECT_EQ(app->renderer.meshRasterizer(), platform::Rasterizer::wireframeCullNone);
+    EXPECT_EQ(app->renderer.meshRasterizer(), view::Rasterizer::wireframeCullNone);
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_rot"));
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_engine"));
     EXPECT_FALSE(platform::itemChecked(panel(3), "cb_texpng"));
