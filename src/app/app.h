@@ -8,10 +8,10 @@
 #include "convert/converted_model.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
-#include "platform/renderer3d.h"
 #include "platform/scene_manager.h"
 #include "platform/shell.h"
 #include "platform/still_picture.h"
+#include "view/renderer3d.h"
 
 #include <memory>
 #include <string>
@@ -28,7 +28,7 @@ struct App {
     std::string language;
     std::shared_ptr<const MessageCatalogue> texts = std::make_shared<MessageCatalogue>();
     std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
-    platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
+    view::Renderer3D renderer;             // 3D state: camera, lights, background, rasterizer
     platform::StillPicture still;          // the still 3D picture, kept while nothing moves
     platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
     platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file
