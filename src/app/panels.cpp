@@ -38,6 +38,7 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     PanelHandle input = createPanel(p, t(kInputPanelTitle));
     addCheckBox(*input, "cb_dblface", {t(kDoubleSidedCaption)}, {}, true);
     addCheckBox(*input, "cb_mirror", {t(kMirrorCaption)}, {0}, true);
+    addCheckBox(*input, "cb_defmat", {t(kDefaultMaterialCaption)}, {0}, true);
     addHorizontalLine(*input);
     addText(*input, "", t(kSplitCaption), true);
     addRadioButton(*input, "rb_cutting", {t(kSplitSimple), t(kSplitBestFan), t(kSplitProjection)}, 2, true);

@@ -58,6 +58,7 @@ inline constexpr const char* kClearCaption = "クリア";
 inline constexpr const char* kSaveCaption = "gpb出力";
 inline constexpr const char* kDoubleSidedCaption = "両面素材は面追加にする";
 inline constexpr const char* kMirrorCaption = "ミラーを適用";
+inline constexpr const char* kDefaultMaterialCaption = "材質のない面を白で表示・出力";
 inline constexpr const char* kSplitCaption = "面分割";
 inline constexpr const char* kSplitSimple = "単純(軽い)";
 inline constexpr const char* kSplitBestFan = "扇選択";
@@ -168,6 +169,7 @@ inline constexpr const char* kAllUiTexts[] = {
     kSaveCaption,
     kDoubleSidedCaption,
     kMirrorCaption,
+    kDefaultMaterialCaption,
     kSplitCaption,
     kSplitSimple,
     kSplitBestFan,
