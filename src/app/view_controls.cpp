@@ -51,7 +51,7 @@ void frameModel(App& app, Data& data) {
 }
 
 void modelChanged(App& app, Data& data, bool frameIfUnseen) {
-    data.modelBox = modelBounds(data.models);
+    data.modelBox = modelBounds(shownModels(data));
     if (frameIfUnseen && needsFraming(data.camera, data.modelBox, windowAspect(app))) frameModel(app, data);
 }
 
