@@ -110,9 +110,8 @@ void startOpen(App& app, Data& data, const std::string& path) {
             return;
         }
         BundleOpenInput input = bundleOpenInputFor(app, path);
-        begin(app, data, BackgroundWork::Kind::bundle, path, startThread([input](JobSlot& slot) {
-                  slot.bundle = runBundleOpenJob(input, slot.progress);
-              }));
+        begin(app, data, BackgroundWork::Kind::bundle, path,
+              startThread([input](JobSlot& slot) { slot.bundle = runBundleOpenJob(input, slot.progress); }));
         return;
     }
     if (small) {

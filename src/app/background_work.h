@@ -65,8 +65,8 @@ void requestReconversion(App& app, Data& data);
 // Asks for the bundle path and saves in the background (at once when the model is small).
 // Ignored while a job runs.
 void requestSave(App& app, Data& data);
-// Stops the running open or reconversion; the model shown before it stays. A save stops before it writes if it
-// has not started writing yet.
+// Stops the running open or reconversion; the model shown before it stays. A save stops before it writes if
+// it has not started writing yet.
 void cancelWork(App& app, Data& data);
 
 // Once per frame before anything reads the model: applies a finished job, follows the upload,

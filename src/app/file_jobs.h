@@ -75,8 +75,8 @@ BundleOpenResult runBundleOpenJob(const BundleOpenInput& input, JobProgress& pro
 
 struct SaveInput {
     std::shared_ptr<const convert::ConvertedModel> model; // shared with the window, never changed
-    pipeline::ModelSettings modelSettings;          // what the model was converted with
-    pipeline::OutputSettings output;                // animations, .material, PNG textures, template
+    pipeline::ModelSettings modelSettings;                // what the model was converted with
+    pipeline::OutputSettings output;                      // animations, .material, PNG textures, template
     std::string bundlePath;
     std::string keptMaterial; // the existing .material the user chose to keep (output.material is off)
 };
