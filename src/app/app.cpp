@@ -31,7 +31,12 @@ static std::string findExecutableDir(const char* argv0) {
 bool initApp(App& app, int argc, char** argv) {
     app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
     if (argc > 1) app.startupFiles = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).files;
-    if (!initPlatform(app.platform, "Varnholt", 800, 600)) return false;
+    app.settingsPath = settingsPath();
+    app.settings = loadSettingsFile(app.settingsPath);
+    const WindowPoint size = app.settings.windowSize.value_or(kDefaultWindowSize);
+    if (!initPlatform(app.platform, "Varnholt", size.x, size.y)) return false;
+    if (app.settings.windowPosition)
+        placeWindow(app.platform, app.settings.windowPosition->x, app.settings.windowPosition->y);
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
     // Bake the atlas once before the first frame (Startup registers the same fonts again), so
     // the fade-in is not held up by a rebuild.
@@ -44,9 +49,6 @@ bool initApp(App& app, int argc, char** argv) {
     app.renderer.setUploadBudget(size_t(24) << 20);
     app.dialogs = gtkDialogs();
     app.loadTexture = loadTextureImage;
-
-    app.settingsPath = settingsPath();
-    app.settings = loadSettingsFile(app.settingsPath);
 
     auto data = std::make_shared<Data>();
     Platform* p = &app.platform;

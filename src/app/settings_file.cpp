@@ -22,6 +22,8 @@ namespace {
 
 const char* const kPanelKeys[4] = {"show_main_panel", "show_input_panel", "show_preview_panel",
                                    "show_output_panel"};
+const char* const kPlaceKeys[4] = {"main_panel_position", "input_panel_position", "preview_panel_position",
+                                   "output_panel_position"};
 const char* const kSplitNames[3] = {"simple", "fan", "projection"};
 const char* const kScaleNames[3] = {"10", "1", "0.1"};
 
@@ -70,6 +72,35 @@ bool readPercent(std::string_view v, int& out) {
     out = n;
     return true;
 }
+
+bool readInt(std::string_view& v, int low, int high, int& out) {
+    v = trim(v);
+    bool negative = !v.empty() && v.front() == '-';
+    if (negative) v.remove_prefix(1);
+    if (v.empty() || v.front() < '0' || v.front() > '9') return false;
+    long n = 0;
+    while (!v.empty() && v.front() >= '0' && v.front() <= '9') {
+        n = n * 10 + (v.front() - '0');
+        if (n > 1000000) return false;
+        v.remove_prefix(1);
+    }
+    if (negative) n = -n;
+    if (n < low || n > high) return false;
+    out = int(n);
+    return true;
+}
+
+// "x y", each within [low, high].
+bool readPoint(std::string_view v, int low, int high, std::optional<WindowPoint>& out) {
+    WindowPoint p;
+    if (!readInt(v, low, high, p.x) || v.empty() || (v.front() != ' ' && v.front() != '\t')) return false;
+    if (!readInt(v, low, high, p.y) || !v.empty()) return false;
+    out = p;
+    return true;
+}
+
+// Window sizes and places; far beyond any desktop is not one.
+constexpr int kMinWindowSide = 200, kMaxCoordinate = 32000;
 
 // A folder is kept only when it is an absolute path without control characters.
 bool readFolder(std::string_view v, std::string& out) {
@@ -122,6 +153,20 @@ AppSettings parseSettings(std::string_view text) {
             readBool(value, o.writeMaterial);
         else if (key == "animations")
             readBool(value, o.animations);
+        else if (key == "animations_enabled")
+            readBool(value, o.animationsEnabled);
+        else if (key == "textures_png")
+            readBool(value, o.texturesPng);
+        else if (key == "wireframe")
+            readBool(value, o.wireframe);
+        else if (key == "turntable")
+            readBool(value, o.turntable);
+        else if (key == "engine_view")
+            readBool(value, o.engineView);
+        else if (key == "window_size")
+            readPoint(value, kMinWindowSide, kMaxCoordinate, o.windowSize);
+        else if (key == "window_position")
+            readPoint(value, -kMaxCoordinate, kMaxCoordinate, o.windowPosition);
         else if (key == "background")
             readColour(value, o.background);
         else if (key == "ambient")
@@ -133,8 +178,11 @@ AppSettings parseSettings(std::string_view text) {
         else if (key == "last_save_folder")
             readFolder(value, o.lastSaveFolder);
         else
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
                 if (key == kPanelKeys[i]) readBool(value, o.panelsShown[size_t(i)]);
+                if (key == kPlaceKeys[i])
+                    readPoint(value, -kMaxCoordinate, kMaxCoordinate, o.panelPlaces[size_t(i)]);
+            }
     }
     return s;
 }
@@ -152,10 +200,22 @@ std::string formatSettings(const AppSettings& s) {
         << "mirror = " << yesNo(s.input.mirror) << "\n"
         << "write_material = " << yesNo(s.writeMaterial) << "\n"
         << "animations = " << yesNo(s.animations) << "\n"
+        << "animations_enabled = " << yesNo(s.animationsEnabled) << "\n"
+        << "textures_png = " << yesNo(s.texturesPng) << "\n"
         << (s.background ? std::string("background = ") + colour + "\n" : std::string())
         << "ambient = " << std::clamp(s.ambient, 0, 100) << "\n"
-        << "grid = " << yesNo(s.grid) << "\n";
+        << "grid = " << yesNo(s.grid) << "\n"
+        << "wireframe = " << yesNo(s.wireframe) << "\n"
+        << "turntable = " << yesNo(s.turntable) << "\n"
+        << "engine_view = " << yesNo(s.engineView) << "\n";
     for (int i = 0; i < 4; ++i) out << kPanelKeys[i] << " = " << yesNo(s.panelsShown[size_t(i)]) << "\n";
+    auto point = [&out](const char* key, const std::optional<WindowPoint>& p, int low) {
+        if (p && p->x >= low && p->y >= low && p->x <= kMaxCoordinate && p->y <= kMaxCoordinate)
+            out << key << " = " << p->x << " " << p->y << "\n";
+    };
+    for (int i = 0; i < 4; ++i) point(kPlaceKeys[i], s.panelPlaces[size_t(i)], -kMaxCoordinate);
+    point("window_size", s.windowSize, kMinWindowSide);
+    point("window_position", s.windowPosition, -kMaxCoordinate);
     std::string folder;
     if (readFolder(s.lastOpenFolder, folder)) out << "last_open_folder = " << folder << "\n";
     if (readFolder(s.lastSaveFolder, folder)) out << "last_save_folder = " << folder << "\n";
@@ -199,7 +259,18 @@ AppSettings captureSettings(App& app, const Data& data) {
     if (const Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb"))
         s.ambient = std::clamp(int(std::lround(w->value)), 0, 100);
     s.grid = itemChecked(*data.guis[kPreviewPanel], "cb_axis");
+    s.animationsEnabled = isEnabled(*data.guis[kOutputPanel], "cb_anim");
+    s.texturesPng = itemChecked(*data.guis[kOutputPanel], "cb_texpng");
+    s.wireframe = itemChecked(*data.guis[kPreviewPanel], "cb_wire");
+    s.turntable = itemChecked(*data.guis[kPreviewPanel], "cb_rot");
+    s.engineView = itemChecked(*data.guis[kPreviewPanel], "cb_engine");
     s.panelsShown = data.panelShown;
+    for (size_t i = 0; i < 4; ++i)
+        s.panelPlaces[i] = WindowPoint{int(std::lround(data.guis[i]->x)), int(std::lround(data.guis[i]->y))};
+    Platform& p = app.platform;
+    if (clientWidth(p) > 0 && clientHeight(p) > 0)
+        s.windowSize = WindowPoint{clientWidth(p), clientHeight(p)};
+    if (WindowPoint at; windowPosition(p, at.x, at.y)) s.windowPosition = at;
     s.lastOpenFolder = data.lastOpenFolder;
     s.lastSaveFolder = data.lastSaveFolder;
     return s;
@@ -215,7 +286,24 @@ void applySettings(App& app, Data& data, const AppSettings& s) {
     if (Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb")) w->value = s.ambient;
     setText(*data.guis[kPreviewPanel], "tx_amb", applyAmbientSlider(s.ambient, app.renderer));
     setChecked(*data.guis[kPreviewPanel], "cb_axis", 0, s.grid);
+    setEnabled(*data.guis[kOutputPanel], "cb_anim", s.animationsEnabled);
+    setChecked(*data.guis[kOutputPanel], "cb_texpng", 0, s.texturesPng);
+    setChecked(*data.guis[kPreviewPanel], "cb_wire", 0, s.wireframe);
+    applyWireframe(s.wireframe, app.renderer);
+    setChecked(*data.guis[kPreviewPanel], "cb_rot", 0, s.turntable);
+    setChecked(*data.guis[kPreviewPanel], "cb_engine", 0, s.engineView);
+    applyEngineView(s.engineView, app.renderer);
     data.panelShown = s.panelsShown;
+    // A panel goes where it was, keeping its distance to the nearest corner of the window it was
+    // placed in: a window of another size moves it as a resize would.
+    const WindowPoint placedIn = s.windowSize.value_or(kDefaultWindowSize);
+    for (size_t i = 0; i < 4; ++i) {
+        if (!s.panelPlaces[i]) continue;
+        Panel& panel = *data.guis[i];
+        const Rect r = panelRect(app.platform, panel);
+        movePanel(panel, float(s.panelPlaces[i]->x), float(s.panelPlaces[i]->y));
+        anchorPanel(panel, r.w, r.h, float(placedIn.x), float(placedIn.y));
+    }
     data.lastOpenFolder = s.lastOpenFolder;
     data.lastSaveFolder = s.lastSaveFolder;
 }

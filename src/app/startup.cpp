@@ -21,7 +21,8 @@ void Startup::onEnter() {
 
     setWindowTitle(p, kWindowTitle);
     setWindowResizable(p, true);
-    setClientSize(p, 800, 600);
+    const WindowPoint size = app_.settings.windowSize.value_or(kDefaultWindowSize);
+    setClientSize(p, size.x, size.y);
     acceptDroppedFiles(p, true);
 
     buildPanels(p, *data, [this](double v) {

@@ -6,6 +6,10 @@
 #include <set>
 #include <unordered_map>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // Every expression below is evaluated as written (the library is built with -ffp-contract=off):
 // modes 1 and 2 choose between fans whose scores tie mathematically by the last bit of double
 // arithmetic, so a reciprocal, another summation order or a fused multiply-add would change which
@@ -65,6 +69,70 @@ double fanDot(const Vec3d* P, int32_t n, int32_t s, int32_t j) {
     return dot(unit(cross(u0, u1)), unit(cross(u1, u2)));
 }
 
+#ifdef __SSE2__
+// Two 3-vectors side by side, one per SSE2 lane: every operation below is the scalar one done on
+// both lanes at once, with the same correctly rounded results.
+struct Pair3 {
+    __m128d x, y, z;
+};
+
+inline Pair3 subPair(const Vec3d& a0, const Vec3d& b0, const Vec3d& a1, const Vec3d& b1) {
+    return Pair3{_mm_sub_pd(_mm_set_pd(a1.x, a0.x), _mm_set_pd(b1.x, b0.x)),
+                 _mm_sub_pd(_mm_set_pd(a1.y, a0.y), _mm_set_pd(b1.y, b0.y)),
+                 _mm_sub_pd(_mm_set_pd(a1.z, a0.z), _mm_set_pd(b1.z, b0.z))};
+}
+inline __m128d dotPair(const Pair3& a, const Pair3& b) {
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(a.x, b.x), _mm_mul_pd(a.y, b.y)), _mm_mul_pd(a.z, b.z));
+}
+inline Pair3 unitPair(const Pair3& v) {
+    const __m128d len = _mm_sqrt_pd(dotPair(v, v));
+    return Pair3{_mm_div_pd(v.x, len), _mm_div_pd(v.y, len), _mm_div_pd(v.z, len)};
+}
+inline Pair3 crossPair(const Pair3& u, const Pair3& v) {
+    return Pair3{_mm_sub_pd(_mm_mul_pd(u.y, v.z), _mm_mul_pd(u.z, v.y)),
+                 _mm_sub_pd(_mm_mul_pd(u.z, v.x), _mm_mul_pd(u.x, v.z)),
+                 _mm_sub_pd(_mm_mul_pd(u.x, v.y), _mm_mul_pd(u.y, v.x))};
+}
+inline Pair3 negPair(const Pair3& v) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    return Pair3{_mm_xor_pd(v.x, sign), _mm_xor_pd(v.y, sign), _mm_xor_pd(v.z, sign)};
+}
+// Lane 0 from a's lane 1, lane 1 from b's lane 0.
+inline Pair3 crossLanes(const Pair3& a, const Pair3& b) {
+    return Pair3{_mm_shuffle_pd(a.x, b.x, 1), _mm_shuffle_pd(a.y, b.y, 1), _mm_shuffle_pd(a.z, b.z, 1)};
+}
+
+// bestFanApex for a quad, the most common polygon. Each apex's fan has two normals and so one dot
+// product. The edge directions are shared between the apexes at both ends of the edge, and the
+// diagonal's between the two apexes on it: going the other way round the direction is the negated
+// one, which differs from the one computed afresh at most in the sign of a zero component. That
+// changes at most the sign of a zero dot product, which compares equal either way, so the same
+// apex wins as in the general walk (where an apex wins only with a score above every earlier
+// one's, and a NaN dot product leaves its score at 2). Apexes 0 and 1 share the lanes, then 2 and 3.
+int32_t bestQuadApex(const Vec3d* P, double& bestScore) {
+    const Pair3 e01 = unitPair(subPair(P[1], P[0], P[2], P[1]));
+    const Pair3 e23 = unitPair(subPair(P[3], P[2], P[0], P[3]));
+    const Pair3 d01 = unitPair(subPair(P[2], P[0], P[3], P[1]));
+    // Apex s: U0 = P[s+1] - P[s], U1 = P[s+2] - P[s], U2 = P[s+3] - P[s], all made unit.
+    auto fanDots = [](const Pair3& u0, const Pair3& u1, const Pair3& u2, double* out) {
+        _mm_storeu_pd(out, dotPair(unitPair(crossPair(u0, u1)), unitPair(crossPair(u1, u2))));
+    };
+    double d[4];
+    fanDots(e01, d01, negPair(crossLanes(e23, e01)), d);
+    fanDots(e23, negPair(d01), negPair(crossLanes(e01, e23)), d + 2);
+    int32_t bestApex = 0;
+    bestScore = -2.0;
+    for (int32_t s = 0; s < 4; ++s) {
+        const double score = d[s] < 2.0 ? d[s] : 2.0;
+        if (score > bestScore) {
+            bestScore = score;
+            bestApex = s;
+        }
+    }
+    return bestApex;
+}
+#endif
+
 // The apex whose fan has the largest smallest dot product between neighbouring fan normals (the
 // first such apex). An apex can only win with every one of its dot products above the best score
 // so far, so its walk stops at the first one that is not; the corner where the last apex stopped
@@ -72,6 +140,9 @@ double fanDot(const Vec3d* P, int32_t n, int32_t s, int32_t j) {
 // This keeps big faces near-linear in practice while choosing exactly the apex the full walk
 // would.
 int32_t bestFanApex(const Vec3d* P, int32_t n, double& bestScore) {
+#ifdef __SSE2__
+    if (n == 4) return bestQuadApex(P, bestScore);
+#endif
     int32_t bestApex = 0;
     bestScore = -2.0;
     int32_t hint = -1;

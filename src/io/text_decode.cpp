@@ -8,6 +8,10 @@
 #include <cstring>
 #include <iconv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace io {
 
 namespace {
@@ -23,21 +27,42 @@ bool hasByte(uint64_t w, uint64_t pattern) {
     return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
+// The first byte from p on that is not plain ASCII (0x80 or above) or is a carriage return not
+// followed by a line feed; end when there is none. Sixteen bytes at a time where SSE2 is there,
+// then eight.
+const unsigned char* skipPlainAscii(const unsigned char* p, const unsigned char* end) {
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 17) { // the byte after the block is looked at too
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(after, lf)));
+        const unsigned stop = high | (crs & ~lfs);
+        if (stop != 0) return p + __builtin_ctz(stop);
+        p += 16;
+    }
+#endif
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w & 0x8080808080808080ull) != 0 || hasByte(w, 0x0D0D0D0D0D0D0D0Dull)) break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80 && !(*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++p;
+    return p;
+}
+
 // One pass over the bytes: the detection test, UTF-8 validity and lone carriage returns.
-// Runs of plain ASCII are checked eight bytes at a time.
+// Runs of plain ASCII are skipped in blocks.
 Utf8Scan scanUtf8(std::string_view s) {
     Utf8Scan r;
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
-        if (end - p >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            if ((w & 0x8080808080808080ull) == 0 && !hasByte(w, 0x0D0D0D0D0D0D0D0Dull)) {
-                p += 8;
-                continue;
-            }
-        }
+        p = skipPlainAscii(p, end);
+        if (p == end) break;
         unsigned c = *p;
         if (c < 0x80) {
             if (c == '\r' && (p + 1 == end || p[1] != '\n')) r.loneCr = true;

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace mqo {
 
 namespace {
@@ -217,15 +221,26 @@ bool takeListBody(Reader& r, std::string_view& body) {
     return true;
 }
 
+// Line feeds counted sixteen bytes at a time where SSE2 is there: one count per byte lane, summed
+// before a lane can pass 255.
 size_t countLines(std::string_view body) {
     size_t n = 0;
     const char* p = body.data();
     const char* end = p + body.size();
-    while (const void* q = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
-        ++n;
-        p = static_cast<const char*>(q) + 1;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf)); // a match is -1
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        n += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
     }
-    return n + (p != end); // a last line without LF
+#endif
+    for (; p != end; ++p) n += *p == '\n';
+    return n + (!body.empty() && body.back() != '\n'); // a last line without LF
 }
 
 template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {

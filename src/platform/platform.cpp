@@ -114,6 +114,28 @@ int clientHeight(const Platform& p) {
     return h;
 }
 
+bool windowPosition(const Platform& p, int& x, int& y) {
+    if (!p.window) return false;
+    SDL_GetWindowPosition(p.window, &x, &y);
+    return true;
+}
+
+bool placeWindow(Platform& p, int x, int y) {
+    if (!p.window) return false;
+    const int w = clientWidth(p);
+    // The window's top strip (where the title bar meets it): at least 40 pixels of it on a display.
+    const SDL_Rect title{x, y, std::max(w, 1), 30};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds, common;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        if (SDL_IntersectRect(&title, &bounds, &common) && common.w >= 40) {
+            SDL_SetWindowPosition(p.window, x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
 PanelHandle createPanel(Platform& p, const std::string& title) {
     auto panel = std::make_shared<Panel>();
     panel->title = title;

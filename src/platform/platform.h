@@ -73,6 +73,11 @@ void setClientSize(Platform& p, int width, int height);
 void acceptDroppedFiles(Platform& p, bool accept);
 int clientWidth(const Platform& p);
 int clientHeight(const Platform& p);
+// The window's top-left corner on the desktop (false where the system does not tell, e.g. Wayland).
+bool windowPosition(const Platform& p, int& x, int& y);
+// Moves the window there when that keeps its title bar on one of the displays; false otherwise
+// (a display that is gone since): the window stays where the system put it.
+bool placeWindow(Platform& p, int x, int y);
 
 // Panels: created shown; the platform draws every live panel each frame.
 PanelHandle createPanel(Platform& p, const std::string& title);

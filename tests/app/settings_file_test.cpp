@@ -22,7 +22,67 @@ app::AppSettings changedSettings() {
     s.panelsShown = {false, true, true, false};
     s.lastOpenFolder = "/home/user/モデル";
     s.lastSaveFolder = "/tmp/out dir";
+    s.animationsEnabled = true;
+    s.texturesPng = false;
+    s.wireframe = true;
+    s.turntable = true;
+    s.engineView = true;
+    s.panelPlaces = {app::WindowPoint{-20, 5}, std::nullopt, app::WindowPoint{300, 0},
+                     app::WindowPoint{1000, 700}};
+    s.windowSize = app::WindowPoint{1280, 720};
+    s.windowPosition = app::WindowPoint{-1900, 40};
     return s;
+}
+
+// Each field alone, changed from its default, is written and read back.
+TEST(SettingsFile, EveryFieldRoundTrips) {
+    using S = app::AppSettings;
+    struct Case {
+        const char* field;
+        void (*change)(S&);
+    } cases[] = {
+        {"scale", [](S& s) { s.input.scale = 10.0; }},
+        {"doubleSided", [](S& s) { s.input.doubleSided = true; }},
+        {"split", [](S& s) { s.input.split = pipeline::SplitMode::fan; }},
+        {"mirror", [](S& s) { s.input.mirror = false; }},
+        {"writeMaterial", [](S& s) { s.writeMaterial = false; }},
+        {"animations", [](S& s) { s.animations = true; }},
+        {"animationsEnabled", [](S& s) { s.animationsEnabled = true; }},
+        {"texturesPng", [](S& s) { s.texturesPng = false; }},
+        {"background",
+         [](S& s) {
+             s.background = platform::Color8{1, 2, 3, 255};
+         }},
+        {"ambient", [](S& s) { s.ambient = 0; }},
+        {"grid", [](S& s) { s.grid = false; }},
+        {"wireframe", [](S& s) { s.wireframe = true; }},
+        {"turntable", [](S& s) { s.turntable = true; }},
+        {"engineView", [](S& s) { s.engineView = true; }},
+        {"panelsShown",
+         [](S& s) {
+             s.panelsShown = {false, true, true, false};
+         }},
+        {"panelPlaces",
+         [](S& s) {
+             s.panelPlaces[3] = app::WindowPoint{-3, 17};
+         }},
+        {"windowSize",
+         [](S& s) {
+             s.windowSize = app::WindowPoint{200, 32000};
+         }},
+        {"windowPosition",
+         [](S& s) {
+             s.windowPosition = app::WindowPoint{-32000, 0};
+         }},
+        {"lastOpenFolder", [](S& s) { s.lastOpenFolder = "/a"; }},
+        {"lastSaveFolder", [](S& s) { s.lastSaveFolder = "/b c/d"; }},
+    };
+    for (const Case& c : cases) {
+        S s;
+        c.change(s);
+        EXPECT_NE(s, S{}) << c.field << ": the change is no change";
+        EXPECT_EQ(app::parseSettings(app::formatSettings(s)), s) << c.field << "\n" << app::formatSettings(s);
+    }
 }
 
 TEST(SettingsFile, WhatIsWrittenIsReadBack) {
@@ -50,6 +110,9 @@ TEST(SettingsFile, DamagedOrMissingMeansDefaults) {
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
         {"values out of range", "scale = 3\nambient = 250\nface_split = best\nbackground = #12345\n"
                                 "grid = maybe\nlast_open_folder = relative/path\n"},
+        {"places out of range", "window_size = 100 600\nwindow_position = 1 99999\n"
+                                "main_panel_position = 5\ninput_panel_position = 1 2 3\n"
+                                "output_panel_position = x 4\nwindow_size = 800x600\n"},
         {"cut off mid-line", "scale"},
         {"control characters in a folder", "last_save_folder = /tmp/a\x01"
                                            "b\n"},

@@ -1,7 +1,7 @@
 // The splitter against the plain quadratic evaluation of the same rules (face_split_before.h), on
-// polygons from a handful to thousands of corners: convex, star-shaped, spiral and comb-shaped,
-// tilted and folded, on integer grids full of ties and straight corners, with coincident corners
-// and with coordinates large enough to overflow. Every triangle must be the same.
+// polygons from quads to thousands of corners: convex, star-shaped, spiral and comb-shaped,
+// tilted and folded, on integer grids full of ties and straight corners, with coincident corners,
+// with signed zeros and with coordinates large enough to overflow. Every triangle must be the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +54,11 @@ std::vector<Vec3d> makePolygon(int kind, int n, std::mt19937& rng) {
         if (kind == 6) p = Vec3d{unit(rng), unit(rng), unit(rng)};       // no plane at all
         if (kind == 7) p.z += 0.05 * unit(rng);                          // folded
         if (kind == 8) p = Vec3d{p.x * 1e200, p.y * 1e200, p.z * 1e200}; // overflows
+        if (kind == 9) {                                                 // signed zeros, repeats
+            static constexpr double values[] = {0.0, -0.0, 1.0, -1.0, 2.0};
+            std::uniform_int_distribution<int> pick(0, 4);
+            p = Vec3d{values[pick(rng)], values[pick(rng)], values[pick(rng)]};
+        }
         corners.push_back(p);
     }
     return corners;
@@ -66,11 +71,12 @@ TEST(FaceSplitLarge, SameTrianglesAsThePlainEvaluation) {
     struct Size {
         int n, count;
     };
-    const Size sizes[] = {{6, 40}, {9, 40}, {17, 30}, {40, 20}, {130, 6}, {400, 2}, {1200, 1}};
+    const Size sizes[] = {{4, 400}, {5, 100}, {6, 40},  {9, 40},  {17, 30},
+                          {40, 20}, {130, 6}, {400, 2}, {1200, 1}};
     convert::SplitScratch scratch, scratchBefore;
     int compared = 0;
     for (const Size& size : sizes) {
-        for (int kind = 0; kind <= 8; ++kind) {
+        for (int kind = 0; kind <= 9; ++kind) {
             for (int i = 0; i < size.count; ++i) {
                 const std::vector<Vec3d> corners = makePolygon(kind, size.n, rng);
                 for (int mode : {1, 2}) {

@@ -35,10 +35,24 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     clickWidget(0, "bt_open2");
     clickWidget(2, "cb_axis");
     platform::queueSlider(panel(2), "sl_amb", 80.0);
-    clickWidget(0, "bt_open3"); // hides the output panel
+    clickWidget(2, "cb_wire");
+    clickWidget(2, "cb_rot");
+    clickWidget(2, "cb_engine");
     platform::queueCheck(panel(3), "cb_material", 0, false);
-    app::applyBackground({10, 90, 20, 255}, app->renderer);
+    platform::queueCheck(panel(3), "cb_texpng", 0, false);
+    platform::setEnabled(panel(3), "cb_anim", true); // as F1 does (without the help it opens)
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
     frames(2);
+    clickWidget(0, "bt_open3"); // hides the output panel
+    app::applyBackground({10, 90, 20, 255}, app->renderer);
+    // (The offscreen driver keeps its first surface size: the pictures show the restarted window.)
+    platform::setClientSize(app->platform, 900, 640);
+    ASSERT_TRUE(platform::placeWindow(app->platform, 30, 40));
+    frames(2);
+    platform::movePanel(panel(2), 200, 300);
+    frames(2);
+    const float mainX = panel(0).x, mainY = panel(0).y;
+    shot("settings_before_restart");
 
     restart();
     const pipeline::ModelSettings expected{0.1, true, pipeline::SplitMode::simple};
@@ -50,6 +64,25 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     EXPECT_FLOAT_EQ(app->renderer.ambientLight().r, 0.8f);
     const platform::Color8 bg = app::backgroundColor8(app->renderer);
     EXPECT_EQ(bg.g, 90);
+    EXPECT_TRUE(platform::itemChecked(panel(2), "cb_wire"));
+    EXPECT_EQ(app->renderer.meshRasterizer(), platform::Rasterizer::wireframeCullNone);
+    EXPECT_TRUE(platform::itemChecked(panel(2), "cb_rot"));
+    EXPECT_TRUE(platform::itemChecked(panel(2), "cb_engine"));
+    EXPECT_FALSE(platform::itemChecked(panel(3), "cb_texpng"));
+    EXPECT_TRUE(platform::isEnabled(panel(3), "cb_anim"));
+    EXPECT_TRUE(platform::itemChecked(panel(3), "cb_anim"));
+    EXPECT_EQ(platform::clientWidth(app->platform), 900);
+    EXPECT_EQ(platform::clientHeight(app->platform), 640);
+    int x = 0, y = 0;
+    ASSERT_TRUE(platform::windowPosition(app->platform, x, y));
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(panel(2).x, 200);
+    EXPECT_EQ(panel(2).y, 300);
+    EXPECT_EQ(panel(0).x, mainX);
+    EXPECT_EQ(panel(0).y, mainY);
+    app::openFile(*app, data(), std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo");
+    frames(2);
     shot("settings_after_restart");
 }
 

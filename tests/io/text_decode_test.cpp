@@ -127,6 +127,38 @@ TEST(TextDecode, ViewBorrowsTextThatNeedsNoChange) {
     }
 }
 
+// Plain ASCII is skipped in blocks of 16 and 8 bytes: what stops the skip must be seen at every
+// position in a block, at a block's last byte (a CR whose LF starts the next block) and at the end.
+TEST(TextDecode, SpecialBytesAreFoundAtEveryPositionOfTheBlocks) {
+    struct Insert {
+        std::string bytes;
+        io::TextEncoding encoding;
+        bool borrowed;
+        std::string decodedAs;
+    };
+    const Insert inserts[] = {
+        {"\r\n", io::TextEncoding::utf8, true, "\r\n"},
+        {"\r", io::TextEncoding::utf8, false, ""},                       // a lone CR is removed
+        {"\xE6\x9C\xA8", io::TextEncoding::utf8, true, "\xE6\x9C\xA8"},  // valid UTF-8
+        {"\xE0\x80\x80", io::TextEncoding::utf8, false, "\xEF\xBF\xBD"}, // well-formed, not valid
+        {"\x82\xA0", io::TextEncoding::cp932, false, "\xE3\x81\x82"},    // not well-formed: CP932
+    };
+    for (const Insert& insert : inserts) {
+        for (size_t at = 0; at <= 40; ++at) {
+            for (size_t length : {at, at + 1, at + 17, size_t(48)}) {
+                if (length < at) continue;
+                std::string bytes(length, 'a'), expected(length, 'a');
+                bytes.insert(at, insert.bytes);
+                expected.insert(at, insert.decodedAs);
+                const io::DecodedText d = io::decodeTextView(bytes);
+                EXPECT_EQ(d.encoding, insert.encoding) << "at " << at << ", length " << length;
+                EXPECT_EQ(d.isBorrowed, insert.borrowed) << "at " << at << ", length " << length;
+                EXPECT_EQ(std::string(d.text()), expected) << "at " << at << ", length " << length;
+            }
+        }
+    }
+}
+
 TEST(LineSource, SplitsAtLineFeedAndDropsCarriageReturns) {
     EXPECT_EQ(linesOf(decoded("a\r\nb\nc")), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(linesOf(decoded("a\n\n")), (std::vector<std::string>{"a", ""}));

@@ -237,6 +237,25 @@ TEST(DocumentReader, LargeListsMatchLineByLineParsing) {
     }
 }
 
+// Lines are counted in blocks of 16 bytes: every list length around the block edges, with lines
+// of one to three bytes, ending in LF or CR LF, gives one element per line.
+TEST(DocumentReader, ListsOfEveryLengthGiveOneElementPerLine) {
+    for (int count = 0; count <= 40; ++count) {
+        for (const char* end : {"\n", "\r\n"}) {
+            std::string body = "Object \"o\" {\n\tvertex " + std::to_string(count) + " {\n";
+            auto line = [](int i) { return std::string(size_t(1 + i % 3), char('1' + i % 9)); };
+            for (int i = 0; i < count; ++i) body += line(i) + end;
+            body += "\t}\n}\n";
+            mqo::MqoDocument doc = read(header + body);
+            ASSERT_EQ(doc.objects.size(), 1u);
+            ASSERT_EQ(doc.objects[0].vertices.size(), size_t(count)) << count << " lines ending " << end;
+            if (count > 0) {
+                EXPECT_EQ(doc.objects[0].vertices.back().x, std::stod(line(count - 1)));
+            }
+        }
+    }
+}
+
 class LoadFile : public ::testing::Test {
   protected:
     std::filesystem::path dir =
