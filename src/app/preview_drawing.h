@@ -11,7 +11,7 @@
 //                                            app::applyBackground(*c, renderer);
 //   open, step 11:   app::applyDocumentLights(document, renderer);
 //   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
-//                    app::drawPreview(renderer, data.camera, cb_axis checked, data.models, data.previews);
+//                    app::drawPreview(renderer, data.camera, cb_axis checked, shownModels(data), data.previews);
 // The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
 #include "app/orbit_camera.h"
 #include "convert/preview_model.h"
