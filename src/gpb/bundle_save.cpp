@@ -89,12 +89,14 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
             return io::SaveSetResult::failed(request.templatePath, reason);
         materialText = materialFileText(bundle, templateText);
     }
-    std::string bytes = encodeBundle(bundle, print);
-    if (bytes.size() > kMaxBundleBytes)
+    // Measured first (which prints the lines about missing children), then written into the file
+    // as it is encoded: the bundle's bytes are never all in memory at once.
+    if (measureBundle(bundle, print) > kMaxBundleBytes)
         return io::SaveSetResult::failed(
             request.bundlePath,
             "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address");
-    files.push_back({request.bundlePath, bytes, {}});
+    files.push_back(
+        {request.bundlePath, {}, [&bundle](io::FileSink& sink) { return encodeBundleInto(bundle, sink); }});
     if (withMaterial) files.push_back({materialPath, materialText, {}});
     for (const io::FileToSave& f : request.extra) files.push_back(f);
     return io::saveFileSet(files, request.options);

@@ -21,6 +21,26 @@ static_assert(std::endian::native == std::endian::little);
 constexpr size_t kMaxStringBytes = 4092;
 constexpr unsigned char kIdentifier[9] = {0xAB, 0x47, 0x50, 0x42, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
 
+// Where the encoder's bytes go: a string, a file being saved, or nowhere (the measuring pass,
+// which only counts them).
+struct Output {
+    std::string* text = nullptr;
+    io::FileSink* file = nullptr;
+    uint64_t size = 0;
+
+    void append(const void* data, size_t n) {
+        size += n;
+        if (text)
+            text->append(static_cast<const char*>(data), n);
+        else if (file)
+            file->write(data, n);
+    }
+};
+
+// Encodes in two passes: the first only measures, which places every object and so gives the
+// reference table its offsets before anything is written; the second writes the bytes in file
+// order, so they can go straight to a file without the whole bundle ever being in memory. The
+// lines about missing children are printed by the first pass.
 class Encoder {
   public:
     Encoder(GpbBundle& bundle, const PrintLine& print) : bundle_(bundle), print_(print) {
@@ -28,14 +48,18 @@ class Encoder {
         onPath_.assign(bundle_.nodes.size(), false);
     }
 
-    std::string run();
+    // The first pass: the file's size. Fills every object's objectPosition and slotPosition.
+    uint64_t measure();
+    // The second pass, after measure.
+    void write(Output& out);
 
   private:
-    uint32_t pos() const { return static_cast<uint32_t>(out_.size()); }
-    void u8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void run();
+    uint32_t pos() const { return static_cast<uint32_t>(out_->size); }
+    void u8(uint8_t v) { out_->append(&v, 1); }
     void u32(uint32_t v) {
         char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        out_.append(b, 4);
+        out_->append(b, 4);
     }
     void f32(double v) {
         float f = static_cast<float>(v);
@@ -47,11 +71,7 @@ class Encoder {
         size_t n = std::min(s.find('\0'), s.size());
         n = std::min(n, kMaxStringBytes);
         u32(static_cast<uint32_t>(n));
-        out_.append(s.data(), n);
-    }
-    void patch(uint32_t at, uint32_t v) {
-        char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        std::memcpy(&out_[at], b, 4);
+        out_->append(s.data(), n);
     }
 
     const GpbNode* resolve(const std::string& id, size_t& index) const {
@@ -67,7 +87,7 @@ class Encoder {
     // where its node would have been written.
     void writeChildren(const std::vector<std::string>& ids, const char* missing);
     void print(const std::string& line) const {
-        if (print_) print_(line);
+        if (print_ && measuring_) print_(line);
     }
     void writeEntry(GpbObject& object);
     void writeMesh(GpbMesh& mesh);
@@ -78,7 +98,9 @@ class Encoder {
     const PrintLine& print_;
     std::unordered_map<std::string_view, size_t> nodeIndex_;
     std::vector<bool> onPath_;
-    std::string out_;
+    Output counted_;
+    Output* out_ = &counted_;
+    bool measuring_ = true;
 };
 
 constexpr size_t kMissing = SIZE_MAX;
@@ -114,7 +136,7 @@ void Encoder::writeEntry(GpbObject& object) {
     str(object.id);
     u32(object.type);
     object.slotPosition = pos();
-    u32(0);
+    u32(measuring_ ? 0 : object.objectPosition); // known once the first pass is done
 }
 
 void Encoder::writeMesh(GpbMesh& mesh) {
@@ -128,8 +150,7 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     }
     u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
     // The bulk of every file: the records already hold the file's float32 values.
-    out_.append(reinterpret_cast<const char*>(mesh.vertices.data()),
-                mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
+    out_->append(mesh.vertices.data(), mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
     f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
@@ -142,14 +163,16 @@ void Encoder::writeMesh(GpbMesh& mesh) {
         size_t width = wide ? 4 : 2;
         u32(static_cast<uint32_t>(part.indices.size() * width));
         if (wide) {
-            out_.append(reinterpret_cast<const char*>(part.indices.data()), part.indices.size() * 4);
+            out_->append(part.indices.data(), part.indices.size() * 4);
+        } else if (measuring_) {
+            out_->size += part.indices.size() * 2; // counted only
         } else {
             // Narrowed through a small buffer, so the output is written once, never zeroed first.
             uint16_t low[2048];
             for (size_t i = 0; i < part.indices.size();) {
                 const size_t n = std::min(part.indices.size() - i, std::size(low));
                 for (size_t k = 0; k < n; ++k) low[k] = static_cast<uint16_t>(part.indices[i + k]);
-                out_.append(reinterpret_cast<const char*>(low), n * 2);
+                out_->append(low, n * 2);
                 i += n;
             }
         }
@@ -199,29 +222,24 @@ void Encoder::writeAnimations() {
     }
 }
 
-std::string Encoder::run() {
-    // At least the file's size, so the buffer never moves while it grows (a move would hold the
-    // file twice); what is reserved beyond the end is never touched and costs no memory.
-    size_t estimate = 256 + bundle_.scene.activeCameraId.size();
-    for (const GpbMesh& mesh : bundle_.meshes) {
-        estimate += 128 + mesh.id.size() + mesh.vertices.size() * 32;
-        for (const GpbMeshPart& part : mesh.parts) estimate += 12 + part.indices.size() * 4;
-    }
-    for (const GpbNode& node : bundle_.nodes) {
-        estimate += 128 + 2 * node.id.size() + node.parentId.size() + node.meshRef.size();
-        for (const std::string& id : node.childIds) estimate += 4 + id.size();
-        for (const std::string& id : materialIdsOf(bundle_, node)) estimate += 4 + id.size();
-    }
-    for (const std::string& id : bundle_.scene.childIds) estimate += 4 + id.size();
-    for (const GpbAnimation& animation : bundle_.animations.list) {
-        estimate += 8 + animation.id.size();
-        for (const GpbChannel& channel : animation.channels)
-            estimate +=
-                32 + channel.targetId.size() + channel.keys.size() * 32 + channel.interpolations.size() * 4;
-    }
-    out_.reserve(estimate);
-    io::adviseHugePages(out_.data(), out_.capacity());
+uint64_t Encoder::measure() {
+    // Object positions are fresh for every run; a node never reached keeps offset 0.
+    for (GpbNode& node : bundle_.nodes) node.objectPosition = 0;
+    counted_ = Output{};
+    out_ = &counted_;
+    measuring_ = true;
+    run();
+    return counted_.size;
+}
 
+void Encoder::write(Output& out) {
+    out_ = &out;
+    measuring_ = false;
+    run();
+    out_ = &counted_;
+}
+
+void Encoder::run() {
     bool withAnimations = !bundle_.animations.list.empty();
     for (unsigned char b : kIdentifier) u8(b);
     u8(1);
@@ -242,20 +260,32 @@ std::string Encoder::run() {
     str(bundle_.scene.activeCameraId);
     for (double c : bundle_.scene.ambientColor) f32(c);
     if (withAnimations) writeAnimations();
-
-    for (const GpbMesh& mesh : bundle_.meshes) patch(mesh.slotPosition, mesh.objectPosition);
-    for (const GpbNode& node : bundle_.nodes) patch(node.slotPosition, node.objectPosition);
-    patch(bundle_.scene.slotPosition, bundle_.scene.objectPosition);
-    if (withAnimations) patch(bundle_.animations.slotPosition, bundle_.animations.objectPosition);
-    return std::move(out_);
 }
 
 } // namespace
 
 std::string encodeBundle(GpbBundle& bundle, const PrintLine& print) {
-    // Object positions are fresh for every run; a node never reached keeps offset 0.
-    for (GpbNode& node : bundle.nodes) node.objectPosition = 0;
-    return Encoder(bundle, print).run();
+    Encoder encoder(bundle, print);
+    const uint64_t size = encoder.measure();
+    std::string bytes;
+    // The exact size, so the buffer never moves while it grows (a move would hold the file twice).
+    bytes.reserve(static_cast<size_t>(size));
+    io::adviseHugePages(bytes.data(), bytes.capacity());
+    Output out{&bytes, nullptr, 0};
+    encoder.write(out);
+    return bytes;
+}
+
+uint64_t measureBundle(GpbBundle& bundle, const PrintLine& print) {
+    return Encoder(bundle, print).measure();
+}
+
+bool encodeBundleInto(GpbBundle& bundle, io::FileSink& sink) {
+    Encoder encoder(bundle, {});
+    encoder.measure(); // the positions the table gives
+    Output out{nullptr, &sink, 0};
+    encoder.write(out);
+    return sink.ok();
 }
 
 io::WriteResult writeBundle(GpbBundle& bundle, const std::string& path, const PrintLine& print) {

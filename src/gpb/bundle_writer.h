@@ -7,6 +7,7 @@
 
 #include "gpb/bundle.h"
 #include "io/atomic_file.h"
+#include "io/file_set_save.h"
 
 namespace gpb {
 
@@ -15,6 +16,14 @@ namespace gpb {
 // scene) and is neither written nor counted. A child id that would nest a node inside itself is
 // left out the same way, so a cyclic tree cannot make the writer recurse forever.
 std::string encodeBundle(GpbBundle& bundle, const PrintLine& print = {});
+
+// The size of encodeBundle's bytes, without making them. Fills the same positions and prints the
+// same lines.
+uint64_t measureBundle(GpbBundle& bundle, const PrintLine& print = {});
+
+// Writes exactly the bytes encodeBundle returns (printing nothing) into sink as they are made, so
+// a big bundle is never whole in memory. False when the sink failed.
+bool encodeBundleInto(GpbBundle& bundle, io::FileSink& sink);
 
 // Encodes and saves to path atomically (see io/atomic_file.h): an existing file is replaced only
 // when the new one is completely on disk. Returns the reason on failure.

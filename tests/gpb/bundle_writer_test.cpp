@@ -1,7 +1,11 @@
 #include "gpb/bundle_writer.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
 
 #include "gpb/bundle_builder.h"
 #include "test_support.h"
@@ -154,4 +158,38 @@ TEST(BundleWriter, WideIndicesForLargeMeshes) {
     Bytes tail;
     tail.u32(1).u32(4).u32(0x1405).u32(12).u32(70000).u32(1).u32(65536);
     EXPECT_NE(bytes.find(tail.data), std::string::npos);
+}
+
+// Saving streams the encoding into the file: the file holds exactly encodeBundle's bytes, the
+// measured size is theirs, and the lines about missing children come once, from the measuring.
+TEST(BundleWriter, StreamedIntoAFileTheBytesAreEncodeBundles) {
+    GpbBundle missing;
+    GpbNode root;
+    root.id = "r";
+    root.childIds = {"ghost", "r"};
+    missing.nodes.push_back(root);
+    missing.scene.childIds = {"r", "nobody"};
+    GpbBundle narrow; // 16-bit indices, more than one narrowing buffer's worth
+    buildBundle(gpbtest::triangleModel(), narrow, {});
+    narrow.meshes[0].parts[0].indices.assign(5000, 2);
+    GpbBundle wide;
+    buildBundle(gpbtest::triangleModel(), wide, {});
+    wide.meshes[0].parts[0].indexFormat = kIndexFormat32;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("varnholt_stream_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (GpbBundle* bundle : {&missing, &narrow, &wide}) {
+        std::vector<std::string> encodedLines, measuredLines;
+        const std::string bytes = encodeBundle(*bundle, into(encodedLines));
+        EXPECT_EQ(measureBundle(*bundle, into(measuredLines)), bytes.size());
+        EXPECT_EQ(measuredLines, encodedLines);
+        const std::string path = (dir / "out.gpb").string();
+        io::SaveSetResult saved = io::saveFileSet(
+            {{path, {}, [bundle](io::FileSink& sink) { return encodeBundleInto(*bundle, sink); }}});
+        ASSERT_TRUE(saved.ok) << saved.reason;
+        std::ifstream in(path, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, bytes);
+    }
+    std::filesystem::remove_all(dir);
 }
