@@ -119,7 +119,7 @@ TEST_F(ModelFlow, ADocumentWithoutMaterialsShowsAndSavesTheDefaultMaterial) {
     runUntilMainActive();
     drop({model.string()});
     frames(3);
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     EXPECT_EQ(messages().back(), app::kMsgShown) << "the default material is information, no warning";
     ASSERT_FALSE(app->platform.textArea.lines.empty());
     EXPECT_NE(app->platform.textArea.lines.back().find("既定の白い材質"), std::string::npos)
