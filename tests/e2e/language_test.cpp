@@ -71,7 +71,7 @@ TEST_P(Language, EveryTextInTheChosenLanguage) {
     for (const char* button : {"bt_open1", "bt_open2"}) clickWidget(0, button); // input, preview panels
     drop({kSample});
     frames(3);
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     // Two failures: a file that is not there (the system's reason) and one that is no document.
     std::ofstream(tmp / "notes.mqo") << "hello\n";
     drop({(tmp / "missing.mqo").string(), (tmp / "notes.mqo").string()});
