@@ -7,10 +7,10 @@
 #include "convert/converted_model.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
-#include "platform/renderer3d.h"
 #include "platform/scene_manager.h"
 #include "platform/shell.h"
 #include "platform/still_picture.h"
+#include "view/renderer3d.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ struct App {
     std::unique_ptr<platform::SceneManager<Data>> scenes;
     std::string executableDir;             // folder of the executable, ending in "/"
     std::vector<std::string> startupFiles; // opened by the main scene's first update, as if dropped
-    platform::Renderer3D renderer;         // 3D state: camera, lights, background, rasterizer
+    view::Renderer3D renderer;             // 3D state: camera, lights, background, rasterizer
     platform::StillPicture still;          // the still 3D picture, kept while nothing moves
     platform::Dialogs dialogs;             // GTK dialogs; tests put their answers in
     platform::Spawner spawn = platform::spawnProcess; // starts xdg-open for the help file

@@ -1,9 +1,9 @@
 #include "app/bundle_view.h"
 
-#include "app/preview_drawing.h"
 #include "convert/matrix4.h"
 #include "gpb/material_file.h"
 #include "io/image_header.h"
+#include "view/preview_drawing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +14,8 @@ namespace app {
 
 namespace {
 
-const platform::ColorF kNeutral{0.7f, 0.7f, 0.7f, 1.0f};
-const platform::ColorF kHighlight{1.0f, 0.85f, 0.1f, 1.0f};
+const view::ColorF kNeutral{0.7f, 0.7f, 0.7f, 1.0f};
+const view::ColorF kHighlight{1.0f, 0.85f, 0.1f, 1.0f};
 
 // Where the first element of a usage starts in a vertex, and its size; size 0 when absent.
 struct Element {
@@ -184,8 +184,8 @@ void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, dou
     scene.world = gpb::worldTransforms(poses, scene.load.parents);
 }
 
-platform::Mat4 previewMatrix(const gpb::Matrix16& w) {
-    platform::Mat4 m;
+view::Mat4 previewMatrix(const gpb::Matrix16& w) {
+    view::Mat4 m;
     for (int k = 0; k < 16; ++k) {
         const int row = k / 4, col = k % 4;
         m.m[k] = ((row == 2) != (col == 2)) ? -w[k] : w[k];
@@ -193,31 +193,31 @@ platform::Mat4 previewMatrix(const gpb::Matrix16& w) {
     return m;
 }
 
-platform::Mat4 spinMatrix(double angle) {
+view::Mat4 spinMatrix(double angle) {
     const float a = static_cast<float>(angle);
-    return toRendererMatrix(convert::mat4Rotation({0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)}));
+    return view::toRendererMatrix(convert::mat4Rotation({0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)}));
 }
 
-void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
+void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
                      int highlighted) {
-    const platform::Mat4 spin = spinMatrix(spinAngle);
+    const view::Mat4 spin = spinMatrix(spinAngle);
     const gpb::GpbBundle& bundle = scene.bundle;
     for (size_t n = 0; n < bundle.nodes.size() && n < scene.world.size(); ++n) {
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
-        const platform::Mat4 world = previewMatrix(scene.world[n]) * spin;
+        const view::Mat4 world = previewMatrix(scene.world[n]) * spin;
         const std::vector<std::pair<uint32_t, uint32_t>>& ranges = scene.partRanges[mesh];
         for (size_t j = 0; j < ranges.size() && j < scene.nodeMaterials[n].size(); ++j) {
             if (ranges[j].second == 0) continue;
             const ShownMaterial& m = scene.nodeMaterials[n][j];
             // The highlighted node is tinted, its texture still showing through.
-            const platform::ColorF color = int(n) == highlighted ? kHighlight : m.color;
+            const view::ColorF color = int(n) == highlighted ? kHighlight : m.color;
             renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture,
                                    color);
         }
         if (int(n) == highlighted) {
-            const platform::Rasterizer saved = renderer.meshRasterizer();
-            renderer.setMeshRasterizer(platform::Rasterizer::wireframeCullNone);
+            const view::Rasterizer saved = renderer.meshRasterizer();
+            renderer.setMeshRasterizer(view::Rasterizer::wireframeCullNone);
             for (const auto& range : ranges)
                 if (range.second > 0)
                     renderer.drawMeshRange(*scene.meshes[mesh], range.first, range.second, world,
@@ -227,8 +227,8 @@ void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, d
     }
 }
 
-void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<platform::Mat4>& partMatrices) {
+void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
+                    const std::vector<view::Mat4>& partMatrices) {
     for (size_t i = 0; i < model.parts.size() && i < partMatrices.size(); ++i) {
         if (i >= model.meshes.size() || !model.meshes[i]) continue;
         const convert::MeshData& mesh = *model.meshes[i];
@@ -240,30 +240,30 @@ void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedMode
             if (j >= model.textures.size() || !model.textures[j]) continue;
             renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
                                    static_cast<uint32_t>(group.indices.size()), partMatrices[i],
-                                   *model.textures[j], materialDrawColor(model.materials[j]));
+                                   *model.textures[j], view::materialDrawColor(model.materials[j]));
         }
     }
 }
 
-Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject) {
+view::Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject) {
     const size_t count = std::min(scene.bundle.nodes.size(), scene.world.size());
-    std::vector<Bounds3> ofTop(count); // per top-level node: the box of its whole subtree
+    std::vector<view::Bounds3> ofTop(count); // per top-level node: the box of its whole subtree
     std::vector<size_t> top(count);
     for (size_t n = 0; n < count; ++n) {
         int32_t p = n < scene.load.parents.size() ? scene.load.parents[n] : -1;
         top[n] = p >= 0 && size_t(p) < n ? top[p] : n;
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
-        const platform::Mat4 world = previewMatrix(scene.world[n]);
+        const view::Mat4 world = previewMatrix(scene.world[n]);
         const convert::MeshData& m = *scene.meshes[mesh];
         for (uint32_t index : m.indices) { // only vertices that are drawn
             const convert::PartVertex& v = m.vertices[index];
-            platform::Vec3 q = platform::transformPoint({v.position.x, v.position.y, v.position.z}, world);
+            view::Vec3 q = view::transformPoint({v.position.x, v.position.y, v.position.z}, world);
             if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
                 ofTop[top[n]].add({q.x, q.y, q.z});
         }
     }
-    Bounds3 box;
+    view::Bounds3 box;
     for (size_t n = 0; n < count; ++n) {
         if (ofTop[n].empty()) continue;
         if (subject) return ofTop[n];

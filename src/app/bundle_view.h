@@ -4,12 +4,12 @@
 // .material beside the bundle (diffuse colour, or diffuse texture found as the engine finds it),
 // and a neutral grey where there is none. The bundle's right-handed space is mirrored in z into
 // the preview's left-handed one, as the conversion does for documents.
-#include "app/orbit_camera.h"
 #include "convert/converted_model.h"
 #include "gpb/animation_pose.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/material_read.h"
-#include "platform/renderer3d.h"
+#include "view/orbit_camera.h"
+#include "view/renderer3d.h"
 
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@
 namespace app {
 
 struct ShownMaterial {
-    platform::ColorF color{0.7f, 0.7f, 0.7f, 1.0f};
+    view::ColorF color{0.7f, 0.7f, 0.7f, 1.0f};
     convert::TextureHandle texture; // white when the material has no texture (or it was not found)
 };
 
@@ -59,23 +59,22 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
 void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs);
 
 // A file matrix (column by column, right-handed) as a preview matrix (row vectors, left-handed).
-platform::Mat4 previewMatrix(const gpb::Matrix16& m);
+view::Mat4 previewMatrix(const gpb::Matrix16& m);
 // The turntable's rotation about y by angle radians.
-platform::Mat4 spinMatrix(double angle);
+view::Mat4 spinMatrix(double angle);
 
 // Draws every node with a mesh; the node highlighted (index, or -1) is tinted yellow and gets a
 // wireframe overlay.
-void drawBundleScene(platform::Renderer3D& renderer, const BundleScene& scene, double spinAngle,
-                     int highlighted);
+void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, double spinAngle, int highlighted);
 
 // Draws a converted model's parts with the given world matrices (one per part) instead of their
 // rest poses, materials and textures as the normal preview draws them.
-void drawModelPosed(platform::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<platform::Mat4>& partMatrices);
+void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
+                    const std::vector<view::Mat4>& partMatrices);
 
 // The box everything drawn occupies in the current pose, in preview space (for framing and clip
 // planes); with subject, only what the first top-level node with something to draw holds (a
 // game scene's first object is usually what it is about: the ship rather than the whole level).
-Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject = false);
+view::Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject = false);
 
 } // namespace app

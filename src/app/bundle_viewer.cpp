@@ -5,6 +5,7 @@
 #include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
 #include "platform/clock.h"
+#include "view/framing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,9 +110,8 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     // Engine bundles come in any size: frame the camera on the bundle's first object when it would
     // not be seen well. The whole scene's box sets the clip planes and what F frames.
     data.modelBox = bundleSceneBounds(*v.scene);
-    const Bounds3 subject = bundleSceneBounds(*v.scene, true);
-    if (needsFraming(data.camera, subject, windowAspect(app)))
-        applyFraming(data.camera, frameBounds(subject, windowAspect(app)));
+    view::frameModel(data.camera, bundleSceneBounds(*v.scene, true), windowAspect(app),
+                     view::FrameWhen::whenUnseen);
 }
 
 void clearViewer(Data& data) {
@@ -172,8 +172,8 @@ void drawViewerModels(App& app, Data& data) {
         drawBundleScene(app.renderer, *v.scene, v.spinAngle, v.outline.selected);
     } else if (viewerPosesModel(data)) {
         // Part i is node i + 1 of the built bundle (the root "__MESH__" comes first).
-        const Mat4 spin = spinMatrix(v.spinAngle);
-        std::vector<Mat4> matrices;
+        const view::Mat4 spin = spinMatrix(v.spinAngle);
+        std::vector<view::Mat4> matrices;
         for (size_t i = 1; i < v.modelWorld.size(); ++i)
             matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
         drawModelPosed(app.renderer, data.models.front(), matrices);

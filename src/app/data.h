@@ -5,12 +5,12 @@
 #include "app/background_work.h"
 #include "app/bundle_viewer.h"
 #include "app/help.h"
-#include "app/orbit_camera.h"
 #include "app/outcomes.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
 #include "pipeline/conversion_settings.h"
 #include "platform/gui.h"
+#include "view/orbit_camera.h"
 
 #include <array>
 #include <optional>
@@ -30,9 +30,9 @@ struct Data {
     Outcomes outcomes;
     Listing listing;
     // pitch, yaw, anchorPitch, anchorYaw, dragAnchor and distance of the preview camera.
-    OrbitCamera camera;
+    view::OrbitCamera camera;
     // The box the shown model occupies (empty without one): framing and clip planes.
-    Bounds3 modelBox;
+    view::Bounds3 modelBox;
     // The input settings the shown model was converted with.
     pipeline::ModelSettings shownSettings;
     // Folders the open and save dialogs start in ("" until a file was opened or saved).

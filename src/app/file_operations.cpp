@@ -4,7 +4,6 @@
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
 #include "app/panel_settings.h"
-#include "app/preview_drawing.h"
 #include "app/replace_question.h"
 #include "app/save_naming.h"
 #include "app/ui_text.h"
@@ -17,6 +16,7 @@
 #include "io/file_set_save.h"
 #include "mqo/mqo_file.h"
 #include "pipeline/model_formats.h"
+#include "view/preview_drawing.h"
 
 #include <malloc.h>
 
@@ -96,7 +96,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     modelChanged(app, data, !reconversion);
     mqo::MqoDocument lights;
     lights.scene = result.scene;
-    applyDocumentLights(lights, app.renderer);
+    view::applyDocumentLights(lights, app.renderer);
     setEnabled(*data.guis[kMainPanel], "bt_make", true);
 }
 

@@ -1,12 +1,13 @@
 #include "app/main_scene.h"
 
+#include "app/background_color.h"
 #include "app/help.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
-#include "app/preview_drawing.h"
 #include "app/status_line.h"
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "view/preview_drawing.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -56,7 +57,7 @@ void MainScene::onUpdate() {
 
     // 4. Ambient slider.
     if (widgetChanged(view, "sl_amb"))
-        setText(view, "tx_amb", applyAmbientSlider(findWidget(view, "sl_amb")->value, app_.renderer));
+        setText(view, "tx_amb", view::applyAmbientSlider(findWidget(view, "sl_amb")->value, app_.renderer));
 
     // 5. F1: toggle the animation check box and open the help file (or show it in the window).
     if (keyDown(in, SDLK_F1)) {
@@ -72,8 +73,9 @@ void MainScene::onUpdate() {
     if (keyDown(in, SDLK_F9)) togglePanel(d, kMainPanel);
 
     // 8. Wireframe and background colour.
-    if (widgetChanged(view, "cb_wire")) applyWireframe(itemChecked(view, "cb_wire"), app_.renderer);
-    if (widgetChanged(view, "cb_engine")) applyEngineView(itemChecked(view, "cb_engine"), app_.renderer);
+    if (widgetChanged(view, "cb_wire")) view::applyWireframe(itemChecked(view, "cb_wire"), app_.renderer);
+    if (widgetChanged(view, "cb_engine"))
+        view::applyEngineView(itemChecked(view, "cb_engine"), app_.renderer);
     if (buttonPushed(view, "bt_bgc") && app_.dialogs.chooseColor) {
         auto c = app_.dialogs.chooseColor(backgroundColor8(app_.renderer));
         forgetReleasedKeys(app_.platform.input);
@@ -139,7 +141,7 @@ void MainScene::onDraw() {
         viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews);
     const bool grid = itemChecked(view, "cb_axis");
     auto drawFull = [&] {
-        drawPreview(app_.renderer, d.camera, grid, d.models, previews, &d.modelBox);
+        view::drawPreview(app_.renderer, d.camera, grid, d.models, previews, &d.modelBox);
         drawViewerModels(app_, d);
     };
     auto drawCoarse = [&] {

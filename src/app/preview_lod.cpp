@@ -77,37 +77,37 @@ PreviewLod buildPreviewLod(const convert::ConvertedModel& model, size_t maxTrian
     return lod;
 }
 
-void drawModelsCoarse(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+void drawModelsCoarse(view::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                       std::span<const convert::PreviewModel> previews, std::span<const PreviewLod> lods) {
     for (const convert::PreviewModel& preview : previews) {
         if (!preview.model || *preview.model < 0 || size_t(*preview.model) >= models.size()) continue;
         const size_t index = size_t(*preview.model);
         const convert::ConvertedModel& model = models[index];
         if (index >= lods.size() || lods[index].empty()) {
-            drawModels(renderer, models, std::span(&preview, 1));
+            view::drawModels(renderer, models, std::span(&preview, 1));
             continue;
         }
         const PreviewLod& lod = lods[index];
         for (size_t i = 0; i < preview.nodes.size() && i < lod.meshes.size(); ++i) {
             const convert::MeshData& mesh = *lod.meshes[i];
             if (mesh.vertices.empty() || mesh.indices.empty()) continue;
-            const platform::Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(preview.nodes[i]));
+            const view::Mat4 world = view::toRendererMatrix(convert::nodeDrawMatrix(preview.nodes[i]));
             for (size_t j = 0; j < model.materials.size() && j < lod.ranges[i].size(); ++j) {
                 const auto [start, count] = lod.ranges[i][j];
                 if (count == 0 || j >= model.textures.size() || !model.textures[j]) continue;
                 renderer.drawMeshRange(mesh, start, count, world, *model.textures[j],
-                                       materialDrawColor(model.materials[j]));
+                                       view::materialDrawColor(model.materials[j]));
             }
         }
     }
 }
 
-void drawPreviewCoarse(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+void drawPreviewCoarse(view::Renderer3D& renderer, const view::OrbitCamera& camera, bool showGrid,
                        std::span<const convert::ConvertedModel> models,
                        std::span<const convert::PreviewModel> previews, std::span<const PreviewLod> lods,
-                       const Bounds3* modelBox) {
-    applyCamera(camera, renderer, modelBox);
-    if (showGrid) drawGrid(renderer);
+                       const view::Bounds3* modelBox) {
+    view::applyCamera(camera, renderer, modelBox);
+    if (showGrid) view::drawGrid(renderer);
     drawModelsCoarse(renderer, models, previews, lods);
 }
 

@@ -3,9 +3,9 @@
 // still picture always shows the full model.
 #pragma once
 
-#include "app/preview_drawing.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
+#include "view/preview_drawing.h"
 
 #include <span>
 #include <utility>
@@ -25,13 +25,13 @@ struct PreviewLod {
 PreviewLod buildPreviewLod(const convert::ConvertedModel& model, size_t maxTriangles);
 
 // drawModels with each model's coarse copy where it has one (lods[i] belongs to models[i]).
-void drawModelsCoarse(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+void drawModelsCoarse(view::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                       std::span<const convert::PreviewModel> previews, std::span<const PreviewLod> lods);
 
 // drawPreview for a frame in which the view moves: the coarse copies where there are any.
-void drawPreviewCoarse(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+void drawPreviewCoarse(view::Renderer3D& renderer, const view::OrbitCamera& camera, bool showGrid,
                        std::span<const convert::ConvertedModel> models,
                        std::span<const convert::PreviewModel> previews, std::span<const PreviewLod> lods,
-                       const Bounds3* modelBox);
+                       const view::Bounds3* modelBox);
 
 } // namespace app

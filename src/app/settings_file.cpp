@@ -1,10 +1,11 @@
 #include "app/settings_file.h"
 
 #include "app/app.h"
+#include "app/background_color.h"
 #include "app/panel_settings.h"
-#include "app/preview_drawing.h"
 #include "io/atomic_file.h"
 #include "io/file_read.h"
+#include "view/preview_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,7 +285,7 @@ void applySettings(App& app, Data& data, const AppSettings& s) {
     setChecked(*data.guis[kOutputPanel], "cb_anim", 0, s.animations);
     if (s.background) applyBackground(*s.background, app.renderer);
     if (Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb")) w->value = s.ambient;
-    setText(*data.guis[kPreviewPanel], "tx_amb", applyAmbientSlider(s.ambient, app.renderer));
+    setText(*data.guis[kPreviewPanel], "tx_amb", view::applyAmbientSlider(s.ambient, app.renderer));
     setChecked(*data.guis[kPreviewPanel], "cb_axis", 0, s.grid);
     setEnabled(*data.guis[kOutputPanel], "cb_anim", s.animationsEnabled);
     setChecked(*data.guis[kOutputPanel], "cb_texpng", 0, s.texturesPng);

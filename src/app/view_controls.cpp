@@ -1,6 +1,7 @@
 #include "app/view_controls.h"
 
-#include "app/model_bounds.h"
+#include "view/framing.h"
+#include "view/model_bounds.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -21,7 +22,7 @@ static bool ctrlHeld(const Input& in) {
 
 void updateViewControls(App& app, Data& data) {
     const Input& in = app.platform.input;
-    OrbitInput orbit;
+    view::OrbitInput orbit;
     orbit.cursorX = in.mouseX;
     orbit.cursorY = in.mouseY;
     orbit.wheelSteps = in.wheel;
@@ -32,11 +33,11 @@ void updateViewControls(App& app, Data& data) {
     // Over the help, the log or the listing the wheel scrolls their text (ImGui does that).
     if (data.help.window.hovered || data.outcomes.log.hovered || data.listing.window.hovered)
         orbit.wheelSteps = 0;
-    updateOrbitCamera(data.camera, orbit);
+    view::updateOrbitCamera(data.camera, orbit);
 
     if (!ctrlHeld(in)) {
         if (keyDown(in, SDLK_f)) frameModel(app, data);
-        if (keyDown(in, SDLK_HOME)) data.camera = defaultOrbitCamera();
+        if (keyDown(in, SDLK_HOME)) data.camera = view::defaultOrbitCamera();
     }
 }
 
@@ -46,13 +47,13 @@ double turntableStep(double elapsedSeconds) {
 }
 
 void frameModel(App& app, Data& data) {
-    if (data.modelBox.empty()) return;
-    applyFraming(data.camera, frameBounds(data.modelBox, windowAspect(app)));
+    view::frameModel(data.camera, data.modelBox, windowAspect(app), view::FrameWhen::always);
 }
 
 void modelChanged(App& app, Data& data, bool frameIfUnseen) {
-    data.modelBox = modelBounds(data.models);
-    if (frameIfUnseen && needsFraming(data.camera, data.modelBox, windowAspect(app))) frameModel(app, data);
+    data.modelBox = view::modelBounds(data.models);
+    if (frameIfUnseen)
+        view::frameModel(data.camera, data.modelBox, windowAspect(app), view::FrameWhen::whenUnseen);
 }
 
 } // namespace app

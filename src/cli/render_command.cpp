@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/model_bounds.h"
-#include "app/orbit_camera.h"
-#include "app/preview_drawing.h"
 #include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
 #include "convert/preview_model.h"
@@ -19,7 +16,11 @@
 #include "io/image_decode.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
-#include "platform/renderer3d.h"
+#include "view/framing.h"
+#include "view/model_bounds.h"
+#include "view/orbit_camera.h"
+#include "view/preview_drawing.h"
+#include "view/renderer3d.h"
 
 namespace cli {
 
@@ -200,11 +201,11 @@ int runRender(const RenderArgs& args) {
     std::vector<uint8_t> rgba;
     {
         // The renderer and the models' GPU copies go before the context.
-        platform::Renderer3D renderer;
+        view::Renderer3D renderer;
         if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
-        app::applyDocumentLights(lights, renderer);
+        view::applyDocumentLights(lights, renderer);
         if (args.transparent)
             renderer.setBackground({0, 0, 0, 0});
         else
@@ -212,10 +213,10 @@ int runRender(const RenderArgs& args) {
                                     args.background[2] / 255.0f, 1.0f});
 
         // The preview's starting angles, moved to show the whole model as the window frames it.
-        app::OrbitCamera camera = app::defaultOrbitCamera();
-        const app::Bounds3 box = app::modelBounds(models);
-        if (!box.empty()) app::applyFraming(camera, app::frameBounds(box, 1.0));
-        if (args.engineView) renderer.setShading(platform::Shading::flat);
+        view::OrbitCamera camera = view::defaultOrbitCamera();
+        const view::Bounds3 box = view::modelBounds(models);
+        view::frameModel(camera, box, 1.0, view::FrameWhen::always);
+        if (args.engineView) renderer.setShading(view::Shading::flat);
         renderer.beginFrame(width, height);
         if (args.hasView) {
             // The bundle's z is the preview's -z.
@@ -223,9 +224,9 @@ int runRender(const RenderArgs& args) {
             renderer.setCamera({c[0], c[1], -c[2]}, {c[3], c[4], -c[5]}, {0.0f, 1.0f, 0.0f},
                                c[6] * 3.14159265f / 180.0f, 0.25f, 10000.0f);
         } else {
-            app::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
+            view::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
         }
-        app::drawModels(renderer, models, previews);
+        view::drawModels(renderer, models, previews);
         rgba = gl.read();
         models.clear();
         previews.clear();

@@ -31,7 +31,7 @@ struct OutputSettings {
     bool animations = false;   // the JSON description beside the document becomes the animations
     bool material = true;      // the .material file beside the bundle
     bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
-    bool texturesPng = false;  // found textures written as PNG beside the .material, which names them
+    bool texturesPng = true;   // found textures written as PNG beside the .material, which names them
     std::string templatePath;  // the .material template; "" = template.material beside the program
     bool operator==(const OutputSettings&) const = default;
 };

@@ -19,7 +19,7 @@ void deleteTarget(OffscreenTarget& t) {
 
 // Makes the target the picture's size, binds it and clears it to the picture's background.
 // False when the GL cannot make one.
-bool beginTarget(OffscreenTarget& t, const Picture& picture) {
+bool beginTarget(OffscreenTarget& t, const view::Picture& picture) {
     const int w = std::max(picture.width, 1), h = std::max(picture.height, 1);
     if (t.framebuffer == 0 || t.width != w || t.height != h) {
         deleteTarget(t);
@@ -47,7 +47,7 @@ bool beginTarget(OffscreenTarget& t, const Picture& picture) {
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    const ColorF& c = picture.background;
+    const view::ColorF& c = picture.background;
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -60,7 +60,7 @@ void bindTarget(const OffscreenTarget& t) {
 }
 
 // Back to the window's framebuffer.
-void unbind(const Picture& picture) {
+void unbind(const view::Picture& picture) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, std::max(picture.width, 1), std::max(picture.height, 1));
 }
@@ -73,8 +73,8 @@ void copyToScreen(const OffscreenTarget& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-Picture record(Renderer3D& renderer, const std::function<void()>& draw) {
-    Picture picture;
+view::Picture record(view::Renderer3D& renderer, const std::function<void()>& draw) {
+    view::Picture picture;
     renderer.beginRecording(picture);
     if (draw) draw();
     renderer.endRecording();
@@ -83,7 +83,7 @@ Picture record(Renderer3D& renderer, const std::function<void()>& draw) {
 
 // Draws parts of the full picture into its target until the budget is spent (spentMicros of it
 // went already) or the picture is finished.
-void drawParts(Renderer3D& renderer, StillPicture& still, uint64_t spentMicros) {
+void drawParts(view::Renderer3D& renderer, StillPicture& still, uint64_t spentMicros) {
     bindTarget(still.fullTarget);
     bool drew = false;
     while (!still.cursor.done(still.full)) {
@@ -110,7 +110,7 @@ void drawParts(Renderer3D& renderer, StillPicture& still, uint64_t spentMicros) 
 
 } // namespace
 
-bool showStillPicture(Renderer3D& renderer, StillPicture& still, const std::function<void()>& drawFull,
+bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std::function<void()>& drawFull,
                       const std::function<void()>& drawStandIn) {
     const uint64_t start = nowMicros();
     if (!still.enabled || !renderer.ready()) {
@@ -118,14 +118,14 @@ bool showStillPicture(Renderer3D& renderer, StillPicture& still, const std::func
         return true;
     }
     // While the stand-in is on show its meshes go up first, so it is complete soon.
-    Picture standIn;
+    view::Picture standIn;
     bool standInRecorded = false;
     if (still.standInWasShown) {
         standIn = record(renderer, drawStandIn);
         standInRecorded = true;
     }
-    Picture full = record(renderer, drawFull);
-    if (!samePicture(full, still.full)) {
+    view::Picture full = record(renderer, drawFull);
+    if (!view::samePicture(full, still.full)) {
         still.full = std::move(full);
         still.cursor = {};
         still.fullStarted = false;
@@ -156,7 +156,7 @@ bool showStillPicture(Renderer3D& renderer, StillPicture& still, const std::func
 
     // Not finished in this frame: the stand-in is shown, and the parts get what time is left.
     if (!standInRecorded) standIn = record(renderer, drawStandIn);
-    if (!samePicture(standIn, still.standIn)) {
+    if (!view::samePicture(standIn, still.standIn)) {
         still.standIn = std::move(standIn);
         if (beginTarget(still.standInTarget, still.standIn)) {
             renderer.drawPicture(still.standIn, {}, 0);

@@ -10,7 +10,7 @@
 // Each frame, while the view stands still:
 //   if (!showStillPicture(renderer, still, drawFull, drawStandIn)) requestFrame(...);
 // where drawFull and drawStandIn draw as usual; their draws are recorded, not drawn.
-#include "platform/renderer3d.h"
+#include "view/renderer3d.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,10 +29,10 @@ struct StillPicture {
     uint64_t fixedPartIndices = 0; // a part of this many indices per frame instead (tests)
     double indicesPerMicro = 1.0;  // the GL's speed, measured as the parts are drawn
 
-    Picture full;         // the picture in fullTarget, finished or in the making
-    PictureCursor cursor; // how far it is drawn
+    view::Picture full;         // the picture in fullTarget, finished or in the making
+    view::PictureCursor cursor; // how far it is drawn
     bool fullStarted = false;
-    Picture standIn;              // the picture in standInTarget
+    view::Picture standIn;        // the picture in standInTarget
     bool standInWasShown = false; // the previous frame showed the stand-in
     OffscreenTarget fullTarget, standInTarget;
     uint64_t finishedPictures = 0; // pictures finished so far
@@ -42,7 +42,7 @@ struct StillPicture {
 // the one finished there; otherwise the drawing of it continues (or starts) within the budget,
 // and until it is finished the picture drawStandIn draws is shown. True when the finished
 // picture is on screen, false when more frames are needed.
-bool showStillPicture(Renderer3D& renderer, StillPicture& still, const std::function<void()>& drawFull,
+bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std::function<void()>& drawFull,
                       const std::function<void()>& drawStandIn);
 
 // Deletes the targets' GL objects; the context must still be current.

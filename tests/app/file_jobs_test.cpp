@@ -29,9 +29,9 @@ struct Choices {
     std::vector<std::string> cliWords;
 };
 
-pipeline::OutputSettings pngTextures() {
+pipeline::OutputSettings keptTextureNames() {
     pipeline::OutputSettings s;
-    s.texturesPng = true;
+    s.texturesPng = false;
     return s;
 }
 
@@ -57,10 +57,10 @@ TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
 
     const Choices choices[] = {
         {"defaults", {}, {}, {}},
-        {"x10-fan-double-nomirror-png",
+        {"x10-fan-double-nomirror-keep",
          {10.0, true, pipeline::SplitMode::fan, false},
-         pngTextures(),
-         {"--scale", "10", "--split", "fan", "--double-sided", "--no-mirror", "--textures", "png"}},
+         keptTextureNames(),
+         {"--scale", "10", "--split", "fan", "--double-sided", "--no-mirror", "--textures", "keep"}},
         {"x0.1-simple-animations-nomaterial",
          {0.1, false, pipeline::SplitMode::simple, true},
          animationsWithoutMaterial(),

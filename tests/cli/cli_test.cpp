@@ -358,37 +358,51 @@ TEST(Cli, MirrorsUnlessToldNot) {
     EXPECT_EQ(check(dir / "mirrored-on.gpb", dir), "OK");
 }
 
-// Corpus models with .bmp and .jpg textures: with --textures png every sampler names a PNG that
-// exists beside the .material, and the checker has no texture warning.
+// Corpus models with .bmp and .jpg textures: by default (and with --textures png) every sampler
+// names a PNG that exists beside the .material, and the checker has no texture warning; with
+// --textures keep the samplers name the textures as the document does.
 TEST(Cli, TexturesAsPngTheEngineLoads) {
     VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
     fs::path corpus = fs::path(VARNHOLT_CORPUS_DIR) / "mqo";
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
     fs::path dir = freshDir("png");
     const char* models[] = {"vastspace/mods/vastspace/models/containerhead.mqo", "hachi/hachi.mqo"};
+    const std::vector<std::vector<std::string>> optionSets = {
+        {}, {"--textures", "png"}, {"--textures", "keep"}};
     for (const char* model : models) {
-        SCOPED_TRACE(model);
         fs::path in = corpus / model;
         if (!fs::exists(in)) {
             for (const auto& e : fs::recursive_directory_iterator(corpus))
                 if (e.path().filename() == fs::path(model).filename()) in = e.path();
         }
-        ASSERT_TRUE(fs::exists(in));
-        const fs::path out = dir / fs::path(model).stem() / "model.gpb";
-        fs::create_directories(out.parent_path());
-        Outcome r = cli({"convert", in.string(), "-o", out.string(), "--textures", "png"}, dir);
-        ASSERT_EQ(r.status, 0) << r.err;
-        const std::string material = slurp(fs::path(out).replace_extension(".material"));
-        int samplers = 0;
-        for (size_t at = 0; (at = material.find("path = ", at)) != std::string::npos; ++at) {
-            const std::string name = material.substr(at + 7, material.find('\r', at) - at - 7);
-            ++samplers;
-            EXPECT_EQ(fs::path(name).extension(), ".png") << name;
-            EXPECT_EQ(slurp(out.parent_path() / name).substr(0, 4), "\x89PNG") << name;
+        ASSERT_TRUE(fs::exists(in)) << model;
+        for (size_t set = 0; set < optionSets.size(); ++set) {
+            const bool keep = !optionSets[set].empty() && optionSets[set][1] == "keep";
+            SCOPED_TRACE(std::string(model) + " option set " + std::to_string(set));
+            const fs::path out = dir / std::to_string(set) / fs::path(model).stem() / "model.gpb";
+            fs::create_directories(out.parent_path());
+            std::vector<std::string> argv = {"convert", in.string(), "-o", out.string()};
+            argv.insert(argv.end(), optionSets[set].begin(), optionSets[set].end());
+            Outcome r = cli(argv, dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string material = slurp(fs::path(out).replace_extension(".material"));
+            int samplers = 0;
+            for (size_t at = 0; (at = material.find("path = ", at)) != std::string::npos; ++at) {
+                const std::string name = material.substr(at + 7, material.find('\r', at) - at - 7);
+                ++samplers;
+                if (keep) {
+                    EXPECT_NE(fs::path(name).extension(), ".png") << name;
+                    EXPECT_FALSE(fs::exists(out.parent_path() / fs::path(name).filename())) << name;
+                } else {
+                    EXPECT_EQ(fs::path(name).extension(), ".png") << name;
+                    EXPECT_EQ(slurp(out.parent_path() / name).substr(0, 4), "\x89PNG") << name;
+                }
+            }
+            EXPECT_GE(samplers, 2);
+            if (keep) continue;
+            Outcome checked =
+                runProgram({"python3", std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py", out.string()}, dir);
+            EXPECT_EQ(checked.out.find("texture '"), std::string::npos) << checked.out;
         }
-        EXPECT_GE(samplers, 2);
-        Outcome checked =
-            runProgram({"python3", std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py", out.string()}, dir);
-        EXPECT_EQ(checked.out.find("texture '"), std::string::npos) << checked.out;
     }
 }

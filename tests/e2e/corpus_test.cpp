@@ -1,11 +1,12 @@
 // Every model of the shared corpus opens, shows and saves a bundle the engine loads; each one,
 // opened from the starting view as in a fresh window, is seen whole without touching the camera
 // (one screenshot each: corpus_<n>_<name>.png).
-#include "e2e_support.h"
 #include "../support/tools.h"
+#include "e2e_support.h"
 
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "view/framing.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +41,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
     int index = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());
-        data().camera = app::defaultOrbitCamera(); // the view a fresh window starts with
+        data().camera = view::defaultOrbitCamera(); // the view a fresh window starts with
         app::openFile(*app, data(), file.string());
         ASSERT_FALSE(data().outcomes.history.empty());
         // Many real models have something to warn about (textures not found, faces left out).
@@ -49,7 +50,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         ASSERT_EQ(data().models.size(), 1u);
         frames(1); // posed and drawn
         // (A model without vertices, such as one whose vertices are stored in binary, has nothing to see.)
-        EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)))
+        EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)))
             << "not seen whole";
         std::string name = file.stem().string();
         for (char& c : name)

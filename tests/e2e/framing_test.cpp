@@ -6,6 +6,7 @@
 #include "app/view_controls.h"
 #include "platform/line_window.h"
 #include "platform/status_strip.h"
+#include "view/framing.h"
 
 #include <filesystem>
 
@@ -71,7 +72,7 @@ class Framing : public e2e::AppTest {
         platform::Image img = shot(shotName);
         EXPECT_GT(modelPixels(img), minPixels) << shotName;
         EXPECT_EQ(edgePixels(img), 0) << shotName << ": cut by the window";
-        EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app))) << shotName;
+        EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app))) << shotName;
     }
 
     platform::Image empty;
@@ -87,7 +88,7 @@ TEST_F(Framing, SmallModelsAreFramedAndSeen) {
         open(f.string());
         const std::string shown = data().outcomes.history.back().text;
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
-        const app::CameraVec3 c = data().modelBox.centre();
+        const view::CameraVec3 c = data().modelBox.centre();
         EXPECT_NEAR(data().camera.target.x, c.x, 1e-6);
         EXPECT_NEAR(data().camera.target.y, c.y, 1e-6);
         EXPECT_LT(data().camera.distance, 20.0);
@@ -100,8 +101,8 @@ TEST_F(Framing, TheTrainIsSeenFromOutside) {
     if (!fs::exists(train)) GTEST_SKIP() << "no corpus";
     start();
     open(train.string());
-    const app::Bounds3& b = data().modelBox;
-    const app::CameraVec3 eye = app::orbitView(data().camera).eye;
+    const view::Bounds3& b = data().modelBox;
+    const view::CameraVec3 eye = view::orbitView(data().camera).eye;
     const bool inside = eye.x > b.min.x && eye.x < b.max.x && eye.y > b.min.y && eye.y < b.max.y &&
                         eye.z > b.min.z && eye.z < b.max.z;
     EXPECT_FALSE(inside);
@@ -111,13 +112,13 @@ TEST_F(Framing, TheTrainIsSeenFromOutside) {
 TEST_F(Framing, TheRobotAtEveryScaleIsFramedAndAtOneKeepsTheStartingView) {
     start();
     open(kSample);
-    const app::OrbitCamera start = data().camera;
+    const view::OrbitCamera start = data().camera;
     EXPECT_DOUBLE_EQ(start.distance, 500.0) << "the robot fits the starting view: no framing";
     EXPECT_DOUBLE_EQ(start.target.y, 10.0);
     expectSeenWhole("framing_robot_x1");
 
     for (int index : {0, 2}) {
-        data().camera = app::defaultOrbitCamera();
+        data().camera = view::defaultOrbitCamera();
         platform::queueSelect(panel(0), "rb_deci", index);
         frames(2);
         open(kSample);
@@ -132,21 +133,21 @@ TEST_F(Framing, TheRobotAtEveryScaleIsFramedAndAtOneKeepsTheStartingView) {
     data().camera.yaw = 0.3;
     key(SDLK_f);
     EXPECT_DOUBLE_EQ(data().camera.yaw, 0.3);
-    EXPECT_FALSE(app::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)));
+    EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)));
     EXPECT_LT(data().camera.distance, 60.0);
 }
 
 TEST_F(Framing, MiddleDragPansAndTheWheelStepsWithTheDistance) {
     start();
     open(kSample);
-    const app::CameraVec3 t0 = data().camera.target;
+    const view::CameraVec3 t0 = data().camera.target;
     mouseButton(300, 300, SDL_BUTTON_MIDDLE, true);
     frames(1);
     moveMouse(400, 300);
     frames(1);
     mouseButton(400, 300, SDL_BUTTON_MIDDLE, false);
     frames(1);
-    const app::CameraVec3 t1 = data().camera.target;
+    const view::CameraVec3 t1 = data().camera.target;
     EXPECT_GT(std::abs(t1.x - t0.x) + std::abs(t1.z - t0.z), 50.0) << "moved about 100 px of the view";
     EXPECT_NEAR(t1.y, t0.y, 1e-9) << "a sideways drag keeps the height";
     EXPECT_DOUBLE_EQ(data().camera.pitch, 0.5236) << "a pan does not turn";

@@ -80,7 +80,7 @@ TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle
     saveAnswer = (tmp / "x1.gpb").string();
     clickWidget(0, "bt_make");
     const double box1 = data().modelBox.radius();
-    const app::OrbitCamera view = data().camera;
+    const view::OrbitCamera view = data().camera;
     platform::Image before = shot("flow_robot_x1");
 
     clickWidget(0, "rb_deci", 0); // x10

@@ -1,8 +1,8 @@
 // Settings survive a restart; a damaged settings file starts with the defaults.
 #include "e2e_support.h"
 
+#include "app/background_color.h"
 #include "app/panel_settings.h"
-#include "app/preview_drawing.h"
 
 #include <fstream>
 #include <functional>
@@ -65,7 +65,7 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     const platform::Color8 bg = app::backgroundColor8(app->renderer);
     EXPECT_EQ(bg.g, 90);
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_wire"));
-    EXPECT_EQ(app->renderer.meshRasterizer(), platform::Rasterizer::wireframeCullNone);
+    EXPECT_EQ(app->renderer.meshRasterizer(), view::Rasterizer::wireframeCullNone);
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_rot"));
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_engine"));
     EXPECT_FALSE(platform::itemChecked(panel(3), "cb_texpng"));

@@ -65,7 +65,7 @@ TEST_F(StillPictureTest, DrawnInPartsHasThePixelsOfThePictureDrawnAtOnce) {
     // Parts of 31 indices (not whole triangles: cut down to 30) split draws in their middle.
     EXPECT_GE(compareWithPartsOf(31, "still_solid"), int(indices / 31) - 2);
 
-    app->renderer.setMeshRasterizer(platform::Rasterizer::wireframeCullNone);
+    app->renderer.setMeshRasterizer(view::Rasterizer::wireframeCullNone);
     compareWithPartsOf(100, "still_wireframe");
 }
 

@@ -32,7 +32,7 @@ class ViewControls : public e2e::AppTest {};
 
 TEST_F(ViewControls, WheelAndRightDragMoveTheCamera) {
     runUntilMainActive();
-    app::OrbitCamera& cam = data().camera;
+    view::OrbitCamera& cam = data().camera;
     wheel(3);
     frames(1);
     EXPECT_NEAR(cam.distance, 500.0 * 1.331, 1e-9) << "10 % of the distance per step";
@@ -91,7 +91,7 @@ TEST_F(ViewControls, TurntableGridAndWireframeChangeThePicture) {
 
     clickWidget(2, "cb_wire");
     frames(1);
-    EXPECT_EQ(app->renderer.meshRasterizer(), platform::Rasterizer::wireframeCullNone);
+    EXPECT_EQ(app->renderer.meshRasterizer(), view::Rasterizer::wireframeCullNone);
     platform::Image wire = shot("view_wireframe");
     EXPECT_GT(changedPixels(still, wire), 1000);
 

@@ -1,11 +1,11 @@
 #pragma once
 // The preview's orbit camera: angles, distance and orbit centre steered by the mouse (right-drag
-// turns, middle-drag or Shift + right-drag pans, the wheel moves closer or away), the framing of a
-// model's bounds, and the eye/target/clip planes it gives. Free of GL and SDL so the main scene,
-// the headless renderer and tests share it.
+// turns, middle-drag or Shift + right-drag pans, the wheel moves closer or away), and the
+// eye/target/clip planes it gives (framing a model is in view/framing.h). Free of GL and SDL so the
+// window, `varnholt-cli render` and tests share it.
 #include <optional>
 
-namespace app {
+namespace view {
 
 struct CameraVec3 {
     double x = 0, y = 0, z = 0;
@@ -67,26 +67,34 @@ struct Bounds3 {
 // 60 degree vertical field of view.
 inline constexpr double kOrbitFovY = 1.0471975511965976;
 
-// Where the camera goes to show a box: target at the box's centre, distance so that the box's
-// bounding sphere fills about 90 % of the narrower side of the view, and clip planes that hold the
-// whole model. The angles are not part of a framing: they stay as the user left them.
-struct CameraFraming {
-    CameraVec3 target;
-    double distance = 500.0;
-    double nearClip = 0.1;
-    double farClip = 100000.0;
+// The camera's distance to the orbit centre stays within these.
+inline constexpr double kMinOrbitDistance = 1e-4;
+inline constexpr double kMaxOrbitDistance = 1e7;
+
+// Vector arithmetic on camera points.
+inline CameraVec3 operator+(CameraVec3 a, CameraVec3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline CameraVec3 operator-(CameraVec3 a, CameraVec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline CameraVec3 operator*(CameraVec3 a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline double dot(CameraVec3 a, CameraVec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double length(CameraVec3 a);
+
+// The view's axes as the renderer's left-handed look-at builds them: forward into the screen,
+// right and up on it.
+struct ViewBasis {
+    CameraVec3 right, up, forward;
 };
-CameraFraming frameBounds(const Bounds3& bounds, double aspect, double fovY = kOrbitFovY);
+ViewBasis viewBasis(const OrbitCamera& camera);
 
-// Moves the camera to a framing (target and distance; angles and drags untouched).
-void applyFraming(OrbitCamera& camera, const CameraFraming& framing);
-
-// Whether a model with these bounds would not be seen from the camera as it is: the box lies
-// entirely outside the view, the eye is inside the box, the model does not fit in the view whole,
-// or its bounding sphere covers less than minFraction of the view's height (at the default 0.15 a
-// model smaller than about 90 pixels of a 600-pixel window: too small to check). An empty box
-// never needs framing.
-bool needsFraming(const OrbitCamera& camera, const Bounds3& bounds, double aspect, double minFraction = 0.15);
+// Half the horizontal field of view of a view with this vertical one and aspect (width / height).
+double halfFovX(double fovY, double aspect);
 
 // Near and far clip distances for the camera as it is now: near small enough for the model's size
 // (never more than 1 % of the distance to the orbit centre nor of the model's radius), far enough
@@ -112,4 +120,4 @@ struct OrbitView {
 
 OrbitView orbitView(const OrbitCamera& camera);
 
-} // namespace app
+} // namespace view

@@ -1,15 +1,15 @@
-#include "app/preview_drawing.h"
+#include "view/preview_drawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-namespace app {
+namespace view {
 
 namespace {
 
-platform::Vec3 toVec3(const CameraVec3& v) {
+Vec3 toVec3(const CameraVec3& v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
@@ -19,7 +19,7 @@ float clamp01(double v) {
 
 } // namespace
 
-void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer, const Bounds3* modelBox) {
+void applyCamera(const OrbitCamera& camera, Renderer3D& renderer, const Bounds3* modelBox) {
     const OrbitView view = orbitView(camera);
     const ClipPlanes planes = clipPlanes(camera, modelBox);
     renderer.setCamera(toVec3(view.eye), toVec3(view.target), toVec3(view.up),
@@ -27,9 +27,9 @@ void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer, cons
                        static_cast<float>(planes.farClip));
 }
 
-std::vector<platform::Line3D> gridLines() {
-    const platform::ColorF silver{192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1.0f};
-    std::vector<platform::Line3D> lines;
+std::vector<Line3D> gridLines() {
+    const ColorF silver{192 / 255.0f, 192 / 255.0f, 192 / 255.0f, 1.0f};
+    std::vector<Line3D> lines;
     lines.reserve(45);
     for (int i = -10; i <= 10; ++i) {
         const float x = 50.0f * i;
@@ -43,26 +43,26 @@ std::vector<platform::Line3D> gridLines() {
     return lines;
 }
 
-void drawGrid(platform::Renderer3D& renderer) {
-    renderer.setLineRasterizer(platform::Rasterizer::solidCullNone);
-    const std::vector<platform::Line3D> lines = gridLines();
+void drawGrid(Renderer3D& renderer) {
+    renderer.setLineRasterizer(Rasterizer::solidCullNone);
+    const std::vector<Line3D> lines = gridLines();
     renderer.drawLines(lines);
 }
 
-platform::ColorF materialDrawColor(const convert::ConvertedMaterial& m) {
+ColorF materialDrawColor(const convert::ConvertedMaterial& m) {
     return {clamp01(m.diffuse.r + m.ambient.r + m.emissive.r),
             clamp01(m.diffuse.g + m.ambient.g + m.emissive.g),
             clamp01(m.diffuse.b + m.ambient.b + m.emissive.b), 1.0f};
 }
 
-platform::Mat4 toRendererMatrix(const convert::Mat4f& m) {
-    platform::Mat4 r;
+Mat4 toRendererMatrix(const convert::Mat4f& m) {
+    Mat4 r;
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) r.m[row * 4 + col] = m.m[row][col];
     return r;
 }
 
-void drawModels(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                 std::span<const convert::PreviewModel> previews) {
     for (const convert::PreviewModel& preview : previews) {
         if (!preview.model || *preview.model < 0 || static_cast<size_t>(*preview.model) >= models.size())
@@ -73,13 +73,13 @@ void drawModels(platform::Renderer3D& renderer, std::span<const convert::Convert
             const convert::MeshData& mesh = *model.meshes[i];
             if (mesh.vertices.empty() || mesh.indices.empty()) continue;
             const convert::PartNode& node = preview.nodes[i];
-            const platform::Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(node));
+            const Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(node));
             for (size_t j = 0; j < model.materials.size(); ++j) {
                 if (j >= node.materialGroups.size()) break;
                 const convert::MaterialGroup& group = node.materialGroups[j];
                 if (group.indices.empty() || group.start < 0) continue;
                 if (j >= model.textures.size() || !model.textures[j]) continue;
-                const bool engine = renderer.shading() == platform::Shading::flat;
+                const bool engine = renderer.shading() == Shading::flat;
                 renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
                                        static_cast<uint32_t>(group.indices.size()), world, *model.textures[j],
                                        engine ? engineDrawColor(model.materials[j])
@@ -89,7 +89,7 @@ void drawModels(platform::Renderer3D& renderer, std::span<const convert::Convert
     }
 }
 
-void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+void drawPreview(Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
                  std::span<const convert::ConvertedModel> models,
                  std::span<const convert::PreviewModel> previews, const Bounds3* modelBox) {
     applyCamera(camera, renderer, modelBox);
@@ -104,13 +104,13 @@ std::string ambientText(double sliderValue) {
     return text;
 }
 
-std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& renderer) {
+std::string applyAmbientSlider(double sliderValue, Renderer3D& renderer) {
     const float a = static_cast<float>(static_cast<double>(std::lround(sliderValue)) * 0.01);
     renderer.setAmbientLight({a, a, a, 1.0f});
     return ambientText(sliderValue);
 }
 
-platform::ColorF engineDrawColor(const convert::ConvertedMaterial& material) {
+ColorF engineDrawColor(const convert::ConvertedMaterial& material) {
     // A textured block names no colour: the unlit textured shader draws the texture alone.
     if (!material.textureName.empty()) return {1.0f, 1.0f, 1.0f, 1.0f};
     auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
@@ -118,26 +118,15 @@ platform::ColorF engineDrawColor(const convert::ConvertedMaterial& material) {
     return {unit(d.r), unit(d.g), unit(d.b), unit(d.a)};
 }
 
-void applyEngineView(bool checked, platform::Renderer3D& renderer) {
-    renderer.setShading(checked ? platform::Shading::flat : platform::Shading::lit);
+void applyEngineView(bool checked, Renderer3D& renderer) {
+    renderer.setShading(checked ? Shading::flat : Shading::lit);
 }
 
-void applyWireframe(bool checked, platform::Renderer3D& renderer) {
-    renderer.setMeshRasterizer(checked ? platform::Rasterizer::wireframeCullNone
-                                       : platform::Rasterizer::solidCullBack);
+void applyWireframe(bool checked, Renderer3D& renderer) {
+    renderer.setMeshRasterizer(checked ? Rasterizer::wireframeCullNone : Rasterizer::solidCullBack);
 }
 
-void applyBackground(const platform::Color8& c, platform::Renderer3D& renderer) {
-    renderer.setBackground({c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f});
-}
-
-platform::Color8 backgroundColor8(const platform::Renderer3D& renderer) {
-    const platform::ColorF& c = renderer.background();
-    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
-}
-
-void applyDocumentLights(const mqo::MqoDocument& document, platform::Renderer3D& renderer) {
+void applyDocumentLights(const mqo::MqoDocument& document, Renderer3D& renderer) {
     for (const mqo::MqoLight& light : document.scene.dirlights)
         renderer.setLight0({static_cast<float>(light.dir.x), static_cast<float>(light.dir.y),
                             static_cast<float>(-light.dir.z)},
@@ -145,4 +134,4 @@ void applyDocumentLights(const mqo::MqoDocument& document, platform::Renderer3D&
                             static_cast<float>(light.color.b), static_cast<float>(light.color.a)});
 }
 
-} // namespace app
+} // namespace view

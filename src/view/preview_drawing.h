@@ -1,86 +1,80 @@
 #pragma once
 // Drawing the preview: orbit camera, ground grid with coloured axes, and every part of the shown
 // models with their material colours and textures; plus the view controls of panel 2 that change
-// the renderer (ambient slider, wireframe check box, background colour) and the document light.
+// the renderer (ambient slider, wireframe check box) and the document light. The window and
+// `varnholt-cli render` draw with it alike.
 //
 // How the main scene uses it:
-//   update, step 1:  app::updateOrbitCamera(data.camera, {cursorX, cursorY, wheel, rightHeld});
-//   update, step 4:  when sl_amb changed: tx_amb text = app::applyAmbientSlider(value, renderer);
-//   update, step 8:  when cb_wire changed: app::applyWireframe(checked, renderer);
-//                    when bt_bgc pushed: if (auto c = dialogs.chooseColor(app::backgroundColor8(renderer)))
-//                                            app::applyBackground(*c, renderer);
-//   open, step 11:   app::applyDocumentLights(document, renderer);
+//   update, step 1:  view::updateOrbitCamera(data.camera, {cursorX, cursorY, wheel, rightHeld});
+//   update, step 4:  when sl_amb changed: tx_amb text = view::applyAmbientSlider(value, renderer);
+//   update, step 8:  when cb_wire changed: view::applyWireframe(checked, renderer);
+//                    when bt_bgc pushed: app::applyBackground (app/background_color.h)
+//   open, step 11:   view::applyDocumentLights(document, renderer);
 //   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
-//                    app::drawPreview(renderer, data.camera, cb_axis checked, data.models, data.previews);
+//                    view::drawPreview(renderer, data.camera, cb_axis checked, data.models, data.previews);
 // The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
-#include "app/orbit_camera.h"
 #include "convert/preview_model.h"
 #include "mqo/document.h"
-#include "platform/dialogs.h"
-#include "platform/renderer3d.h"
+#include "view/orbit_camera.h"
+#include "view/renderer3d.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
-namespace app {
+namespace view {
 
 // Far clipping distance of the preview camera without a model (the near one is then 0.1).
 inline constexpr float kPreviewFarClip = 100000.0f;
 
 // Sets the renderer's camera from pitch, yaw, distance and orbit centre; the clip planes follow the
 // model's box when one is given (clipPlanes).
-void applyCamera(const OrbitCamera& camera, platform::Renderer3D& renderer,
-                 const Bounds3* modelBox = nullptr);
+void applyCamera(const OrbitCamera& camera, Renderer3D& renderer, const Bounds3* modelBox = nullptr);
 
 // The grid in drawing order: for i = -10..10 the line along z then the line along x (the two
 // centre lines stop at the origin), then the red x, green y and blue z axes. 45 lines.
-std::vector<platform::Line3D> gridLines();
+std::vector<Line3D> gridLines();
 
 // Sets the line rasterizer (solid, no culling) and draws gridLines().
-void drawGrid(platform::Renderer3D& renderer);
+void drawGrid(Renderer3D& renderer);
 
 // Colour a material is drawn with: diffuse + ambient + emissive per channel, clamped to [0, 1];
 // alpha 1 (the materials' own alpha is not used).
-platform::ColorF materialDrawColor(const convert::ConvertedMaterial& material);
+ColorF materialDrawColor(const convert::ConvertedMaterial& material);
 
 // Colour a material is drawn with as the engine draws the written .material with its stock
 // shaders, which the template compiles without lighting: a textured block ("material x: Textured")
 // shows its texture alone (white here), a coloured one its u_diffuseColor with its alpha, blended.
-platform::ColorF engineDrawColor(const convert::ConvertedMaterial& material);
+ColorF engineDrawColor(const convert::ConvertedMaterial& material);
 
 // The preview panel's "エンジンと同じ表示": flat shading with engineDrawColor, or the lit preview.
-void applyEngineView(bool checked, platform::Renderer3D& renderer);
+void applyEngineView(bool checked, Renderer3D& renderer);
 
 // Draws every preview that has a model index below models.size(): for each node with a non-empty
 // mesh, each material group with at least one index, with nodeDrawMatrix, texture j and the
 // material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
 // (updatePose) before.
-void drawModels(platform::Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
+void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                 std::span<const convert::PreviewModel> previews);
 
 // onDraw: camera, grid when showGrid, models.
-void drawPreview(platform::Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
+void drawPreview(Renderer3D& renderer, const OrbitCamera& camera, bool showGrid,
                  std::span<const convert::ConvertedModel> models,
                  std::span<const convert::PreviewModel> previews, const Bounds3* modelBox = nullptr);
 
 // Ambient slider (0..100): v = the value rounded half away from zero; ambient light (v/100, v/100,
 // v/100, 1). Returns the text for tx_amb: "0.00" .. "1.00".
-std::string applyAmbientSlider(double sliderValue, platform::Renderer3D& renderer);
+std::string applyAmbientSlider(double sliderValue, Renderer3D& renderer);
 std::string ambientText(double sliderValue);
 
 // Wireframe without culling when checked, solid with back-face culling otherwise.
-void applyWireframe(bool checked, platform::Renderer3D& renderer);
-
-// Background from a 0-255 colour (divided by 255), and the current one for the dialog's start.
-void applyBackground(const platform::Color8& color, platform::Renderer3D& renderer);
-platform::Color8 backgroundColor8(const platform::Renderer3D& renderer);
+void applyWireframe(bool checked, Renderer3D& renderer);
 
 // Every directional light of the document, in order, goes to light slot 0 with its direction
 // (x, y, -z) and colour; the last one stays in effect. No light leaves the slot unchanged.
-void applyDocumentLights(const mqo::MqoDocument& document, platform::Renderer3D& renderer);
+void applyDocumentLights(const mqo::MqoDocument& document, Renderer3D& renderer);
 
 // A convert matrix (row vectors, row by row) as the renderer's matrix.
-platform::Mat4 toRendererMatrix(const convert::Mat4f& m);
+Mat4 toRendererMatrix(const convert::Mat4f& m);
 
-} // namespace app
+} // namespace view

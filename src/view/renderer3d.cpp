@@ -1,4 +1,4 @@
-#include "platform/renderer3d.h"
+#include "view/renderer3d.h"
 
 #include <epoxy/gl.h>
 
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace platform {
+namespace view {
 
 // ---- matrices (row vectors) -------------------------------------------------------------
 
@@ -623,4 +623,4 @@ PictureCursor Renderer3D::drawPicture(const Picture& picture, PictureCursor at, 
     return at;
 }
 
-} // namespace platform
+} // namespace view

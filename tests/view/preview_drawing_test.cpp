@@ -1,11 +1,11 @@
 // Preview drawing on a real (software) OpenGL context: grid, material colours, controls, and real
 // models drawn with culling (outer faces must face the camera) and unmirrored textures.
-#include "app/preview_drawing.h"
+#include "view/preview_drawing.h"
 
-#include "../platform/offscreen_gl.h"
 #include "convert/converted_model.h"
 #include "convert/preview_model.h"
 #include "mqo/mqo_file.h"
+#include "offscreen_gl.h"
 #include "platform/image_loader.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,18 @@
 
 namespace {
 
-using platform::Rasterizer;
+using view::Rasterizer;
 
 const std::string kRobot = VARNHOLT_SOURCE_DIR "/samples/robot.mqo";
 const std::string kCorpus = VARNHOLT_CORPUS_DIR "/mqo/";
 
 TEST(PreviewGrid, LinesInOrderWithCentreLinesStoppingAtTheOrigin) {
-    const std::vector<platform::Line3D> lines = app::gridLines();
+    const std::vector<view::Line3D> lines = view::gridLines();
     ASSERT_EQ(lines.size(), 45u);
     const float silver = 192 / 255.0f;
     for (int i = -10; i <= 10; ++i) {
-        const platform::Line3D& alongZ = lines[2 * (i + 10)];
-        const platform::Line3D& alongX = lines[2 * (i + 10) + 1];
+        const view::Line3D& alongZ = lines[2 * (i + 10)];
+        const view::Line3D& alongX = lines[2 * (i + 10) + 1];
         const float x = 50.0f * i, a = i == 0 ? 0.0f : 500.0f;
         EXPECT_EQ(alongZ.from.x, x);
         EXPECT_EQ(alongZ.from.z, 500.0f);
@@ -52,7 +52,7 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
     m.diffuse = {0.8, 0.1, 0.0, 0.3};
     m.ambient = {0.6, 0.1, 0.0, 1.0};
     m.emissive = {0.0, 0.05, -0.5, 1.0};
-    const platform::ColorF c = app::materialDrawColor(m);
+    const view::ColorF c = view::materialDrawColor(m);
     EXPECT_EQ(c.r, 1.0f); // 1.4 clamped
     EXPECT_NEAR(c.g, 0.25f, 1e-6f);
     EXPECT_EQ(c.b, 0.0f); // negative clamped
@@ -61,32 +61,27 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
     const std::pair<double, const char*> texts[] = {{0, "0.00"},   {7, "0.07"},    {50, "0.50"},
                                                     {100, "1.00"}, {49.5, "0.50"}, {12.49, "0.12"},
                                                     {99.6, "1.00"}};
-    for (const auto& [value, text] : texts) EXPECT_EQ(app::ambientText(value), text) << value;
+    for (const auto& [value, text] : texts) EXPECT_EQ(view::ambientText(value), text) << value;
 
-    platform::Renderer3D renderer; // state only; no GL needed
-    EXPECT_EQ(app::applyAmbientSlider(100, renderer), "1.00");
+    view::Renderer3D renderer; // state only; no GL needed
+    EXPECT_EQ(view::applyAmbientSlider(100, renderer), "1.00");
     EXPECT_EQ(renderer.ambientLight().r, 1.0f);
-    app::applyAmbientSlider(0, renderer);
+    view::applyAmbientSlider(0, renderer);
     EXPECT_EQ(renderer.ambientLight().g, 0.0f);
     // v * 0.01 is taken in double, then narrowed: the light is the float nearest to v / 100.
     const std::pair<double, float> lights[] = {{86, 0.86f}, {99, 0.99f}, {7.2, 0.07f}, {91, 0.91f}};
     for (const auto& [value, light] : lights) {
-        app::applyAmbientSlider(value, renderer);
+        view::applyAmbientSlider(value, renderer);
         EXPECT_EQ(renderer.ambientLight().b, light) << value;
     }
 
-    app::applyWireframe(true, renderer);
+    view::applyWireframe(true, renderer);
     EXPECT_EQ(renderer.meshRasterizer(), Rasterizer::wireframeCullNone);
-    app::applyWireframe(false, renderer);
+    view::applyWireframe(false, renderer);
     EXPECT_EQ(renderer.meshRasterizer(), Rasterizer::solidCullBack);
 
-    app::applyBackground({255, 128, 0, 255}, renderer);
-    EXPECT_EQ(renderer.background().r, 1.0f);
-    EXPECT_NEAR(renderer.background().g, 128 / 255.0f, 1e-6f);
-    EXPECT_EQ(app::backgroundColor8(renderer).g, 128);
-
     mqo::MqoDocument doc;
-    app::applyDocumentLights(doc, renderer); // no light: slot 0 unchanged
+    view::applyDocumentLights(doc, renderer); // no light: slot 0 unchanged
     EXPECT_NEAR(renderer.light0Direction().z, -0.816f / std::sqrt(0.408f * 0.408f * 2 + 0.816f * 0.816f),
                 1e-5f);
     EXPECT_NEAR(renderer.light0Direction().x, 0.408f / std::sqrt(0.408f * 0.408f * 2 + 0.816f * 0.816f),
@@ -94,7 +89,7 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
     doc.scene.dirlights.resize(2);
     doc.scene.dirlights[1].dir = {0, 0, 2};
     doc.scene.dirlights[1].color = {0.5, 0.25, 1, 1};
-    app::applyDocumentLights(doc, renderer); // the last light wins, z flipped
+    view::applyDocumentLights(doc, renderer); // the last light wins, z flipped
     EXPECT_EQ(renderer.light0Direction().z, -1.0f);
     EXPECT_EQ(renderer.light0Color().g, 0.25f);
 }
@@ -103,20 +98,20 @@ TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
 // must still turn with yaw, continuing the views just short of the limit instead of snapping to
 // one fixed orientation.
 TEST(PreviewCamera, ViewsAtThePitchLimitKeepTurningWithYaw) {
-    platform::Renderer3D renderer; // state only; no GL needed
+    view::Renderer3D renderer; // state only; no GL needed
     auto rightVector = [&](double pitch, double yaw) {
-        app::OrbitCamera camera;
+        view::OrbitCamera camera;
         camera.pitch = pitch;
         camera.yaw = yaw;
-        app::applyCamera(camera, renderer);
-        const platform::Mat4& v = renderer.view();
-        return platform::Vec3{v.m[0], v.m[4], v.m[8]};
+        view::applyCamera(camera, renderer);
+        const view::Mat4& v = renderer.view();
+        return view::Vec3{v.m[0], v.m[4], v.m[8]};
     };
     const double limit = 1.5707963267948966;
     for (double pitch : {limit, -limit})
         for (double yaw : {-1.0471963267948966, 0.0, 0.4, 2.5, -3.0}) {
-            const platform::Vec3 at = rightVector(pitch, yaw);
-            const platform::Vec3 near = rightVector(pitch > 0 ? pitch - 0.01 : pitch + 0.01, yaw);
+            const view::Vec3 at = rightVector(pitch, yaw);
+            const view::Vec3 near = rightVector(pitch > 0 ? pitch - 0.01 : pitch + 0.01, yaw);
             EXPECT_NEAR(at.x, near.x, 1e-3f) << pitch << " " << yaw;
             EXPECT_NEAR(at.y, near.y, 1e-3f) << pitch << " " << yaw;
             EXPECT_NEAR(at.z, near.z, 1e-3f) << pitch << " " << yaw;
@@ -148,20 +143,20 @@ class PreviewRender : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(renderer.init(&error)) << error;
     }
-    void draw(const LoadedModel& m, bool grid, const app::OrbitCamera& camera) {
+    void draw(const LoadedModel& m, bool grid, const view::OrbitCamera& camera) {
         renderer.beginFrame(gl.width(), gl.height());
-        app::drawPreview(renderer, camera, grid, std::span(&m.model, 1), std::span(&m.preview, 1));
+        view::drawPreview(renderer, camera, grid, std::span(&m.model, 1), std::span(&m.preview, 1));
         gl.read();
     }
     // Looks at the model's bounding box from the direction (dx, dy, dz), far enough to see it all.
-    void frame(const LoadedModel& m, platform::Vec3 dir) {
+    void frame(const LoadedModel& m, view::Vec3 dir) {
         float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
         for (const convert::MeshHandle& mesh : m.model.meshes)
             for (const convert::PartVertex& v : mesh->vertices) {
                 const float p[3] = {v.position.x, v.position.y, v.position.z};
                 for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
             }
-        const platform::Vec3 c{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+        const view::Vec3 c{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
         const float r = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                   (hi[2] - lo[2]) * (hi[2] - lo[2])) /
                         2;
@@ -169,16 +164,16 @@ class PreviewRender : public ::testing::Test {
         renderer.setCamera({c.x + dir.x * d, c.y + dir.y * d, c.z + dir.z * d}, c, {0, 1, 0}, 1.0471976f,
                            r * 0.01f, r * 10);
     }
-    void drawFramed(const LoadedModel& m, platform::Vec3 dir, Rasterizer rasterizer) {
+    void drawFramed(const LoadedModel& m, view::Vec3 dir, Rasterizer rasterizer) {
         renderer.beginFrame(gl.width(), gl.height());
         frame(m, dir);
         renderer.setMeshRasterizer(rasterizer);
-        app::drawModels(renderer, std::span(&m.model, 1), std::span(&m.preview, 1));
+        view::drawModels(renderer, std::span(&m.model, 1), std::span(&m.preview, 1));
         gl.read();
     }
     int modelPixels() const {
         int n = 0;
-        const platform::ColorF bg = renderer.background();
+        const view::ColorF bg = renderer.background();
         for (int y = 0; y < gl.height(); ++y)
             for (int x = 0; x < gl.width(); ++x) {
                 const testgl::Rgba p = gl.at(x, y);
@@ -190,7 +185,7 @@ class PreviewRender : public ::testing::Test {
     }
 
     testgl::OffscreenGl gl{400, 300};
-    platform::Renderer3D renderer;
+    view::Renderer3D renderer;
 };
 
 // The robot seen from the front: the red eye (left in the image) must be on the viewer's left,
@@ -200,7 +195,7 @@ TEST_F(PreviewRender, SampleRobotFromTheFrontIsUprightAndNotMirrored) {
     ASSERT_TRUE(robot.ok);
     ASSERT_EQ(robot.model.parts.size(), 10u);
     renderer.setAmbientLight({1, 1, 1, 1});
-    app::OrbitCamera front;
+    view::OrbitCamera front;
     front.pitch = 0;
     front.yaw = -1.5707963267948966; // eye on -z: the robot's front (document +z)
     front.distance = 450;
@@ -231,7 +226,7 @@ TEST_F(PreviewRender, SampleRobotFromTheFrontIsUprightAndNotMirrored) {
 TEST_F(PreviewRender, OuterFacesOfRealModelsFaceTheCamera) {
     struct Case {
         std::string path;
-        platform::Vec3 dir;
+        view::Vec3 dir;
     } cases[] = {
         {kRobot, {0.4f, 0.5f, -1}},
         {kCorpus + "blender-mqo/mqo_files/texture.mqo", {0.6f, 0.7f, -1}},
@@ -292,26 +287,26 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
         const convert::PartVertex* v[3] = {&mesh.vertices[group.indices[t]],
                                            &mesh.vertices[group.indices[t + 1]],
                                            &mesh.vertices[group.indices[t + 2]]};
-        auto P = [&](int k) { return platform::Vec3{v[k]->position.x, v[k]->position.y, v[k]->position.z}; };
-        const platform::Vec3 a = P(0), b = P(1), c = P(2);
-        const platform::Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
-        platform::Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        auto P = [&](int k) { return view::Vec3{v[k]->position.x, v[k]->position.y, v[k]->position.z}; };
+        const view::Vec3 a = P(0), b = P(1), c = P(2);
+        const view::Vec3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+        view::Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
         const float nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
         n = {n.x / nl, n.y / nl, n.z / nl};
-        const platform::Vec3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        const view::Vec3 centre{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
         const float size = std::max(std::sqrt(e1.x * e1.x + e1.y * e1.y + e1.z * e1.z),
                                     std::sqrt(e2.x * e2.x + e2.y * e2.y + e2.z * e2.z)) *
                            1.6f;
         renderer.beginFrame(gl.width(), gl.height());
-        const platform::Vec3 up = std::fabs(n.y) > 0.9f ? platform::Vec3{0, 0, 1} : platform::Vec3{0, 1, 0};
+        const view::Vec3 up = std::fabs(n.y) > 0.9f ? view::Vec3{0, 0, 1} : view::Vec3{0, 1, 0};
         renderer.setCamera({centre.x + n.x * size, centre.y + n.y * size, centre.z + n.z * size}, centre, up,
                            1.0471976f, size * 0.01f, size * 10);
         renderer.setMeshRasterizer(Rasterizer::solidCullBack);
-        renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start + t), 3, platform::Mat4{}, tex,
+        renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start + t), 3, view::Mat4{}, tex,
                                {1, 1, 1, 1});
         gl.read();
         if (t == 0) gl.save("preview_texture_triangle_example1");
-        const platform::Mat4 vp = renderer.view() * renderer.projection();
+        const view::Mat4 vp = renderer.view() * renderer.projection();
         const float u0 = std::min({v[0]->texcoord.x, v[1]->texcoord.x, v[2]->texcoord.x});
         const float u1 = std::max({v[0]->texcoord.x, v[1]->texcoord.x, v[2]->texcoord.x});
         const float v0 = std::min({v[0]->texcoord.y, v[1]->texcoord.y, v[2]->texcoord.y});
@@ -338,14 +333,14 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
         for (int i = 1; i < 40; ++i)
             for (int j = 1; i + j < 40; ++j) {
                 const float w1 = i / 40.0f, w2 = j / 40.0f, w0 = 1 - w1 - w2;
-                const platform::Vec3 p{w0 * a.x + w1 * b.x + w2 * c.x, w0 * a.y + w1 * b.y + w2 * c.y,
-                                       w0 * a.z + w1 * b.z + w2 * c.z};
+                const view::Vec3 p{w0 * a.x + w1 * b.x + w2 * c.x, w0 * a.y + w1 * b.y + w2 * c.y,
+                                   w0 * a.z + w1 * b.z + w2 * c.z};
                 const float u = w0 * v[0]->texcoord.x + w1 * v[1]->texcoord.x + w2 * v[2]->texcoord.x;
                 const float vv = w0 * v[0]->texcoord.y + w1 * v[1]->texcoord.y + w2 * v[2]->texcoord.y;
                 const testgl::Rgba want = texel(u, vv);
                 const testgl::Rgba mirrored = texel(u0 + u1 - u, vv), flipped = texel(u, v0 + v1 - vv);
                 if (close(want, mirrored) || close(want, flipped)) continue; // this point cannot tell
-                const platform::Vec3 ndc = platform::transformPoint(p, vp);
+                const view::Vec3 ndc = view::transformPoint(p, vp);
                 const int px = int((ndc.x * 0.5f + 0.5f) * gl.width()),
                           py = int((0.5f - ndc.y * 0.5f) * gl.height());
                 if (px < 0 || py < 0 || px >= gl.width() || py >= gl.height()) continue;
@@ -365,7 +360,7 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
 TEST_F(PreviewRender, GridAndWireframeTogglesChangeThePicture) {
     LoadedModel robot = loadModel(kRobot);
     ASSERT_TRUE(robot.ok);
-    const app::OrbitCamera camera; // the start view
+    const view::OrbitCamera camera; // the start view
     draw(robot, true, camera);
     gl.save("preview_robot_default");
     const std::vector<uint8_t> withGrid = gl.pixels();
@@ -383,12 +378,12 @@ TEST_F(PreviewRender, GridAndWireframeTogglesChangeThePicture) {
     const std::vector<uint8_t> noGrid = gl.pixels();
     EXPECT_GT(testgl::countDifferent(withGrid, noGrid), 1000);
 
-    app::applyWireframe(true, renderer);
+    view::applyWireframe(true, renderer);
     draw(robot, false, camera);
     gl.save("preview_robot_wireframe");
     EXPECT_GT(testgl::countDifferent(noGrid, gl.pixels()), 2000);
     const int wirePixels = modelPixels();
-    app::applyWireframe(false, renderer);
+    view::applyWireframe(false, renderer);
     draw(robot, false, camera);
     EXPECT_LT(wirePixels, modelPixels() / 2); // edges only
 }
@@ -397,7 +392,7 @@ TEST_F(PreviewRender, GridAndWireframeTogglesChangeThePicture) {
 TEST_F(PreviewRender, PosedModelTurns) {
     LoadedModel robot = loadModel(kRobot);
     ASSERT_TRUE(robot.ok);
-    app::OrbitCamera camera;
+    view::OrbitCamera camera;
     draw(robot, false, camera);
     const std::vector<uint8_t> rest = gl.pixels();
     const float a = 1.2f;

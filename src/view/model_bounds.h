@@ -1,14 +1,14 @@
 #pragma once
 // The box a converted model occupies in preview space (every part's vertices at rest), for
 // framing the camera and setting its clip planes.
-#include "app/orbit_camera.h"
 #include "convert/converted_model.h"
+#include "view/orbit_camera.h"
 
 #include <span>
 
-namespace app {
+namespace view {
 
 // Empty when no model has a vertex.
 Bounds3 modelBounds(std::span<const convert::ConvertedModel> models);
 
-} // namespace app
+} // namespace view

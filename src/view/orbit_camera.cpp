@@ -1,14 +1,14 @@
-#include "app/orbit_camera.h"
+#include "view/orbit_camera.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace view {
 
 namespace {
 
-constexpr double kMinDistance = 1e-4;
-constexpr double kMaxDistance = 1e7;
+constexpr double kMinDistance = kMinOrbitDistance;
+constexpr double kMaxDistance = kMaxOrbitDistance;
 constexpr double kWheelFactor = 1.1;
 // The ground grid reaches 500 units along each axis from the origin.
 constexpr double kGridReach = 710.0;
@@ -22,14 +22,8 @@ CameraVec3 sub(CameraVec3 a, CameraVec3 b) {
 CameraVec3 mul(CameraVec3 a, double s) {
     return {a.x * s, a.y * s, a.z * s};
 }
-double dot(CameraVec3 a, CameraVec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 CameraVec3 cross(CameraVec3 a, CameraVec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double length(CameraVec3 a) {
-    return std::sqrt(dot(a, a));
 }
 CameraVec3 normalized(CameraVec3 a, CameraVec3 fallback) {
     const double l = length(a);
@@ -41,13 +35,14 @@ CameraVec3 outward(const OrbitCamera& c) {
     return {std::cos(c.pitch) * std::cos(c.yaw), std::sin(c.pitch), std::cos(c.pitch) * std::sin(c.yaw)};
 }
 
-// The view's axes as the renderer's left-handed look-at builds them: forward into the screen,
-// right and up on it.
-struct Basis {
-    CameraVec3 right, up, forward;
-};
-Basis viewBasis(const OrbitCamera& c) {
-    Basis b;
+} // namespace
+
+double length(CameraVec3 a) {
+    return std::sqrt(dot(a, a));
+}
+
+ViewBasis viewBasis(const OrbitCamera& c) {
+    ViewBasis b;
     b.forward = mul(outward(c), -1.0);
     // Looking straight up or down: any horizontal right vector will do.
     b.right = normalized(cross({0, 1, 0}, b.forward), {std::sin(c.yaw), 0, -std::cos(c.yaw)});
@@ -59,8 +54,6 @@ double halfFovX(double fovY, double aspect) {
     return std::atan(std::tan(fovY / 2) * std::max(aspect, 1e-6));
 }
 
-} // namespace
-
 void updateOrbitCamera(OrbitCamera& camera, const OrbitInput& input) {
     if (input.wheelSteps != 0) {
         camera.distance = std::max(camera.distance, kMinDistance) * std::pow(kWheelFactor, input.wheelSteps);
@@ -71,7 +64,7 @@ void updateOrbitCamera(OrbitCamera& camera, const OrbitInput& input) {
     const bool turning = input.rightHeld && !panning;
     if (panning) {
         if (camera.panAnchor) {
-            const Basis b = viewBasis(camera);
+            const ViewBasis b = viewBasis(camera);
             const double perPixel = 2.0 * std::max(camera.distance, kMinDistance) * std::tan(kOrbitFovY / 2) /
                                     std::max(input.viewportHeight, 1);
             const double dx = (input.cursorX - camera.panAnchor->x) * perPixel;
@@ -130,51 +123,6 @@ ClipPlanes clipPlanes(const OrbitCamera& camera, const Bounds3* bounds) {
     return planes;
 }
 
-CameraFraming frameBounds(const Bounds3& bounds, double aspect, double fovY) {
-    CameraFraming f;
-    if (bounds.empty()) return f;
-    const double r = std::max(bounds.radius(), 1e-3);
-    const double half = std::min(fovY / 2, halfFovX(fovY, aspect));
-    f.target = bounds.centre();
-    f.distance = std::clamp(r / std::sin(half) / 0.9, kMinDistance, kMaxDistance);
-    OrbitCamera at;
-    at.target = f.target;
-    at.distance = f.distance;
-    const ClipPlanes planes = clipPlanes(at, &bounds);
-    f.nearClip = planes.nearClip;
-    f.farClip = planes.farClip;
-    return f;
-}
-
-void applyFraming(OrbitCamera& camera, const CameraFraming& framing) {
-    camera.target = framing.target;
-    camera.distance = framing.distance;
-    camera.panAnchor.reset();
-}
-
-bool needsFraming(const OrbitCamera& camera, const Bounds3& bounds, double aspect, double minFraction) {
-    if (bounds.empty()) return false;
-    const OrbitView view = orbitView(camera);
-    const CameraVec3 eye = view.eye;
-    const bool eyeInside = eye.x >= bounds.min.x && eye.x <= bounds.max.x && eye.y >= bounds.min.y &&
-                           eye.y <= bounds.max.y && eye.z >= bounds.min.z && eye.z <= bounds.max.z;
-    if (eyeInside) return true;
-
-    const Basis b = viewBasis(camera);
-    const double tanY = std::tan(view.fovYRadians / 2), tanX = std::tan(halfFovX(view.fovYRadians, aspect));
-    for (int i = 0; i < 8; ++i) {
-        const CameraVec3 corner{(i & 1) ? bounds.max.x : bounds.min.x, (i & 2) ? bounds.max.y : bounds.min.y,
-                                (i & 4) ? bounds.max.z : bounds.min.z};
-        const CameraVec3 rel = sub(corner, eye);
-        const double z = dot(rel, b.forward);
-        if (z <= 0.0) return true; // behind the eye: not seen whole
-        if (std::abs(dot(rel, b.right)) > z * tanX || std::abs(dot(rel, b.up)) > z * tanY) return true;
-    }
-    // Too small: the bounding sphere's height on screen.
-    const double toCentre = length(sub(bounds.centre(), eye));
-    return bounds.radius() / (toCentre * tanY) < minFraction;
-}
-
 OrbitView orbitView(const OrbitCamera& camera) {
     OrbitView view;
     const double d = camera.distance;
@@ -187,4 +135,4 @@ OrbitView orbitView(const OrbitCamera& camera) {
     return view;
 }
 
-} // namespace app
+} // namespace view

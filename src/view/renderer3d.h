@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace view {
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -202,4 +202,4 @@ class Renderer3D {
     Picture* recording_ = nullptr;
 };
 
-} // namespace platform
+} // namespace view

@@ -1,8 +1,8 @@
-#include "app/model_bounds.h"
+#include "view/model_bounds.h"
 
 #include <cmath>
 
-namespace app {
+namespace view {
 
 Bounds3 modelBounds(std::span<const convert::ConvertedModel> models) {
     Bounds3 b;
@@ -19,4 +19,4 @@ Bounds3 modelBounds(std::span<const convert::ConvertedModel> models) {
     return b;
 }
 
-} // namespace app
+} // namespace view

@@ -1,6 +1,6 @@
 // The 3D renderer on a real (software) OpenGL context: left-handed row-vector matrices, culling of
 // back faces, texture orientation, lighting, lines and upload-once GPU resources.
-#include "platform/renderer3d.h"
+#include "view/renderer3d.h"
 
 #include "offscreen_gl.h"
 
@@ -11,32 +11,32 @@
 
 namespace {
 
-using platform::ColorF;
-using platform::Mat4;
-using platform::Rasterizer;
-using platform::Renderer3D;
-using platform::Vec3;
+using view::ColorF;
+using view::Mat4;
+using view::Rasterizer;
+using view::Renderer3D;
+using view::Vec3;
 
 TEST(Renderer3DMath, LeftHandedViewAndProjection) {
     // Camera on -z looking at the origin: +x is to the right, +z goes away from the viewer.
-    const Mat4 view = platform::lookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
-    const Vec3 origin = platform::transformPoint({0, 0, 0}, view);
+    const Mat4 view = view::lookAtLH({0, 0, -10}, {0, 0, 0}, {0, 1, 0});
+    const Vec3 origin = view::transformPoint({0, 0, 0}, view);
     EXPECT_NEAR(origin.z, 10.0f, 1e-5f);
-    const Vec3 right = platform::transformPoint({1, 0, 0}, view);
+    const Vec3 right = view::transformPoint({1, 0, 0}, view);
     EXPECT_GT(right.x, 0.0f);
-    const Vec3 up = platform::transformPoint({0, 1, 0}, view);
+    const Vec3 up = view::transformPoint({0, 1, 0}, view);
     EXPECT_GT(up.y, 0.0f);
 
-    const Mat4 proj = platform::perspectiveLH(1.0471976f, 1.0f, 0.1f, 1000.0f);
-    EXPECT_NEAR(platform::transformPoint({0, 0, 0.1f}, proj).z, -1.0f, 1e-4f);
-    EXPECT_NEAR(platform::transformPoint({0, 0, 1000.0f}, proj).z, 1.0f, 1e-4f);
+    const Mat4 proj = view::perspectiveLH(1.0471976f, 1.0f, 0.1f, 1000.0f);
+    EXPECT_NEAR(view::transformPoint({0, 0, 0.1f}, proj).z, -1.0f, 1e-4f);
+    EXPECT_NEAR(view::transformPoint({0, 0, 1000.0f}, proj).z, 1.0f, 1e-4f);
     // A point on the upper edge of the 60 degree field of view lands on y = 1.
-    EXPECT_NEAR(platform::transformPoint({0, std::tan(0.5235988f) * 5.0f, 5.0f}, proj).y, 1.0f, 1e-4f);
+    EXPECT_NEAR(view::transformPoint({0, std::tan(0.5235988f) * 5.0f, 5.0f}, proj).y, 1.0f, 1e-4f);
 
     // Looking straight down the up direction still gives a usable (finite) matrix.
-    const Mat4 down = platform::lookAtLH({0, 100, 0}, {0, 0, 0}, {0, 1, 0});
+    const Mat4 down = view::lookAtLH({0, 100, 0}, {0, 0, 0}, {0, 1, 0});
     for (float v : down.m) EXPECT_TRUE(std::isfinite(v));
-    EXPECT_NEAR(platform::transformPoint({0, 0, 0}, down).z, 100.0f, 1e-3f);
+    EXPECT_NEAR(view::transformPoint({0, 0, 0}, down).z, 100.0f, 1e-3f);
 }
 
 // A 4x4 quad in the z = 0 plane, corners top-left, top-right, bottom-right, bottom-left as seen
@@ -180,8 +180,8 @@ TEST_F(Renderer3DTest, WorldMatrixAndRangesSelectWhatIsDrawn) {
 }
 
 TEST_F(Renderer3DTest, LinesAreDrawnInTheirColours) {
-    const platform::Line3D lines[] = {{{-3, 1, 0}, {3, 1, 0}, {1, 0, 0, 1}},
-                                      {{-3, -1, 0}, {3, -1, 0}, {0, 0, 1, 1}}};
+    const view::Line3D lines[] = {{{-3, 1, 0}, {3, 1, 0}, {1, 0, 0, 1}},
+                                  {{-3, -1, 0}, {3, -1, 0}, {0, 0, 1, 1}}};
     renderer.drawLines(lines);
     gl.read();
     int red = 0, blue = 0;
