@@ -3,6 +3,7 @@
 #include "e2e_support.h"
 
 #include "app/outline_panel.h"
+#include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_writer.h"
@@ -130,7 +131,7 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
         EXPECT_TRUE(viewer().scene->load.ok) << viewer().scene->load.error;
         EXPECT_TRUE(viewer().outlineShown);
         EXPECT_FALSE(platform::isEnabled(panel(0), "bt_make")) << "an opened bundle is not saved";
-        EXPECT_TRUE(data().models.empty());
+        EXPECT_FALSE(data().model);
         frames(2);
         platform::Image shown = shot(std::string("bundle_") + name);
         EXPECT_GT(changedPixels(empty, shown, 200, 150, 480, 450), 1500) << "the bundle is drawn";
@@ -143,6 +144,23 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
     std::vector<gpb::Matrix16> start = viewer().scene->world;
     playerAt(gpb::animationDurationMs(viewer().scene->bundle.animations.list[0]) / 2);
     EXPECT_NE(viewer().scene->world, start);
+}
+
+// The engine's box is framed in the column its listing and outline leave free, not over the
+// whole window under them.
+TEST_F(BundleView, TheBoxIsFramedBetweenItsListingAndOutline) {
+    const fs::path box = fs::path(VARNHOLT_CORPUS_DIR) / "gpb" / "box.gpb";
+    if (!fs::exists(box)) GTEST_SKIP() << "no corpus";
+    runUntilMainActive();
+    drop({box.string()});
+    frames(3);
+    ASSERT_TRUE(viewer().scene);
+    ASSERT_TRUE(data().listing.window.shown && viewer().outlineShown);
+    const view::ViewArea area = app::framingArea(*app, data());
+    EXPECT_LT(area.w, 400) << "listing and outline take the sides";
+    EXPECT_FALSE(view::needsFraming(data().camera, app::bundleSceneBounds(*viewer().scene, true), area))
+        << "the box whole in the free column";
+    shot("bundle_box_framed_clear");
 }
 
 TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
@@ -201,7 +219,8 @@ TEST_F(BundleView, RobotWalks) {
         EXPECT_NEAR(degreesAboutX(viewer().scene->world[right]), -p.leftDegrees, 0.05) << p.ms;
         if (p.shot) pictures[n++] = shot(p.shot);
     }
-    EXPECT_GT(changedPixels(pictures[0], pictures[1], 200, 300, 600, 600), 300) << "the legs moved";
+    // The robot stands in the column between the listing and the outline.
+    EXPECT_GT(changedPixels(pictures[0], pictures[1], 200, 100, 600, 450), 300) << "the legs moved";
 
     // The document: F1 enables the animation check box, checking it plays the JSON description.
     drop({kSample});
@@ -215,8 +234,8 @@ TEST_F(BundleView, RobotWalks) {
     playerAt(500);
     // Node 0 is the root; part i is node i + 1.
     size_t legL = 0;
-    for (size_t i = 0; i < data().models[0].parts.size(); ++i)
-        if (data().models[0].parts[i].name == "leg_L") legL = i + 1;
+    for (size_t i = 0; i < data().model->parts.size(); ++i)
+        if (data().model->parts[i].name == "leg_L") legL = i + 1;
     ASSERT_GT(legL, 0u);
     EXPECT_NEAR(degreesAboutX(viewer().modelWorld[legL]), 25.0, 0.05);
     platform::Image document = shot("robot_document_walk_500ms");
