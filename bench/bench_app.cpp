@@ -1,7 +1,9 @@
-// The application under SDL's offscreen driver with Mesa's software OpenGL, opening the generated
-// 1M-face document: the longest interval between two frames while it opens, the frame rate while
-// the turntable turns it, and the process memory before the open, after it and after Clear.
-// Medians of a few open / turn / clear rounds.
+// The application under SDL's offscreen driver with Mesa's software OpenGL. Each start is a new
+// process started as `make run` starts it, with the sample robot: the time to the first frame, to
+// the robot on screen, and the CPU share of the idle window showing it for 5 s. Then, in this
+// process, the generated 1M-face document: the longest interval between two frames while it
+// opens, the frame rate while the turntable turns it, and the process memory before the open,
+// after it and after Clear. Medians of a few runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "app/main_scene.h"
@@ -34,13 +40,99 @@ double residentMB() {
     return 0.0;
 }
 
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct StartTimes {
+    double firstFrame = -1, robot = -1, idleCpuShare = -1;
+};
+
+// One start with the sample robot, as `make run` does: seconds from the start of the process to
+// the first frame on screen and to the robot on screen (opened, uploaded and presented), then the
+// process CPU time / wall time while the window shows it idle for 5 s.
+StartTimes measureStart(const char* arg0, double processStart) {
+    StartTimes t;
+    app::App app;
+    std::string robot = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
+    char* args[] = {const_cast<char*>(arg0), robot.data(), nullptr};
+    if (!app::initApp(app, 2, args)) return t;
+    const double limit = now() + 30;
+    while (now() < limit) {
+        if (!app::runFrame(app)) return t;
+        // The swap of the first frame (lastPresentMicros is taken just after it).
+        if (t.firstFrame < 0 && app.platform.presentedFrames > 0)
+            t.firstFrame = double(app.platform.lastPresentMicros) / 1e6 - processStart;
+        app::Data* data = app.scenes->current() ? &app::appData(app) : nullptr;
+        // Drawn whole: nothing left to upload and no further frame wanted for the still picture.
+        if (data && !data->models.empty() && !app::workBusy(*data) && app.renderer.deferredUploads() == 0 &&
+            !app.platform.frameWanted) {
+            app::runFrame(app); // presents the frame that drew it
+            t.robot = now() - processStart;
+            break;
+        }
+    }
+    // Idle as the program runs: its own loop, waiting for events.
+    const double wall0 = now(), cpu0 = cpuSeconds();
+    app::runLoop(app, platform::nowMicros() + 5000000);
+    t.idleCpuShare = (cpuSeconds() - cpu0) / (now() - wall0);
+    app::shutdownApp(app);
+    return t;
+}
+
+// Each start in a new process, so that nothing the first start loaded is warm in the next.
+StartTimes startInChild(const char* arg0) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const StartTimes t = measureStart(arg0, double(platform::nowMicros()) / 1e6);
+        [[maybe_unused]] ssize_t n = write(fds[1], &t, sizeof t);
+        _exit(0);
+    }
+    close(fds[1]);
+    StartTimes t;
+    if (pid < 0 || read(fds[0], &t, sizeof t) != ssize_t(sizeof t)) t = {};
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return t;
+}
+
 } // namespace
 
 int main(int, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    const std::string document = bench::bigDocumentFile(1000000);
+    // The settings of whoever runs the bench (a turning turntable, say) would change what it measures.
+    char configDir[] = "/tmp/varnholt-bench-config-XXXXXX";
+    if (mkdtemp(configDir)) setenv("XDG_CONFIG_HOME", configDir, 1);
     const int rounds = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
+
+    std::vector<double> firstFrame, robot, idle;
+    for (int round = 0; round < rounds; ++round) {
+        const StartTimes t = startInChild(argv[0]);
+        if (t.robot < 0) {
+            std::fprintf(stderr, "the sample robot was not shown\n");
+            return 1;
+        }
+        firstFrame.push_back(t.firstFrame);
+        robot.push_back(t.robot);
+        idle.push_back(t.idleCpuShare);
+    }
+    std::printf("app start with the sample robot, offscreen driver + software GL, medians of %d starts:\n",
+                rounds);
+    std::printf("  start to first frame     %8.0f ms   (target: ~200 after the window appears)\n",
+                median(firstFrame) * 1000);
+    std::printf("  start to robot on screen %8.0f ms   (target <= 1000)\n", median(robot) * 1000);
+    std::printf("  idle CPU, robot shown    %8.1f %%    of a core over 5 s (target ~0)\n",
+                median(idle) * 100);
+    std::fflush(stdout);
+
+    const std::string document = bench::bigDocumentFile(1000000);
 
     app::App app;
     char* args[] = {argv[0], nullptr};

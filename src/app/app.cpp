@@ -46,6 +46,8 @@ bool initApp(App& app, int argc, char** argv) {
     Platform* p = &app.platform;
     app.scenes = std::make_unique<SceneManager<Data>>(
         data, [] { return nowMillis(); }, [p](double alpha) { fillWindow(*p, color8(0, 0, 0, alpha)); });
+    // No fades at start: the first frame shows the window as it is at once.
+    app.scenes->setFirstFadeMs(0);
     app.scenes->add("Startup", [&app] { return std::make_unique<Startup>(app); });
     app.scenes->add("MainScene", [&app] { return std::make_unique<MainScene>(app); });
     return true;

@@ -106,7 +106,7 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     // Engine bundles come in any size: frame the camera on the bundle's first object when it would
     // not be seen well. The whole scene's box sets the clip planes and what F frames.
     data.modelBox = bundleSceneBounds(*v.scene);
-    view::frameModel(data.camera, bundleSceneBounds(*v.scene, true), windowAspect(app),
+    view::frameModel(data.camera, bundleSceneBounds(*v.scene, true), framingArea(app, data),
                      view::FrameWhen::whenUnseen);
 }
 

@@ -34,11 +34,10 @@ void Startup::onEnter() {
 }
 
 void Startup::onUpdate() {
-    manager->changeScene("MainScene", 500);
+    // At once: the main scene's first frame follows this one.
+    manager->changeScene("MainScene", 0);
 }
 
-void Startup::onDraw() {
-    drawTextCentred(app_.platform, "Medium", kWaitingText, 100, {255, 255, 255, 255});
-}
+void Startup::onDraw() {}
 
 } // namespace app

@@ -1,4 +1,4 @@
-// The first scene: fonts, window settings and panels, and a waiting text while it fades.
+// The first scene: fonts, window settings and panels; it hands over to the main scene at once.
 #pragma once
 
 #include "app/app.h"

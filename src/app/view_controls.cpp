@@ -1,5 +1,7 @@
 #include "app/view_controls.h"
 
+#include "platform/status_strip.h"
+#include "platform/text_area.h"
 #include "view/framing.h"
 #include "view/model_bounds.h"
 
@@ -46,14 +48,29 @@ double turntableStep(double elapsedSeconds) {
     return perSixtieth * 60.0 * std::clamp(elapsedSeconds, 0.0, 1.0);
 }
 
+view::ViewArea framingArea(App& app, const Data& data) {
+    Platform& p = app.platform;
+    const float W = float(clientWidth(p)), H = float(clientHeight(p));
+    std::vector<Rect> covered;
+    for (const PanelHandle& panel : data.guis)
+        if (panel && panel->shown) covered.push_back(panelRect(p, *panel));
+    const Viewer& v = data.viewer;
+    if (v.playerPanel && v.playerPanel->shown) covered.push_back(panelRect(p, *v.playerPanel));
+    if (v.outlineShown) covered.push_back({v.outline.x, v.outline.y, v.outline.width, v.outline.height});
+    for (const LineWindow* w : {&data.outcomes.log, &data.listing.window})
+        if (w->shown) covered.push_back(w->placeAgain ? w->place : w->drawn);
+    const Rect free = freeRect({0, 0, W, H - statusStripHeight(p)}, covered, 4);
+    return {std::max(1.0, double(W)), std::max(1.0, double(H)), free.x, free.y, free.w, free.h};
+}
+
 void frameModel(App& app, Data& data) {
-    view::frameModel(data.camera, data.modelBox, windowAspect(app), view::FrameWhen::always);
+    view::frameModel(data.camera, data.modelBox, framingArea(app, data), view::FrameWhen::always);
 }
 
 void modelChanged(App& app, Data& data, bool frameIfUnseen) {
     data.modelBox = view::modelBounds(data.models);
     if (frameIfUnseen)
-        view::frameModel(data.camera, data.modelBox, windowAspect(app), view::FrameWhen::whenUnseen);
+        view::frameModel(data.camera, data.modelBox, framingArea(app, data), view::FrameWhen::whenUnseen);
 }
 
 } // namespace app

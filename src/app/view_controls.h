@@ -3,6 +3,7 @@
 // the text area), F to frame the model, Home for the starting view, and the framing of a model
 // that would not be seen from the view last used.
 #include "app/app.h"
+#include "view/framing.h"
 
 namespace app {
 
@@ -21,6 +22,10 @@ void frameModel(App& app, Data& data);
 // a second) whatever the frame rate; a pause longer than a second (a modal dialog) turns as one
 // second.
 double turntableStep(double elapsedSeconds);
+
+// The window and the part of it that no shown panel, window or the status strip covers: where a
+// model is framed.
+view::ViewArea framingArea(App& app, const Data& data);
 
 // Width / height of the window, 1 when unknown.
 double windowAspect(const App& app);

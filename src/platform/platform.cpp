@@ -67,7 +67,9 @@ bool initPlatform(Platform& p, const std::string& title, int width, int height) 
 
     // Panels and the text area; the application registers its own assets on top.
     registerFont(p.fonts, "gui", 16, kGuiFontFile);
-    registerFont(p.fonts, "text", 16, kTextFontFile, true);
+    // Characters are baked as text brings them (noteCharacters), not the whole Japanese range: a
+    // few hundred glyphs build in milliseconds where the range held the first frame back.
+    registerFont(p.fonts, "text", 16, kTextFontFile);
     setFontOutline(p.fonts, "text", {0, 0, 0, 255}, {255, 255, 255, 255}, 1.0f);
     return true;
 }

@@ -57,6 +57,11 @@ template <class Data> class SceneManager {
         factories_.emplace(name, std::move(factory));
     }
 
+    // The fade-in of the first scene (1000 ms unless set before the first update).
+    void setFirstFadeMs(uint64_t ms) {
+        if (!current_) transitionMs_ = ms;
+    }
+
     // Requests a change to a registered scene with a fade of transitionMs; false for an unknown name.
     bool changeScene(const std::string& name, uint64_t transitionMs = 500) {
         if (!factories_.count(name)) return false;

@@ -3,6 +3,7 @@
 #include "e2e_support.h"
 
 #include "app/outline_panel.h"
+#include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_writer.h"
@@ -145,6 +146,23 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
     EXPECT_NE(viewer().scene->world, start);
 }
 
+// The engine's box is framed in the column its listing and outline leave free, not over the
+// whole window under them.
+TEST_F(BundleView, TheBoxIsFramedBetweenItsListingAndOutline) {
+    const fs::path box = fs::path(VARNHOLT_CORPUS_DIR) / "gpb" / "box.gpb";
+    if (!fs::exists(box)) GTEST_SKIP() << "no corpus";
+    runUntilMainActive();
+    drop({box.string()});
+    frames(3);
+    ASSERT_TRUE(viewer().scene);
+    ASSERT_TRUE(data().listing.window.shown && viewer().outlineShown);
+    const view::ViewArea area = app::framingArea(*app, data());
+    EXPECT_LT(area.w, 400) << "listing and outline take the sides";
+    EXPECT_FALSE(view::needsFraming(data().camera, app::bundleSceneBounds(*viewer().scene, true), area))
+        << "the box whole in the free column";
+    shot("bundle_box_framed_clear");
+}
+
 TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
     fs::path gpbPath = writeRobotBundle();
     runUntilMainActive();
@@ -201,7 +219,8 @@ TEST_F(BundleView, RobotWalks) {
         EXPECT_NEAR(degreesAboutX(viewer().scene->world[right]), -p.leftDegrees, 0.05) << p.ms;
         if (p.shot) pictures[n++] = shot(p.shot);
     }
-    EXPECT_GT(changedPixels(pictures[0], pictures[1], 200, 300, 600, 600), 300) << "the legs moved";
+    // The robot stands in the column between the listing and the outline.
+    EXPECT_GT(changedPixels(pictures[0], pictures[1], 200, 100, 600, 450), 300) << "the legs moved";
 
     // The document: F1 enables the animation check box, checking it plays the JSON description.
     drop({kSample});

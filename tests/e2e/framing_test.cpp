@@ -72,7 +72,20 @@ class Framing : public e2e::AppTest {
         platform::Image img = shot(shotName);
         EXPECT_GT(modelPixels(img), minPixels) << shotName;
         EXPECT_EQ(edgePixels(img), 0) << shotName << ": cut by the window";
-        EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app))) << shotName;
+        EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::framingArea(*app, data())))
+            << shotName;
+    }
+
+    // Where a point shows in the window, in pixels.
+    std::pair<double, double> pixelOf(view::CameraVec3 p) {
+        const view::OrbitCamera& cam = data().camera;
+        const view::ViewBasis b = view::viewBasis(cam);
+        const view::CameraVec3 rel = p - view::orbitView(cam).eye;
+        const double W = platform::clientWidth(app->platform), H = platform::clientHeight(app->platform);
+        const double z = view::dot(rel, b.forward), tanY = std::tan(view::kOrbitFovY / 2),
+                     tanX = tanY * W / H;
+        return {(view::dot(rel, b.right) / (z * tanX) + 1) / 2 * W,
+                (1 - view::dot(rel, b.up) / (z * tanY)) / 2 * H};
     }
 
     platform::Image empty;
@@ -88,9 +101,11 @@ TEST_F(Framing, SmallModelsAreFramedAndSeen) {
         open(f.string());
         const std::string shown = data().outcomes.history.back().text;
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
-        const view::CameraVec3 c = data().modelBox.centre();
-        EXPECT_NEAR(data().camera.target.x, c.x, 1e-6);
-        EXPECT_NEAR(data().camera.target.y, c.y, 1e-6);
+        // Its centre in the middle of the view that no panel, the log or the strip covers.
+        const view::ViewArea area = view::usableArea(app::framingArea(*app, data()));
+        const auto [x, y] = pixelOf(data().modelBox.centre());
+        EXPECT_NEAR(x, area.x + area.w / 2, 1.0);
+        EXPECT_NEAR(y, area.y + area.h / 2, 1.0);
         EXPECT_LT(data().camera.distance, 20.0);
         expectSeenWhole("framing_" + f.stem().string());
     }
@@ -133,8 +148,27 @@ TEST_F(Framing, TheRobotAtEveryScaleIsFramedAndAtOneKeepsTheStartingView) {
     data().camera.yaw = 0.3;
     key(SDLK_f);
     EXPECT_DOUBLE_EQ(data().camera.yaw, 0.3);
-    EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)));
+    EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::framingArea(*app, data())));
     EXPECT_LT(data().camera.distance, 60.0);
+}
+
+// With every panel shown the robot's head would sit under the preview panel in the starting
+// view: it is framed in the view below and beside the panels instead.
+TEST_F(Framing, TheRobotIsFramedClearOfEveryShownPanel) {
+    start();
+    clickWidget(0, "bt_open1");
+    clickWidget(0, "bt_open2");
+    ASSERT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, true}));
+    frames(2);
+    empty = shot("framing_empty_all_panels");
+    open(kSample);
+    EXPECT_NE(data().camera.distance, 500.0) << "framed";
+    expectSeenWhole("framing_robot_clear_of_panels");
+    const view::ViewArea area = view::usableArea(app::framingArea(*app, data()));
+    EXPECT_LT(area.w, 800 - 100) << "the panels leave only part of the view";
+    const auto [x, y] = pixelOf(data().modelBox.centre());
+    EXPECT_NEAR(x, area.x + area.w / 2, 1.0);
+    EXPECT_NEAR(y, area.y + area.h / 2, 1.0);
 }
 
 TEST_F(Framing, MiddleDragPansAndTheWheelStepsWithTheDistance) {

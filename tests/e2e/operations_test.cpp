@@ -237,22 +237,26 @@ TEST_F(Operations, FailedOpensSayWhyAndKeepTheShownModel) {
     shot("ops_open_failed_reason");
 }
 
-TEST_F(Operations, TextAreaGrowsForCharactersOutsideTheJapaneseRange) {
+TEST_F(Operations, TextAreaGrowsForTheCharactersItsTextBrings) {
     runUntilMainActive();
-    // 薔 is not in the preloaded Japanese range, Ж not in the M+ face: the atlas gains both for
-    // the next frames (Ж from the fallback face, when installed).
-    const std::string name = "薔薇-Жук.mqo";
+    // The atlas holds the program's own texts, not whole ranges: the name's characters are added
+    // for the next frames (Ж, not in the M+ face, from the fallback face when installed).
+    const platform::FontAsset* text = platform::findFont(app->platform.fonts, "text");
+    ASSERT_TRUE(text && text->font);
+    EXPECT_FALSE(text->font->FindGlyphNoFallback(0x6F22)) << "漢 is in no text of the program";
+    const std::string name = "漢薔薇-Жук.mqo";
     dropAndSettle({(tmp / name).string()});
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
     ASSERT_FALSE(printed().empty());
     EXPECT_NE(printed().back().find(name), std::string::npos);
-    const platform::FontAsset* text = platform::findFont(app->platform.fonts, "text");
+    text = platform::findFont(app->platform.fonts, "text");
     ASSERT_TRUE(text && text->font);
     EXPECT_TRUE(text->font->FindGlyphNoFallback(0x8594)); // 薔
     if (std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) {
         EXPECT_TRUE(text->font->FindGlyphNoFallback(0x0416)); // Ж
     }
-    EXPECT_TRUE(text->font->FindGlyphNoFallback(0x6F22)); // 漢, from the Japanese range
+    EXPECT_TRUE(text->font->FindGlyphNoFallback(0x6F22)); // 漢
+    EXPECT_FALSE(text->font->FindGlyphNoFallback(0x9B31)) << "鬱 was in no text";
     shot("ops_text_area_grown");
 }
 
@@ -363,14 +367,6 @@ TEST_F(Operations, CtrlReleasedWhileADialogWasOpenIsNotHeldAfterIt) {
     saveAnswer = (tmp / "never.gpb").string();
     key(SDLK_s);
     EXPECT_EQ(dialogTitles.size(), 1u);
-}
-
-TEST_F(Operations, ButtonsDoNothingDuringTheMainSceneFadeIn) {
-    ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::fadingIn, 0));
-    clickWidget(0, "bt_open1");
-    if (app->scenes->state() != platform::SceneState::fadingIn)
-        GTEST_SKIP() << "machine too slow for the check";
-    EXPECT_FALSE(data().panelShown[1]);
 }
 
 class CommandLine : public e2e::AppTest {

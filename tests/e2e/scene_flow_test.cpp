@@ -13,28 +13,14 @@ using platform::pixelAt;
 
 class SceneFlow : public e2e::AppTest {};
 
-TEST_F(SceneFlow, WaitingTextFadesInThenTheMainSceneShowsPanels0And3) {
-    // Early in the fade-in the window is still mostly black.
-    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 250));
-    platform::Image early = shot("startup_fading_in");
-    ASSERT_EQ(early.width, 800);
-    ASSERT_EQ(early.height, 600);
-    int bgEarly = luminance(pixelAt(early, 20, 60));
-    EXPECT_LT(bgEarly, 30) << "fade level at ~0.25 s";
-
-    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 950));
-    platform::Image waiting = shot("startup_waiting_text");
-    EXPECT_GT(luminance(pixelAt(waiting, 20, 60)), bgEarly) << "fade has lifted";
-    // White glyphs of the 32 px text, centred, top at y = 100; nothing elsewhere in that row band.
-    EXPECT_GT(brightPixels(waiting, 250, 100, 550, 140, 200), 300);
-    EXPECT_EQ(brightPixels(waiting, 0, 100, 180, 140, 200), 0);
-    EXPECT_EQ(brightPixels(waiting, 620, 100, 800, 140, 200), 0);
-    for (const auto& panel : data().guis) EXPECT_FALSE(panel->shown);
-
-    runUntilMainActive();
-    frames(3);
+TEST_F(SceneFlow, TheMainSceneShowsPanels0And3FromTheSecondFrame) {
+    // No fades: the first frame is the empty window, the second the main scene with its panels.
+    frames(1);
+    EXPECT_EQ(app->scenes->currentName(), "Startup");
+    frames(1);
+    EXPECT_EQ(app->scenes->currentName(), "MainScene");
+    EXPECT_EQ(app->scenes->state(), platform::SceneState::active);
     platform::Image main = shot("main_scene_panels");
-    EXPECT_EQ(brightPixels(main, 250, 100, 550, 140, 200), 0) << "waiting text gone";
     platform::Rect r0 = platform::panelRect(app->platform, panel(0));
     platform::Rect r3 = platform::panelRect(app->platform, panel(3));
     EXPECT_EQ(int(r0.x + r0.w), 796);
@@ -117,7 +103,7 @@ TEST_F(SceneFlow, ASuccessFadesFromTheStripWhileAnErrorStaysUntilTheNextOutcome)
 }
 
 TEST_F(SceneFlow, ClosingDuringStartupEndsWithoutTheMainScene) {
-    ASSERT_TRUE(runUntilScene("Startup", platform::SceneState::fadingIn, 500));
+    frames(1);
     SDL_Event ev{};
     ev.type = SDL_QUIT;
     push(ev);

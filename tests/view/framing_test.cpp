@@ -101,3 +101,56 @@ TEST(Framing, AlwaysFramesAndWhenUnseenKeepsAViewThatShowsTheModel) {
 }
 
 } // namespace
+
+namespace {
+
+// Where a point shows in the area's window, in pixels (y downwards).
+std::pair<double, double> pixelOf(const OrbitCamera& cam, view::CameraVec3 p, const view::ViewArea& area) {
+    const view::ViewBasis b = view::viewBasis(cam);
+    const view::CameraVec3 rel = p - view::orbitView(cam).eye;
+    const double z = view::dot(rel, b.forward), tanY = std::tan(view::kOrbitFovY / 2);
+    const double tanX = tanY * area.width / area.height;
+    const double nx = view::dot(rel, b.right) / (z * tanX), ny = view::dot(rel, b.up) / (z * tanY);
+    return {(nx + 1) / 2 * area.width, (1 - ny) / 2 * area.height};
+}
+
+TEST(Framing, InTheFreePartTheModelIsSeenWholeAtItsMiddle) {
+    const view::Bounds3 robot = box({-60, 0, -30}, {60, 160, 30}),
+                        fish = box({-1.75, 0, -0.5}, {1.75, 1, 0.5});
+    struct Case {
+        const char* what;
+        view::ViewArea area;
+        bool whole; // too small a part: the whole view is used
+    } cases[] = {
+        {"left of the panels", {800, 600, 4, 4, 600, 560}, false},
+        {"below the preview panel", {800, 600, 170, 180, 436, 380}, false},
+        {"a column between listing and outline", {800, 600, 326, 4, 168, 560}, false},
+        {"a sliver", {800, 600, 700, 4, 90, 560}, true},
+        {"no part", {800, 600, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases)
+        for (const view::Bounds3& b : {robot, fish})
+            for (double yaw : {-1.0471963267948966, 2.5}) {
+                SCOPED_TRACE(c.what);
+                OrbitCamera cam;
+                cam.yaw = yaw;
+                EXPECT_TRUE(view::frameModel(cam, b, c.area, view::FrameWhen::always));
+                EXPECT_DOUBLE_EQ(cam.yaw, yaw);
+                const view::ViewArea part = view::usableArea(c.area);
+                EXPECT_EQ(part.w == c.area.width, c.whole);
+                EXPECT_FALSE(view::needsFraming(cam, b, c.area)) << "seen whole in the part";
+                const auto [x, y] = pixelOf(cam, b.centre(), c.area);
+                EXPECT_NEAR(x, part.x + part.w / 2, 0.5);
+                EXPECT_NEAR(y, part.y + part.h / 2, 0.5);
+                // Big in the part: the sphere spans most of its narrower side.
+                const auto [tx, ty] = pixelOf(cam, b.centre() + view::viewBasis(cam).up * b.radius(), c.area);
+                EXPECT_GT(std::hypot(tx - x, ty - y) * 2, 0.6 * std::min(part.w, part.h));
+            }
+
+    // The starting view shows the robot whole in the window but not clear of a panel over its head.
+    const view::ViewArea belowPreview{800, 600, 4, 180, 792, 380};
+    EXPECT_FALSE(view::needsFraming(OrbitCamera{}, robot, 800.0 / 600.0));
+    EXPECT_TRUE(view::needsFraming(OrbitCamera{}, robot, belowPreview));
+}
+
+} // namespace
