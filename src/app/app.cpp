@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "io/data_files.h"
 #include "app/command_line.h"
 #include "app/dialog_texts.h"
 #include "app/main_scene.h"
@@ -20,17 +21,8 @@ namespace app {
 
 using namespace platform;
 
-static std::string findExecutableDir(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
-}
-
 bool initApp(App& app, int argc, char** argv) {
-    if (app.executableDir.empty()) app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
+    if (app.executableDir.empty()) app.executableDir = io::executableDir();
     if (app.language.empty())
         app.language = chooseLanguage([](const char* name) -> const char* { return std::getenv(name); });
     std::string catalogueProblem;

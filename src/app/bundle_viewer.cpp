@@ -5,6 +5,7 @@
 #include "app/ui_text.h"
 #include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
+#include "io/path_names.h"
 #include "platform/clock.h"
 #include "view/framing.h"
 
@@ -17,11 +18,6 @@ namespace app {
 using namespace platform;
 
 namespace {
-
-std::string baseName(const std::string& path) {
-    size_t sep = path.find_last_of('/');
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
 
 const gpb::GpbAnimationSet* shownAnimations(const Viewer& v) {
     if (v.scene) return &v.scene->bundle.animations;
@@ -87,9 +83,9 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     v.scene = std::move(scene);
     const std::string path = v.scene->path;
     for (const std::string& problem : v.scene->textureProblems)
-        printLine(app.platform, baseName(path) + ": " + translateReason(*app.texts, problem));
+        printLine(app.platform, io::localFileNameOf(path) + ": " + translateReason(*app.texts, problem));
 
-    v.outline.title = trf(*app.texts, kOutlineTitle, {baseName(path)});
+    v.outline.title = trf(*app.texts, kOutlineTitle, {io::localFileNameOf(path)});
     v.outline.items = buildOutline(*v.scene, *app.texts);
     v.outline.selected = -1;
     v.outline.selectionChanged = false;

@@ -1,5 +1,7 @@
 #include "app/diagnostic_lines.h"
 
+#include "io/path_names.h"
+
 #include <cstring>
 
 namespace app {
@@ -60,12 +62,6 @@ std::string placeOf(const io::Diagnostic& d, const MessageCatalogue& texts) {
     return out;
 }
 
-// The subject's last path part: lines stay short beside the panels.
-std::string shortSubject(const std::string& subject) {
-    const size_t cut = subject.find_last_of("/\\");
-    return cut == std::string::npos ? subject : subject.substr(cut + 1);
-}
-
 } // namespace
 
 std::vector<std::string> diagnosticLines(const std::string& fileName, const io::Diagnostics& diagnostics,
@@ -78,7 +74,7 @@ std::vector<std::string> diagnosticLines(const std::string& fileName, const io::
         const Wording* wording = nullptr;
         for (const Wording& w : kWordings)
             if (first.kind == w.kind) wording = &w;
-        std::string what = wording ? trf(texts, wording->format, {shortSubject(first.subject)})
+        std::string what = wording ? trf(texts, wording->format, {io::fileNameOf(first.subject)})
                                    : translateReason(texts, first.text);
         const std::string place = placeOf(first, texts);
         const std::string count = std::to_string(group.count);

@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "gpb/bundle_reader.h"
+#include "io/path_names.h"
 
 #include <set>
 
@@ -17,7 +18,7 @@ std::string statusTitle(std::span<const convert::ConvertedModel> models, const M
         vertices += mesh->vertices.size();
         triangles += mesh->indices.size() / 3;
     }
-    const std::string name = m.sourcePath.substr(m.sourcePath.find_last_of('/') + 1);
+    const std::string name = io::localFileNameOf(m.sourcePath);
     return trf(texts, kModelTitleFormat,
                {title, name, std::to_string(m.parts.size()), std::to_string(vertices),
                 std::to_string(triangles), std::to_string(m.materials.size())});
