@@ -5,8 +5,10 @@ Converts every model of the corpus (and the sample robot) with each option set i
 folder of its own (never the model's folder, as a user saving elsewhere or an asset pipeline
 does), runs the engine's loader (engine-load, built from the engine's own sources) on each bundle
 and prints a table: model, options, result, the engine's message. Then a summary. Exit status 0
-when every run loaded, or stopped only on a texture the conversion had warned about (a texture
-found nowhere, or one left to the game with --textures keep); 1 otherwise.
+when every run loaded, or stopped only on a texture the conversion had warned about: a texture
+found nowhere (in any option set), or, with --textures keep, a name written as the document gives
+it that the engine cannot load (.bmp/.jpg, or a file not beside the .material: by design); 1
+otherwise.
 
     scripts/engine_check.py BUILD_DIR [--engine DIR] [--corpus DIR] [-j N] [--only SUBSTRING]
 
@@ -42,6 +44,11 @@ TEXTURE_WARNINGS = {
     "texture-not-beside",
     "texture-not-written",
 }
+# Of those, the ones that say the texture could not be had at all: with them a model may stop in
+# any option set. Every other texture warning only comes with --textures keep, where the names are
+# written as the document gives them (a .bmp or .jpg, or a file not beside the .material) on purpose.
+TEXTURE_MISSING_WARNINGS = {"texture-not-found", "texture-unreadable", "texture-not-written"}
+KEEP_LABEL = "--textures keep"
 
 
 def engine_build_dir():
@@ -139,11 +146,15 @@ def run_one(job, cli, run_sh, display, scratch):
     names = {0: "loaded", 1: "warning", 124: "timeout", 134: "stopped", 139: "crashed"}
     result = names.get(rc, f"exit {rc}")
     failed = rc != 0
-    if failed and texture_warnings and re.search(r"[Tt]exture|image file", message):
-        result += " (texture left to the game)"
-        failed = False
+    stop = None  # why a stop on a texture is no failure: "missing" or "kept"
+    if failed and re.search(r"[Tt]exture|image file", message):
+        if any(w.get("kind") in TEXTURE_MISSING_WARNINGS for w in texture_warnings):
+            stop, result = "missing", result + " (texture found nowhere)"
+        elif label == KEEP_LABEL and texture_warnings:
+            stop, result = "kept", result + " (kept name, by design)"
+        failed = stop is None
     return dict(model=model, options=label, result=result, message=message, warnings=texture_warnings,
-                failed=failed, loaded=rc == 0, bundle=bundle)
+                failed=failed, loaded=rc == 0, stop=stop, bundle=bundle)
 
 
 # Models drawn by the engine and by our engine view from the same camera, compared pixel by pixel.
@@ -264,15 +275,27 @@ def main():
             print(line)
 
     loaded = sum(1 for r in results if r.get("loaded"))
-    left = sum(1 for r in results if not r.get("loaded") and not r["failed"])
+    missing = [r for r in results if r.get("stop") == "missing"]
+    kept = [r for r in results if r.get("stop") == "kept"]
     failed = [r for r in results if r["failed"]]
-    clean_models = {r["model"] for r in results} - {r["model"] for r in results if r["warnings"]}
-    clean_loaded = all(r.get("loaded") for r in results if r["model"] in clean_models)
+    models = {r["model"] for r in results}
+    missing_models = {r["model"] for r in results
+                      if any(w.get("kind") in TEXTURE_MISSING_WARNINGS for w in r["warnings"])}
+    whole = models - missing_models
+    whole_runs = [r for r in results if r["model"] in whole]
+    whole_loaded = all(r.get("loaded") for r in whole_runs if r["options"] != KEEP_LABEL)
+    kept_whole = {r["model"] for r in kept if r["model"] in whole}
+    robot_runs = [r for r in results if r["options"] == "--animations"]
     print()
-    print(f"engine-check: {len(results)} runs of {len({r['model'] for r in results})} models: {loaded} loaded, "
-          f"{left} stopped on a texture left to the game (warned), {len(failed)} failed; "
-          f"models without texture warnings: {len(clean_models)}, "
-          f"{'all loaded in every option set' if clean_loaded else 'NOT all loaded'}"
+    print(f"engine-check: {len(results)} runs of {len(models)} models: {loaded} loaded, {len(failed)} failed; "
+          f"{len(kept)} stopped with {KEEP_LABEL} on a texture name written as the document gives it "
+          f"(.bmp/.jpg or not beside the .material: by design, warned); "
+          f"{len(missing)} stopped on a texture found nowhere ({len(missing_models)} models, listed above)")
+    print(f"engine-check: models whose textures all exist: {len(whole)}, "
+          + ("each loaded in every option set" if whole_loaded else "NOT all loaded in every option set")
+          + (f" ({KEEP_LABEL} aside, where {len(kept_whole)} of them stop by design)" if kept_whole else "")
+          + ("" if not robot_runs else "; the robot with its animations "
+             + ("loaded" if all(r.get("loaded") for r in robot_runs) else "did NOT load"))
           + (f"; engine view matches the engine's frame for {len(pictures)} models" if pictures and pictures_ok
              else "; engine view DIFFERS from the engine's frame" if pictures else ""))
     return 1 if failed or not pictures_ok else 0

@@ -27,6 +27,7 @@ pipeline::ModelSettings readModelSettings(const Data& data) {
     s.split = pipeline::SplitMode(std::clamp(selectedIndex(input, "rb_cutting"), 0, 2));
     // Older panels without the box mirror as documents ask.
     s.mirror = !findWidget(input, "cb_mirror") || itemChecked(input, "cb_mirror");
+    s.defaultMaterial = !findWidget(input, "cb_defmat") || itemChecked(input, "cb_defmat");
     return s;
 }
 
@@ -37,6 +38,7 @@ void showModelSettings(Data& data, const pipeline::ModelSettings& s) {
     setChecked(input, "cb_dblface", 0, s.doubleSided);
     if (Widget* w = findWidget(input, "rb_cutting")) w->selected = int(s.split);
     setChecked(input, "cb_mirror", 0, s.mirror);
+    setChecked(input, "cb_defmat", 0, s.defaultMaterial);
 }
 
 pipeline::OutputSettings readOutputSettings(const Data& data, const std::string& templatePath) {

@@ -10,7 +10,7 @@
 
 namespace app {
 
-// rb_deci, cb_dblface, rb_cutting and cb_mirror.
+// rb_deci, cb_dblface, rb_cutting, cb_mirror and cb_defmat.
 pipeline::ModelSettings readModelSettings(const Data& data);
 // Sets the panels' widgets to the settings (no change is reported).
 void showModelSettings(Data& data, const pipeline::ModelSettings& settings);

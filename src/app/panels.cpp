@@ -35,6 +35,7 @@ void buildPanels(Platform& p, Data& data, const std::function<void(double)>& set
     PanelHandle input = createPanel(p, "入力設定");
     addCheckBox(*input, "cb_dblface", {"両面素材は面追加にする"}, {}, true);
     addCheckBox(*input, "cb_mirror", {"ミラーを適用"}, {0}, true);
+    addCheckBox(*input, "cb_defmat", {"材質のない面を白で表示・出力"}, {0}, true);
     addHorizontalLine(*input);
     addText(*input, "", "面分割", true);
     addRadioButton(*input, "rb_cutting", {"単純(軽い)", "扇選択", "射影(重い)"}, 2, true);

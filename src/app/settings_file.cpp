@@ -150,6 +150,8 @@ AppSettings parseSettings(std::string_view text) {
             o.input.split = pipeline::SplitMode(std::clamp(index, 0, 2));
         } else if (key == "mirror")
             readBool(value, o.input.mirror);
+        else if (key == "default_material")
+            readBool(value, o.input.defaultMaterial);
         else if (key == "write_material")
             readBool(value, o.writeMaterial);
         else if (key == "animations")
@@ -199,6 +201,7 @@ std::string formatSettings(const AppSettings& s) {
         << "double_sided_faces = " << yesNo(s.input.doubleSided) << "\n"
         << "face_split = " << kSplitNames[std::clamp(int(s.input.split), 0, 2)] << "\n"
         << "mirror = " << yesNo(s.input.mirror) << "\n"
+        << "default_material = " << yesNo(s.input.defaultMaterial) << "\n"
         << "write_material = " << yesNo(s.writeMaterial) << "\n"
         << "animations = " << yesNo(s.animations) << "\n"
         << "animations_enabled = " << yesNo(s.animationsEnabled) << "\n"

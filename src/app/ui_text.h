@@ -89,6 +89,7 @@ inline constexpr const char* kAllUiTexts[] = {
     ".materialを出力",
     "(アニメーション設定を反映)",
     "ミラーを適用",
+    "材質のない面を白で表示・出力",
     "テクスチャをPNGで出力",
     "名前をつけて保存",
     "gpbファイル(*.gpb)",

@@ -17,10 +17,10 @@ bool addDefaultMaterial(mqo::MqoDocument& document, io::Diagnostics* diagnostics
     if (!used) return false;
     document.materials.emplace_back();
     if (diagnostics) {
+        // The material's name follows from the entry's material field.
         diagnostics->info(io::kind::kDefaultMaterial,
-                          "the document has no materials; its faces are given the "
-                          "modeller's default material \"" +
-                              document.materials.back().name + "\" (white)");
+                          "the document has no materials; its faces are given the modeller's default "
+                          "white material");
         diagnostics->entries.back().material = document.materials.back().name;
     }
     return true;

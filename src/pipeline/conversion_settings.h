@@ -23,6 +23,7 @@ struct ModelSettings {
     bool doubleSided = false;                // double-sided materials get reversed faces
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
+    bool defaultMaterial = true;             // a document without materials gets a white one
     bool operator==(const ModelSettings&) const = default;
 };
 

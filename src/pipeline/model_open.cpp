@@ -1,5 +1,6 @@
 #include "pipeline/model_open.h"
 
+#include "convert/default_material.h"
 #include "gpb/bundle_save.h"
 #include "pipeline/model_formats.h"
 
@@ -40,6 +41,8 @@ OpenedModel openModel(const OpenRequest& request) {
 
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
+    // Without a material every face would be left out; the modeller draws them in its default.
+    if (request.settings.defaultMaterial) convert::addDefaultMaterial(document, &opened.diagnostics);
     if (!convert::convertDocument(opened.model, request.settings.scale, std::move(document),
                                   optionWords(request.settings), request.loadTexture, &opened.diagnostics,
                                   request.progress))

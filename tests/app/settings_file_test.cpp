@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 app::AppSettings changedSettings() {
     app::AppSettings s;
-    s.input = {10.0, true, pipeline::SplitMode::fan, false};
+    s.input = {10.0, true, pipeline::SplitMode::fan, false, false};
     s.writeMaterial = false;
     s.animations = true;
     s.background = platform::Color8{12, 200, 255, 255};
@@ -45,6 +45,7 @@ TEST(SettingsFile, EveryFieldRoundTrips) {
         {"doubleSided", [](S& s) { s.input.doubleSided = true; }},
         {"split", [](S& s) { s.input.split = pipeline::SplitMode::fan; }},
         {"mirror", [](S& s) { s.input.mirror = false; }},
+        {"defaultMaterial", [](S& s) { s.input.defaultMaterial = false; }},
         {"writeMaterial", [](S& s) { s.writeMaterial = false; }},
         {"animations", [](S& s) { s.animations = true; }},
         {"animationsEnabled", [](S& s) { s.animationsEnabled = true; }},

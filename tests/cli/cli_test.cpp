@@ -406,3 +406,60 @@ TEST(Cli, TexturesAsPngTheEngineLoads) {
         }
     }
 }
+
+// Documents without materials get the modeller's default white material (noted, no warning), and
+// their bundles pass the checker; --no-default-material leaves their faces out as before. Documents
+// with materials convert to the same bytes either way.
+TEST(Cli, DefaultMaterialForDocumentsWithoutMaterials) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
+    const fs::path corpus = VARNHOLT_CORPUS_DIR;
+    if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus";
+    fs::path dir = freshDir("default-material");
+    const char* withoutMaterials[] = {
+        "mqo/blender-mqo/mqo_files/mirrored_multiple_axes.mqo", "mqo/blender-mqo/mqo_files/vertexattr.mqo",
+        "mqo/mqoparser/sample/test/includexml.mqo", "mqoz/blender-mqo/mqo_files/single_object.mqoz"};
+    for (const char* model : withoutMaterials) {
+        SCOPED_TRACE(model);
+        const fs::path in = corpus / model, out = dir / "on" / fs::path(model).stem() += ".gpb";
+        ASSERT_TRUE(fs::exists(in));
+        fs::create_directories(out.parent_path());
+        Outcome r = cli({"convert", in.string(), "-o", out.string()}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "varnholt-cli: " + in.string() +
+                             ": note: the document has no materials; its faces are given the modeller's "
+                             "default white material (material \"mat\")\n");
+        EXPECT_EQ(check(out, dir), "OK");
+        EXPECT_NE(slurp(fs::path(out).replace_extension(".material")).find("\nmaterial mat: "),
+                  std::string::npos);
+
+        const fs::path bare = dir / "off" / fs::path(model).stem() += ".gpb";
+        fs::create_directories(bare.parent_path());
+        r = cli({"convert", in.string(), "-o", bare.string(), "--no-default-material"}, dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("warning: face left out: its material number names no material"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("note:"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(fs::path(bare).replace_extension(".material")).find("\nmaterial mat: "),
+                  std::string::npos);
+    }
+
+    const fs::path withMaterials[] = {fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo",
+                                      corpus / "mqo/vastspace/mods/vastspace/models/containerhead.mqo",
+                                      corpus / "mqo/secondfps/Data/object/hachi.mqo"};
+    for (const fs::path& in : withMaterials) {
+        SCOPED_TRACE(in.string());
+        ASSERT_TRUE(fs::exists(in));
+        const fs::path on = dir / "same-on" / in.stem() += ".gpb",
+                       off = dir / "same-off" / in.stem() += ".gpb";
+        fs::create_directories(on.parent_path());
+        fs::create_directories(off.parent_path());
+        ASSERT_EQ(cli({"convert", in.string(), "-o", on.string(), "-q"}, dir).status, 0);
+        ASSERT_EQ(
+            cli({"convert", in.string(), "-o", off.string(), "-q", "--no-default-material"}, dir).status, 0);
+        EXPECT_TRUE(slurp(on) == slurp(off)) << "the bundles differ";
+        EXPECT_TRUE(slurp(fs::path(on).replace_extension(".material")) ==
+                    slurp(fs::path(off).replace_extension(".material")))
+            << "the .material files differ";
+    }
+}

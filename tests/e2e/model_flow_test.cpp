@@ -1,6 +1,7 @@
 // What the user can trust after opening: settings changed later apply to the preview and the save,
 // a failed open keeps the model, a cancelled dialog is no failure, the save dialog suggests a name
 // and completes one typed without extension, Ctrl+O / Ctrl+S, and the title names what is shown.
+#include "../support/tools.h"
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
@@ -106,6 +107,46 @@ TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle
     EXPECT_EQ(messages().size(), shownBefore + 2);
     EXPECT_EQ(data().shownSettings, (pipeline::ModelSettings{10.0, true, pipeline::SplitMode::simple}));
     EXPECT_NEAR(data().modelBox.radius(), 10 * box1, box1 * 1e-3);
+}
+
+// A document without materials (a corpus file) shows its faces in the modeller's default white
+// material and saves it into the bundle and the .material; the input panel's box turns that off,
+// and then the faces are left out as the document describes them.
+TEST_F(ModelFlow, ADocumentWithoutMaterialsShowsAndSavesTheDefaultMaterial) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
+    const fs::path model = fs::path(VARNHOLT_CORPUS_DIR) / "mqoz/blender-mqo/mqo_files/single_object.mqoz";
+    if (!fs::exists(model)) GTEST_SKIP() << "no corpus file " << model;
+    runUntilMainActive();
+    drop({model.string()});
+    frames(3);
+    ASSERT_EQ(data().models.size(), 1u);
+    EXPECT_EQ(messages().back(), app::kMsgShown) << "the default material is information, no warning";
+    ASSERT_FALSE(app->platform.textArea.lines.empty());
+    EXPECT_NE(app->platform.textArea.lines.back().find("既定の白い材質"), std::string::npos)
+        << app->platform.textArea.lines.back();
+    const platform::Image with = shot("flow_default_material_on");
+    const int drawn = e2e::brightPixels(with, 0, 0, with.width, with.height, 150);
+
+    auto saved = [&](const char* name) {
+        saveAnswer = (tmp / name).string();
+        clickWidget(0, "bt_make");
+        const fs::path material = fs::path(*saveAnswer).replace_extension(".material");
+        const std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py " + *saveAnswer +
+                                " --material " + material.string() + " > /dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << *saveAnswer;
+        std::ifstream in(material, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_NE(saved("on.gpb").find("material mat"), std::string::npos);
+
+    clickWidget(0, "bt_open1"); // the input panel
+    clickWidget(1, "cb_defmat");
+    frames(3);
+    EXPECT_FALSE(data().shownSettings.defaultMaterial);
+    const platform::Image without = shot("flow_default_material_off");
+    const int drawnWithout = e2e::brightPixels(without, 0, 0, without.width, without.height, 150);
+    EXPECT_GT(drawn, drawnWithout + 5000) << "the box drawn white, then left out";
+    EXPECT_EQ(saved("off.gpb").find("material mat"), std::string::npos);
 }
 
 TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
