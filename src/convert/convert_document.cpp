@@ -303,8 +303,6 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
-    part.materialGroups.resize(doubleSided.size());
-
     splitObjectFaces(object, options.splitMode, scratch);
     // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
     std::vector<size_t> groupSizes(doubleSided.size());
@@ -314,6 +312,10 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
         const size_t triangles = scratch.faceTriangleStart[f + 1] - scratch.faceTriangleStart[f];
         groupSizes[m] += triangles * (doubleSided[m] ? 6 : 3);
     }
+    // Groups up to the last material with triangles: the ones after it would all be empty, and a
+    // document of many materials and many objects would hold millions of them.
+    while (!groupSizes.empty() && groupSizes.back() == 0) groupSizes.pop_back();
+    part.materialGroups.resize(groupSizes.size());
     for (size_t m = 0; m < groupSizes.size(); ++m)
         io::reserveLarge(part.materialGroups[m].indices, groupSizes[m]);
     if (object.shading == 0)
