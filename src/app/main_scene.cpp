@@ -1,7 +1,7 @@
 #include "app/main_scene.h"
-#include "app/file_operations.h"
 
 #include "app/background_color.h"
+#include "app/file_operations.h"
 #include "app/help.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
