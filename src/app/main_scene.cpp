@@ -2,6 +2,7 @@
 
 #include "app/background_color.h"
 #include "app/dialog_texts.h"
+#include "app/file_operations.h"
 #include "app/help.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
