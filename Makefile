@@ -1,5 +1,5 @@
 # make run   - install what is missing, build, start the application with the sample model
-# make test  - install, build, run every test (unit, GUI, sanitizer tree, fuzz smoke)
+# make test  - install, build, run every test (unit, GUI, sanitizer trees, fuzz smoke)
 # make bench - build and run the benchmarks
 # make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-test asan-test fuzz-build fuzz-smoke bench install package clean engine-check
+.PHONY: all deps build run test unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check
 
 all: build
 
@@ -35,6 +35,17 @@ asan-test: deps
 	cmake --build build-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+
+# The tests whose work runs on other threads, built with ThreadSanitizer: the parallel loop, the
+# reader's pieces, the window's jobs on the worker thread (and their bundles against the command
+# line's), and the command line's -j. Only their programs are built, to keep make test short.
+TSAN_TARGETS = varnholt-cli io_tests mqo_tests cli_tests app_tests e2e_tests
+TSAN_TESTS = ^(ParallelFor\.|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies)
+tsan-test: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON
+	cmake --build build-tsan -j$(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF
@@ -73,4 +84,4 @@ package: build
 	@ls build/varnholt_*.deb
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-asan build-tsan build-fuzz build-bench

@@ -1,7 +1,9 @@
 #include "app/background_work.h"
 
 #include "app/main_scene.h"
+#include "app/panel_settings.h"
 #include "app/ui_text.h"
+#include "pipeline/model_formats.h"
 #include "platform/progress_bar.h"
 
 #include <SDL2/SDL_keycode.h>
@@ -56,7 +58,7 @@ void joinFinished(std::vector<std::shared_ptr<JobSlot>>& slots) {
 void setWorkButtons(Data& data, bool enabled) {
     Panel& main = *data.guis[kMainPanel];
     for (const char* name : kWorkButtons) setEnabled(main, name, enabled);
-    if (enabled) setEnabled(main, "bt_make", !data.models.empty());
+    if (enabled) setEnabled(main, "bt_make", data.model != nullptr);
 }
 
 void begin(App& app, Data& data, BackgroundWork::Kind kind, const std::string& path,
@@ -85,7 +87,7 @@ void finish(Data& data) {
 // Meshes of the shown model, and how many of them are on the GPU already.
 std::pair<uint32_t, uint32_t> uploadCounts(const Data& data) {
     uint32_t total = 0, done = 0;
-    for (const convert::ConvertedModel& model : data.models) {
+    for (const convert::ConvertedModel& model : shownModels(data)) {
         for (const convert::MeshHandle& mesh : model.meshes) {
             if (!mesh || mesh->vertices.empty() || mesh->indices.empty()) continue;
             ++total;
@@ -95,8 +97,24 @@ std::pair<uint32_t, uint32_t> uploadCounts(const Data& data) {
     return {done, total};
 }
 
+bool opening(BackgroundWork::Kind kind) {
+    using Kind = BackgroundWork::Kind;
+    return kind == Kind::open || kind == Kind::reconvert || kind == Kind::bundle;
+}
+
 void startOpen(App& app, Data& data, const std::string& path) {
-    if (fileExtension(path) == "gpb" || fileSize(path) < data.work.inlineBelowBytes) {
+    const bool small = fileSize(path) < data.work.inlineBelowBytes;
+    if (pipeline::isBundlePath(path)) {
+        if (small) {
+            openBundleFile(app, data, path);
+            return;
+        }
+        BundleOpenInput input = bundleOpenInputFor(app, path);
+        begin(app, data, BackgroundWork::Kind::bundle, path,
+              startThread([input](JobSlot& slot) { slot.bundle = runBundleOpenJob(input, slot.progress); }));
+        return;
+    }
+    if (small) {
         openFile(app, data, path);
         return;
     }
@@ -127,6 +145,20 @@ void requestOpen(App& app, Data& data, const std::string& path) {
     startOpen(app, data, path);
 }
 
+void requestReconversion(App& app, Data& data) {
+    if (!data.model || workBusy(data)) return;
+    const std::string path = data.model->sourcePath;
+    OpenInput input = openInputFor(app, data, path);
+    if (fileSize(path) < data.work.inlineBelowBytes) {
+        JobProgress progress;
+        OpenResult result = runOpenJob(input, progress);
+        applyOpenResult(app, data, path, result, true);
+        return;
+    }
+    begin(app, data, BackgroundWork::Kind::reconvert, path,
+          startThread([input](JobSlot& slot) { slot.open = runOpenJob(input, slot.progress); }));
+}
+
 void requestSave(App& app, Data& data) {
     if (workBusy(data)) return;
     bool cancelled = false;
@@ -148,8 +180,10 @@ void requestSave(App& app, Data& data) {
 
 void cancelWork(App& app, Data& data) {
     BackgroundWork& w = data.work;
-    if (w.kind == BackgroundWork::Kind::open && w.job) {
-        // The thread ends on its own soon; its result is dropped.
+    if (opening(w.kind) && w.job) {
+        // The thread ends on its own soon; its result is dropped. The panels go back to what the
+        // shown model was converted with, or the next frame would start the reconversion again.
+        if (w.kind == BackgroundWork::Kind::reconvert) showModelSettings(data, data.shownSettings);
         w.job->progress.cancel = true;
         w.retired.push_back(w.job);
         w.queued.clear();
@@ -172,11 +206,15 @@ void updateWork(App& app, Data& data) {
         w.job->thread.join();
         std::shared_ptr<JobSlot> job = std::move(w.job);
         const std::string path = w.path;
-        if (w.kind == BackgroundWork::Kind::open) {
+        if (w.kind == BackgroundWork::Kind::bundle) {
+            finish(data);
+            applyBundleOpenResult(app, data, path, job->bundle);
+        } else if (w.kind == BackgroundWork::Kind::open || w.kind == BackgroundWork::Kind::reconvert) {
+            const bool reconversion = w.kind == BackgroundWork::Kind::reconvert;
             finish(data);
             if (!job->open.cancelled) {
-                applyOpenResult(app, data, path, job->open);
-                if (!data.models.empty()) {
+                applyOpenResult(app, data, path, job->open, reconversion);
+                if (data.model) {
                     // The meshes go up over the next frames (see the renderer's upload budget).
                     w.kind = BackgroundWork::Kind::upload;
                     w.uploadTotal = uploadCounts(data).second;
@@ -225,7 +263,7 @@ void drawWork(App& app, Data& data) {
     drawProgressBar(p, bar, total > 0 ? float(done) / float(total) : -1.0f, seconds);
     if (w.panel) {
         setText(*w.panel, "tx_stage", text);
-        setEnabled(*w.panel, "bt_cancel", w.kind == BackgroundWork::Kind::open);
+        setEnabled(*w.panel, "bt_cancel", opening(w.kind));
         showPanel(*w.panel, true);
         const Rect r = panelRect(p, *w.panel);
         movePanel(*w.panel, float(int((W - r.w) / 2)), bar.y + bar.h + 8.0f);

@@ -1,7 +1,9 @@
-// Opening and saving off the frame loop. One job at a time runs on a worker thread while the
-// frames go on: the view controls keep working, a progress bar names the stage, Esc or the cancel
-// button stops an open (the previous model stays) and files dropped meanwhile wait their turn.
-// The result is applied on the main thread, the same way the synchronous open and save apply it.
+// Opening, converting again and saving off the frame loop. One job at a time runs on a worker
+// thread while the frames go on: the view controls keep working, a progress bar names the stage,
+// Esc or the cancel button stops an open (the previous model stays) and files dropped meanwhile
+// wait their turn. A job owns what it reads (its input, a save's shared model), so nothing the
+// window does meanwhile can change it. The result is applied on the main thread, the same way the
+// synchronous open and save apply it.
 #pragma once
 
 #include "app/file_jobs.h"
@@ -25,12 +27,14 @@ struct JobSlot {
     JobProgress progress;
     std::atomic<bool> finished{false};
     OpenResult open;
+    BundleOpenResult bundle;
     SaveResult save;
     std::thread thread;
 };
 
 struct BackgroundWork {
-    enum class Kind { none, open, save, upload };
+    // open: a document; reconvert: the shown one with new settings; bundle: a .gpb.
+    enum class Kind { none, open, reconvert, bundle, save, upload };
     Kind kind = Kind::none;
     std::shared_ptr<JobSlot> job;                  // the running job
     std::vector<std::shared_ptr<JobSlot>> retired; // cancelled opens still ending
@@ -54,11 +58,15 @@ bool workBusy(const Data& data);
 
 // Opens path in the background (at once when it is small); while a job runs it is queued.
 void requestOpen(App& app, Data& data, const std::string& path);
+// Converts the shown model's file again with the panels' settings, in the background when it is
+// large; the view stays (applyOpenResult). Does nothing without a model or while work runs.
+// Cancelling it puts the panels back to the settings of the model shown.
+void requestReconversion(App& app, Data& data);
 // Asks for the bundle path and saves in the background (at once when the model is small).
 // Ignored while a job runs.
 void requestSave(App& app, Data& data);
-// Stops the running open; the model shown before it stays. A save stops before it writes if it
-// has not started writing yet.
+// Stops the running open or reconversion; the model shown before it stays. A save stops before it writes if
+// it has not started writing yet.
 void cancelWork(App& app, Data& data);
 
 // Once per frame before anything reads the model: applies a finished job, follows the upload,

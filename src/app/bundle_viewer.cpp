@@ -43,10 +43,10 @@ void rebuildPlayer(App& app, Viewer& v) {
 // The document's animations are shown while the animation check box is enabled and checked,
 // built from the document exactly as the save builds them.
 std::string modelKeyFor(const Data& data) {
-    if (data.models.empty() || data.guis.size() <= kOutputPanel) return "";
+    if (!data.model || data.guis.size() <= kOutputPanel) return "";
     const Panel& output = *data.guis[kOutputPanel];
     if (!isEnabled(output, "cb_anim") || !itemChecked(output, "cb_anim")) return "";
-    const convert::ConvertedModel& model = data.models.front();
+    const convert::ConvertedModel& model = *data.model;
     char identity[32];
     std::snprintf(identity, sizeof identity, "%p", static_cast<const void*>(model.meshes.data()));
     return model.sourcePath + "|" + identity;
@@ -63,7 +63,7 @@ void followModel(App& app, Data& data) {
     v.modelWorld.clear();
     if (!key.empty()) {
         auto bundle = std::make_unique<gpb::GpbBundle>();
-        gpb::buildBundle(data.models.front(), *bundle, {"useanim"});
+        gpb::buildBundle(*data.model, *bundle, {"useanim"});
         if (!bundle->animations.list.empty()) {
             std::unordered_map<std::string, int32_t> first;
             for (size_t i = 0; i < bundle->nodes.size(); ++i) {
@@ -157,7 +157,7 @@ void updateViewer(App& app, Data& data, double spinAngle) {
 }
 
 bool viewerPosesModel(const Data& data) {
-    return !data.viewer.scene && data.viewer.modelBundle && !data.models.empty();
+    return !data.viewer.scene && data.viewer.modelBundle && data.model;
 }
 
 bool viewerAnimates(const Data& data) {
@@ -176,7 +176,7 @@ void drawViewerModels(App& app, Data& data) {
         std::vector<view::Mat4> matrices;
         for (size_t i = 1; i < v.modelWorld.size(); ++i)
             matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
-        drawModelPosed(app.renderer, data.models.front(), matrices);
+        drawModelPosed(app.renderer, *data.model, matrices);
     }
 }
 

@@ -13,7 +13,9 @@
 #include "view/orbit_camera.h"
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,11 @@ namespace app {
 
 struct Data {
     std::vector<platform::PanelHandle> guis; // 0 main, 1 input, 2 preview, 3 output settings
-    std::vector<convert::ConvertedModel> models;
+    // The shown model (null: none). It never changes once shown: a save job shares it, so the
+    // model stays whole for the job whatever the window does meanwhile (clear, open, reconvert).
+    std::shared_ptr<const convert::ConvertedModel> model;
     std::vector<convert::PreviewModel> previews;
-    std::vector<PreviewLod> coarse; // coarse[i] belongs to models[i]; drawn while the view moves
+    std::vector<PreviewLod> coarse; // coarse[i] belongs to previews[i]; drawn while the view moves
     double turnAngle = 0.0;
     std::array<bool, 4> panelShown{false, false, false, false};
     // The outcome strip and the log of outcomes and warnings; a bundle's listing.
@@ -44,6 +48,11 @@ struct Data {
     // Open and save in the background; last, so that its threads end before the models go.
     BackgroundWork work;
 };
+
+// The shown model as the drawing functions take a list of models: none or one.
+inline std::span<const convert::ConvertedModel> shownModels(const Data& data) {
+    return data.model ? std::span(data.model.get(), 1) : std::span<const convert::ConvertedModel>();
+}
 
 // Panel indices in Data::guis.
 enum PanelIndex { kMainPanel = 0, kInputPanel = 1, kPreviewPanel = 2, kOutputPanel = 3 };

@@ -4,6 +4,7 @@
 #include "app/ui_text.h"
 #include "gpb/bundle_save.h"
 #include "io/file_plan.h"
+#include "io/file_set_save.h"
 #include "io/path_names.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/output_plan.h"
@@ -59,6 +60,20 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
     } catch (const std::exception& e) {
         result.failure = pipeline::OpenFailure::error;
         result.model.clear();
+        result.reason = describe(e);
+    }
+    return result;
+}
+
+BundleOpenResult runBundleOpenJob(const BundleOpenInput& input, JobProgress& progress) {
+    BundleOpenResult result;
+    progress.begin(JobStage::reading, 0);
+    try {
+        // A save into that folder cut short by a kill is settled first: the view shows a whole set.
+        result.lines = io::settleFolderOf(input.path);
+        result.scene = openBundleScene(input.path, input.loadTexture, result.lines, result.reason);
+    } catch (const std::exception& e) {
+        result.scene.reset();
         result.reason = describe(e);
     }
     return result;

@@ -3,6 +3,7 @@
 // report. Applying a result to the application is the caller's business (on the main thread).
 #pragma once
 
+#include "app/bundle_view.h"
 #include "app/preview_lod.h"
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,10 +58,25 @@ struct OpenResult {
 // set; never throws.
 OpenResult runOpenJob(const OpenInput& input, JobProgress& progress);
 
+struct BundleOpenInput {
+    std::string path;
+    convert::TextureLoader loadTexture; // called on the job's thread; empty: white
+};
+
+struct BundleOpenResult {
+    std::vector<std::string> lines;     // a settled save's lines, then the listing, in order
+    std::unique_ptr<BundleScene> scene; // null when the file could not be read (reason says why)
+    std::string reason;
+};
+
+// Settles a save into the bundle's folder that a kill cut short, then reads the bundle once: its
+// listing and everything needed to draw it. Never throws.
+BundleOpenResult runBundleOpenJob(const BundleOpenInput& input, JobProgress& progress);
+
 struct SaveInput {
-    const convert::ConvertedModel* model = nullptr; // must outlive the job and stay unchanged
-    pipeline::ModelSettings modelSettings;          // what the model was converted with
-    pipeline::OutputSettings output;                // animations, .material, PNG textures, template
+    std::shared_ptr<const convert::ConvertedModel> model; // shared with the window, never changed
+    pipeline::ModelSettings modelSettings;                // what the model was converted with
+    pipeline::OutputSettings output;                      // animations, .material, PNG textures, template
     std::string bundlePath;
     std::string keptMaterial; // the existing .material the user chose to keep (output.material is off)
 };

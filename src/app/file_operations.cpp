@@ -44,7 +44,7 @@ static std::string fileNameOf(const std::string& path) {
 void clearAll(App& app, Data& data) {
     // The log keeps everything since the window opened; the listing belongs to the shown bundle.
     data.listing = {};
-    data.models.clear();
+    data.model.reset(); // a save job that shares it keeps it until the job ends
     data.previews.clear();
     data.coarse.clear();
     data.modelBox = {};
@@ -81,11 +81,10 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     clearAll(app, data);
     convert::PreviewModel preview;
     convert::buildPreviewModel(result.model, preview);
-    preview.model = int32_t(data.models.size());
-    data.models.push_back(std::move(result.model));
+    preview.model = 0;
+    data.model = std::make_shared<const convert::ConvertedModel>(std::move(result.model));
     data.previews.push_back(std::move(preview));
-    data.coarse.resize(data.models.size());
-    data.coarse.back() = std::move(result.coarse);
+    data.coarse.push_back(std::move(result.coarse));
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
     postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown,
@@ -111,22 +110,26 @@ void openFile(App& app, Data& data, const std::string& path) {
 }
 
 void openBundleFile(App& app, Data& data, const std::string& path) {
-    // The listing is collected first: a bundle that cannot be read leaves the shown model.
-    std::vector<std::string> lines;
-    // A save into that folder cut short by a kill is settled first: the view shows a whole set.
-    for (std::string& line : io::settleFolderOf(path)) lines.push_back(std::move(line));
-    std::string reason;
-    std::unique_ptr<BundleScene> scene = openBundleScene(path, app.loadTexture, lines, reason);
-    const bool ok = scene != nullptr;
-    if (!ok) {
+    JobProgress progress;
+    BundleOpenResult result = runBundleOpenJob(bundleOpenInputFor(app, path), progress);
+    applyBundleOpenResult(app, data, path, result);
+}
+
+BundleOpenInput bundleOpenInputFor(App& app, const std::string& path) {
+    return {path, app.loadTexture};
+}
+
+void applyBundleOpenResult(App& app, Data& data, const std::string& path, BundleOpenResult& result) {
+    // A bundle that cannot be read leaves the shown model.
+    if (!result.scene) {
         // What could be listed before the reading stopped is still worth seeing.
-        if (!lines.empty()) showListing(app, data, fileNameOf(path), std::move(lines));
-        postMessage(app, data, kMsgOpenFailed, fileNameOf(path), reason);
+        if (!result.lines.empty()) showListing(app, data, fileNameOf(path), std::move(result.lines));
+        postMessage(app, data, kMsgOpenFailed, fileNameOf(path), result.reason);
         return;
     }
     clearAll(app, data);
-    showListing(app, data, fileNameOf(path), std::move(lines));
-    showBundle(app, data, std::move(scene)); // the bundle is also drawn, with its outline
+    showListing(app, data, fileNameOf(path), std::move(result.lines));
+    showBundle(app, data, std::move(result.scene)); // the bundle is also drawn, with its outline
     // A bundle of which nothing could be read failed to load; one that stopped early shows what
     // it has, with a warning.
     const BundleScene& shown = *data.viewer.scene;
@@ -139,14 +142,14 @@ void openBundleFile(App& app, Data& data, const std::string& path) {
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     if (cancelled) *cancelled = false;
-    if (data.models.empty() || !app.dialogs.saveFile) return std::nullopt;
-    if (std::string problem = gpb::bundleSizeProblem(data.models.front()); !problem.empty()) {
+    if (!data.model || !app.dialogs.saveFile) return std::nullopt;
+    if (std::string problem = gpb::bundleSizeProblem(*data.model); !problem.empty()) {
         printLine(app.platform, problem);
         return std::nullopt;
     }
     std::optional<std::string> path =
         app.dialogs.saveFile(kSaveDialogTitle, bundleSaveFilters(),
-                             bundleSaveSuggestion(data.models.front().sourcePath, data.lastSaveFolder));
+                             bundleSaveSuggestion(data.model->sourcePath, data.lastSaveFolder));
     forgetReleasedKeys(app.platform.input);
     if (!path) {
         if (cancelled) *cancelled = true;
@@ -155,7 +158,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     *path = withBundleExtension(*path);
     data.lastSaveFolder = folderOf(*path);
     SaveInput input;
-    input.model = &data.models.front();
+    input.model = data.model;
     input.modelSettings = data.shownSettings;
     input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, "template.material"));
     input.bundlePath = *path;

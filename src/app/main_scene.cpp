@@ -122,7 +122,7 @@ void MainScene::onUpdate() {
 
     // 14. The window title names what is shown.
     std::string title =
-        d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName) : statusTitle(d.models);
+        d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName) : statusTitle(shownModels(d));
     if (title != shownTitle_) {
         setWindowTitle(p, title);
         shownTitle_ = std::move(title);
@@ -141,11 +141,11 @@ void MainScene::onDraw() {
         viewerPosesModel(d) ? std::span<const convert::PreviewModel>() : std::span(d.previews);
     const bool grid = itemChecked(view, "cb_axis");
     auto drawFull = [&] {
-        view::drawPreview(app_.renderer, d.camera, grid, d.models, previews, &d.modelBox);
+        view::drawPreview(app_.renderer, d.camera, grid, shownModels(d), previews, &d.modelBox);
         drawViewerModels(app_, d);
     };
     auto drawCoarse = [&] {
-        drawPreviewCoarse(app_.renderer, d.camera, grid, d.models, previews, d.coarse, &d.modelBox);
+        drawPreviewCoarse(app_.renderer, d.camera, grid, shownModels(d), previews, d.coarse, &d.modelBox);
         drawViewerModels(app_, d);
     };
     // While the view moves a big model is drawn from its coarse copy. The still picture is the

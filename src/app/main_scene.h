@@ -52,6 +52,10 @@ OpenInput openInputFor(App& app, Data& data, const std::string& path);
 void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result,
                      bool reconversion = false);
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled = nullptr);
+// The same for opening a bundle: the listing, the view and the outline replace what was shown, or
+// a bundle that cannot be read leaves it and says why.
+BundleOpenInput bundleOpenInputFor(App& app, const std::string& path);
+void applyBundleOpenResult(App& app, Data& data, const std::string& path, BundleOpenResult& result);
 bool applySaveResult(App& app, const SaveResult& result);
 // The outcome of a save in the strip and the log, with its lines; true when it was written.
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath);

@@ -68,7 +68,7 @@ void frameModel(App& app, Data& data) {
 }
 
 void modelChanged(App& app, Data& data, bool frameIfUnseen) {
-    data.modelBox = view::modelBounds(data.models);
+    data.modelBox = view::modelBounds(shownModels(data));
     if (frameIfUnseen)
         view::frameModel(data.camera, data.modelBox, framingArea(app, data), view::FrameWhen::whenUnseen);
 }

@@ -81,7 +81,7 @@ TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
             app::OpenInput open{models[i].string(), c.model, platform::loadTextureImage};
             app::OpenResult opened = app::runOpenJob(open, progress);
             app::SaveInput save;
-            save.model = &opened.model;
+            save.model = std::make_shared<const convert::ConvertedModel>(std::move(opened.model));
             save.modelSettings = c.model;
             save.output = c.output;
             save.output.templatePath = templatePath;

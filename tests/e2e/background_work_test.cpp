@@ -1,9 +1,11 @@
-// Opening and saving in the background: the frames go on with progress shown, Esc leaves the
-// previous model, a running save cannot be started again, and the bundle is the command line's.
+// Opening, converting again and saving in the background: the frames go on with progress shown,
+// Esc leaves the previous model, a running save cannot be started again, and the bundle is the
+// command line's.
 #include "../support/tools.h"
 #include "e2e_support.h"
 
 #include "app/background_work.h"
+#include "app/panel_settings.h"
 #include "app/ui_text.h"
 
 #include <atomic>
@@ -101,8 +103,8 @@ TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
 
     hold = false;
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(data().models.size(), 1u);
-    EXPECT_EQ(data().models[0].parts.size(), 4u);
+    ASSERT_TRUE(data().model);
+    EXPECT_EQ(data().model->parts.size(), 4u);
     const std::string shown = messages().back();
     EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
     EXPECT_TRUE(mainEnabled("bt_open"));
@@ -115,8 +117,8 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     drop({kSample});
     frames(1); // the frame that takes the drop
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(data().models.size(), 1u);
-    ASSERT_EQ(data().models[0].sourcePath, kSample);
+    ASSERT_TRUE(data().model);
+    ASSERT_EQ(data().model->sourcePath, kSample);
 
     hold = true;
     drop({big});
@@ -126,8 +128,8 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     EXPECT_FALSE(app::workBusy(data()));
     hold = false;
     frames(20); // the cancelled job ends and its result is dropped
-    ASSERT_EQ(data().models.size(), 1u);
-    EXPECT_EQ(data().models[0].sourcePath, kSample);
+    ASSERT_TRUE(data().model);
+    EXPECT_EQ(data().model->sourcePath, kSample);
     EXPECT_TRUE(mainEnabled("bt_make"));
     // A cancelled job's result is read only once the job says it has finished writing it (its
     // flag is stored with release after the result): it stopped before a converted model.
@@ -148,15 +150,15 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     EXPECT_EQ(data().work.queued.size(), 1u);
     hold = false;
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(data().models.size(), 1u);
-    EXPECT_EQ(data().models[0].sourcePath, kSample);
+    ASSERT_TRUE(data().model);
+    EXPECT_EQ(data().model->sourcePath, kSample);
 }
 
 TEST_F(BackgroundWork, ARunningSaveCannotStartAgainAndWritesTheCommandLinesBytes) {
     drop({big});
     frames(1);
     ASSERT_TRUE(runUntilIdle());
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
 
     platform::queuePush(panel(0), "bt_make");
     frames(1);
@@ -178,6 +180,86 @@ TEST_F(BackgroundWork, ARunningSaveCannotStartAgainAndWritesTheCommandLinesBytes
     EXPECT_GT(saved.size(), 100000u);
     EXPECT_TRUE(saved == readBytes(tmp / "cli.gpb")) << "bundle bytes differ from the command line's";
     EXPECT_TRUE(readBytes(tmp / "grid.material") == readBytes(tmp / "cli.material"));
+}
+
+// A setting changed with a large model shown converts it again on the worker: the old model stays
+// on show meanwhile, the view stays, and Esc puts the panel back to what the shown model has.
+TEST_F(BackgroundWork, ASettingChangeConvertsALargeModelAgainOnTheWorker) {
+    drop({big});
+    frames(1);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(data().model);
+    const std::shared_ptr<const convert::ConvertedModel> first = data().model;
+    clickWidget(0, "bt_open1"); // the input panel
+    ASSERT_TRUE(runUntilIdle());
+    const double distance = data().camera.distance;
+
+    hold = true;
+    clickWidget(1, "rb_cutting", 0);
+    ASSERT_TRUE(app::workBusy(data()));
+    EXPECT_EQ(data().work.kind, app::BackgroundWork::Kind::reconvert);
+    EXPECT_EQ(data().model, first) << "the shown model stays while its reconversion runs";
+    frames(5);
+    EXPECT_EQ(data().model, first);
+    hold = false;
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(data().model);
+    EXPECT_NE(data().model, first);
+    EXPECT_EQ(data().shownSettings.split, pipeline::SplitMode::simple);
+    EXPECT_EQ(data().camera.distance, distance) << "a reconversion keeps the view";
+    const std::string shown = messages().back();
+    EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
+
+    const std::shared_ptr<const convert::ConvertedModel> second = data().model;
+    hold = true;
+    clickWidget(1, "rb_cutting", 1);
+    ASSERT_TRUE(app::workBusy(data()));
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(app::workBusy(data()));
+    EXPECT_EQ(app::readModelSettings(data()).split, pipeline::SplitMode::simple)
+        << "the panel shows what the model has";
+    hold = false;
+    frames(5);
+    EXPECT_FALSE(app::workBusy(data())) << "no new reconversion after the cancel";
+    EXPECT_EQ(data().model, second);
+}
+
+// A save job shares the model it writes: clearing the window while it runs changes nothing in it.
+TEST_F(BackgroundWork, ASaveOwnsItsModelWhateverTheWindowDoes) {
+    drop({big});
+    frames(1);
+    ASSERT_TRUE(runUntilIdle());
+    app::SaveInput input;
+    input.model = data().model;
+    input.output.templatePath = std::string(VARNHOLT_BINARY_DIR) + "/bin/template.material";
+    input.bundlePath = (tmp / "owned.gpb").string();
+    app::SaveResult saved;
+    app::JobProgress progress;
+    std::thread job([&] { saved = app::runSaveJob(input, progress); });
+    app::clearAll(*app, data());
+    frames(2);
+    job.join();
+    EXPECT_TRUE(saved.ok);
+    EXPECT_FALSE(data().model);
+    EXPECT_GT(fs::file_size(tmp / "owned.gpb"), 100000u);
+}
+
+// A large .gpb is read on the worker too, and then listed and drawn as a small one is.
+TEST_F(BackgroundWork, ALargeBundleOpensOnTheWorker) {
+    const fs::path cli = fs::path(VARNHOLT_BINARY_DIR) / "bin" / "varnholt-cli";
+    const std::string cmd = cli.string() + " convert -q -o " + (tmp / "grid.gpb").string() + " " + big;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    drop({(tmp / "grid.gpb").string()});
+    frames(1);
+    ASSERT_TRUE(app::workBusy(data()));
+    EXPECT_EQ(data().work.kind, app::BackgroundWork::Kind::bundle);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(data().viewer.scene);
+    EXPECT_EQ(data().listing.fileName, "grid.gpb");
+    EXPECT_FALSE(data().listing.lines.empty());
+    const std::string shown = messages().back();
+    EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
+    shot("background_bundle_open_done");
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
         EXPECT_TRUE(viewer().scene->load.ok) << viewer().scene->load.error;
         EXPECT_TRUE(viewer().outlineShown);
         EXPECT_FALSE(platform::isEnabled(panel(0), "bt_make")) << "an opened bundle is not saved";
-        EXPECT_TRUE(data().models.empty());
+        EXPECT_FALSE(data().model);
         frames(2);
         platform::Image shown = shot(std::string("bundle_") + name);
         EXPECT_GT(changedPixels(empty, shown, 200, 150, 480, 450), 1500) << "the bundle is drawn";
@@ -284,8 +284,8 @@ TEST_F(BundleView, RobotWalks) {
     playerAt(500);
     // Node 0 is the root; part i is node i + 1.
     size_t legL = 0;
-    for (size_t i = 0; i < data().models[0].parts.size(); ++i)
-        if (data().models[0].parts[i].name == "leg_L") legL = i + 1;
+    for (size_t i = 0; i < data().model->parts.size(); ++i)
+        if (data().model->parts[i].name == "leg_L") legL = i + 1;
     ASSERT_GT(legL, 0u);
     EXPECT_NEAR(degreesAboutX(viewer().modelWorld[legL]), 25.0, 0.05);
     platform::Image document = shot("robot_document_walk_500ms");

@@ -47,7 +47,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
         // Many real models have something to warn about (textures not found, faces left out).
         const std::string shown = data().outcomes.history.back().text;
         EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
-        ASSERT_EQ(data().models.size(), 1u);
+        ASSERT_TRUE(data().model);
         frames(1); // posed and drawn
         // (A model without vertices, such as one whose vertices are stored in binary, has nothing to see.)
         EXPECT_FALSE(view::needsFraming(data().camera, data().modelBox, app::windowAspect(*app)))

@@ -28,7 +28,7 @@ class Framing : public e2e::AppTest {
     }
     void open(const std::string& path) {
         app::openFile(*app, data(), path);
-        ASSERT_EQ(data().models.size(), 1u) << path;
+        ASSERT_TRUE(data().model) << path;
         frames(2);
     }
     // Pixels that differ from the empty scene, left of the main panel and below the messages.

@@ -193,7 +193,7 @@ TEST_F(GtkOpenDialog, PathTypedIntoTheRealDialogOpensTheModel) {
     if (!data().outcomes.history.empty()) {
         EXPECT_EQ(data().outcomes.history.back().text, app::kMsgShown);
     }
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make"));
     platform::Image img = shot("gtk_open_dialog_sample_opened");
     // The robot's orange joints are drawn near the centre of the window.

@@ -77,7 +77,7 @@ TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle
     runUntilMainActive();
     drop({kSample});
     frames(3);
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     saveAnswer = (tmp / "x1.gpb").string();
     clickWidget(0, "bt_make");
     const double box1 = data().modelBox.radius();
@@ -119,7 +119,7 @@ TEST_F(ModelFlow, ADocumentWithoutMaterialsShowsAndSavesTheDefaultMaterial) {
     runUntilMainActive();
     drop({model.string()});
     frames(3);
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     EXPECT_EQ(messages().back(), app::kMsgShown) << "the default material is information, no warning";
     ASSERT_FALSE(app->platform.textArea.lines.empty());
     EXPECT_NE(app->platform.textArea.lines.back().find("既定の白い材質"), std::string::npos)
@@ -158,7 +158,7 @@ TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
     clickWidget(0, "rb_deci", 2);
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
     EXPECT_EQ(platform::selectedIndex(panel(0), "rb_deci"), 1) << "the panel shows what the model has";
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
     ASSERT_FALSE(app->platform.textArea.lines.empty());
     EXPECT_NE(app->platform.textArea.lines.back().find("robot.mqo: "), std::string::npos);
     EXPECT_FALSE(data().outcomes.history.back().detail.empty()) << "with the reason";
@@ -168,7 +168,7 @@ TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
     runUntilMainActive();
     drop({kSample});
     frames(3);
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     const std::string before = title();
 
     std::ofstream(tmp / "picture.mqo", std::ios::binary) << "\x89PNG\r\n\x1a\n0000IHDR";
@@ -176,7 +176,7 @@ TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
     for (const fs::path& bad : {tmp / "picture.mqo", tmp / "folder.mqo", tmp / "missing.gpb"}) {
         drop({bad.string()});
         frames(3);
-        EXPECT_EQ(data().models.size(), 1u) << bad;
+        EXPECT_TRUE(data().model) << bad;
         EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make")) << bad;
         EXPECT_NE(messages().back(), app::kMsgShown) << bad;
         ASSERT_FALSE(app->platform.textArea.lines.empty());
@@ -219,7 +219,7 @@ TEST_F(ModelFlow, SaveDialogSuggestsTheNameAndCompletesTheExtensionCancelIsNoFai
     ctrlKey(SDLK_o);
     ASSERT_EQ(openSuggestions.size(), 1u);
     EXPECT_EQ(openSuggestions[0].folder, tmp.string());
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
     const std::vector<std::string> all = messages();
     EXPECT_EQ(std::count(all.begin(), all.end(), std::string(app::kMsgFailed)), 0);
 }

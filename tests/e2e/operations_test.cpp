@@ -101,7 +101,7 @@ TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
 
     dropAndSettle({kSample});
     EXPECT_EQ(messages(), std::vector<std::string>{app::kMsgShown});
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     ASSERT_EQ(data().previews.size(), 1u);
     EXPECT_TRUE(makeEnabled());
     platform::Image shown = shot("ops_sample_dropped");
@@ -126,7 +126,7 @@ TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
     // Opening the bundle lists it, removes the converted model and disables saving; the bundle
     // itself is drawn, in the colours of robot.material.
     dropAndSettle({(tmp / "robot.gpb").string()});
-    EXPECT_TRUE(data().models.empty());
+    EXPECT_FALSE(data().model);
     EXPECT_TRUE(data().previews.empty());
     EXPECT_FALSE(makeEnabled());
     EXPECT_GT(data().listing.lines.size(), 5u);
@@ -181,7 +181,7 @@ TEST_F(Operations, FailedSavesSayFailedAndWriteNothing) {
     clickWidget(0, "bt_make");
     EXPECT_EQ(messages().back(), app::kMsgFailed);
     EXPECT_NE(printed().back().find("x.gpb: "), std::string::npos) << printed().back();
-    EXPECT_EQ(data().models.size(), 1u) << "a failed save leaves the model";
+    EXPECT_TRUE(data().model) << "a failed save leaves the model";
 }
 
 TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
@@ -198,7 +198,7 @@ TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
     EXPECT_EQ(openFilters[4].patterns, std::vector<std::string>{"*"});
     for (const platform::FileFilter& f : openFilters)
         EXPECT_TRUE(f.name.find("Model") == std::string::npos && f.name != "All") << f.name;
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
     saveAnswer = (tmp / "a.b.gpb").string();
     clickWidget(0, "bt_make");
     EXPECT_EQ(messages().back(), app::kMsgWritten);
@@ -207,17 +207,17 @@ TEST_F(Operations, OpenDialogFiltersAndMaterialNameFromADottedPath) {
     // A cancelled open dialog changes nothing.
     openAnswer.reset();
     clickWidget(0, "bt_open");
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
 }
 
 TEST_F(Operations, FailedOpensSayWhyAndKeepTheShownModel) {
     runUntilMainActive();
     dropAndSettle({kSample});
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
 
     dropAndSettle({(tmp / "nothing-here.mqo").string()});
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
     EXPECT_TRUE(makeEnabled());
     // The reason in the strip and in the log, after the file's name.
     EXPECT_NE(data().outcomes.strip.text.find("nothing-here.mqo"), std::string::npos);
@@ -267,21 +267,21 @@ TEST_F(Operations, TwoFilesDroppedTogetherLeaveOnlyTheSecond) {
     dropAndSettle({(tmp / "first.mqo").string(), (tmp / "second.mqo").string()});
     // Copied without its texture, the sample opens with a warning.
     EXPECT_EQ(messages(), (std::vector<std::string>{app::kMsgShownWithWarnings, app::kMsgShownWithWarnings}));
-    ASSERT_EQ(data().models.size(), 1u);
-    EXPECT_EQ(data().models[0].sourcePath, (tmp / "second.mqo").string());
+    ASSERT_TRUE(data().model);
+    EXPECT_EQ(data().model->sourcePath, (tmp / "second.mqo").string());
     EXPECT_EQ(data().previews[0].model, 0);
 }
 
 TEST_F(Operations, DeleteAndClearEmptyTheScene) {
     runUntilMainActive();
     dropAndSettle({kSample});
-    ASSERT_EQ(data().models.size(), 1u);
+    ASSERT_TRUE(data().model);
     key(SDLK_DELETE);
-    EXPECT_TRUE(data().models.empty());
+    EXPECT_FALSE(data().model);
     EXPECT_FALSE(makeEnabled());
     dropAndSettle({kSample});
     clickWidget(0, "bt_clear");
-    EXPECT_TRUE(data().models.empty());
+    EXPECT_FALSE(data().model);
     EXPECT_TRUE(data().previews.empty());
 }
 
@@ -387,7 +387,7 @@ TEST_F(CommandLine, FilesNamedAtStartOpenInOrderAsIfDropped) {
     ASSERT_EQ(data().outcomes.history.size(), 2u);
     EXPECT_EQ(data().outcomes.history[0].text, app::kMsgOpenFailed);
     EXPECT_EQ(data().outcomes.history[1].text, app::kMsgShown);
-    EXPECT_EQ(data().models.size(), 1u);
+    EXPECT_TRUE(data().model);
     EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make"));
 }
 

@@ -15,7 +15,7 @@ class StillPictureTest : public e2e::AppTest {
         runUntilMainActive();
         drop({kSample});
         frames(3);
-        ASSERT_EQ(data().models.size(), 1u);
+        ASSERT_TRUE(data().model);
         data().outcomes.showing = false;
         for (size_t i = 0; i < data().guis.size(); ++i) platform::showPanel(panel(int(i)), false);
     }
