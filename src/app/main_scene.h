@@ -60,7 +60,4 @@ bool applySaveResult(App& app, const SaveResult& result);
 // The outcome of a save in the strip and the log, with its lines; true when it was written.
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath);
 
-// The lower-cased text after the last "." of the file name, "" when there is none.
-std::string fileExtension(const std::string& path);
-
 } // namespace app

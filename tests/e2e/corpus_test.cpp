@@ -6,6 +6,7 @@
 
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "io/path_names.h"
 #include "view/framing.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
     std::vector<fs::path> files;
     for (const char* sub : {"mqo", "mqoz"})
         for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
-            std::string ext = app::fileExtension(e.path().string());
+            std::string ext = io::lowerExtension(e.path().string());
             if (e.is_regular_file() && (ext == "mqo" || ext == "mqoz")) files.push_back(e.path());
         }
     std::sort(files.begin(), files.end());
