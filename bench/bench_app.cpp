@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "app/file_operations.h"
 #include "app/main_scene.h"
 #include "big_document.h"
 

@@ -1,5 +1,6 @@
 #include "app/background_work.h"
 
+#include "app/file_operations.h"
 #include "app/main_scene.h"
 #include "app/panel_settings.h"
 #include "app/ui_text.h"

@@ -1,4 +1,6 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
+#include "app/file_operations.h"
+
 #include "app/diagnostic_lines.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
@@ -170,13 +172,6 @@ bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std:
     postMessage(app, data, text, io::fileNameOf(bundlePath),
                 result.ok || result.lines.empty() ? std::string() : result.lines.back());
     return applySaveResult(app, result);
-}
-
-bool saveBundle(App& app, Data& data, bool* cancelled) {
-    std::optional<SaveInput> input = saveInputFor(app, data, cancelled);
-    if (!input) return false;
-    JobProgress progress;
-    return applySaveResult(app, runSaveJob(*input, progress));
 }
 
 } // namespace app
