@@ -175,24 +175,26 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     return input;
 }
 
-bool applySaveResult(App& app, const SaveResult& result) {
+bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath) {
+    for (const std::string& line : diagnosticLinesJa(fileNameOf(bundlePath), result.diagnostics))
+        printLine(app.platform, line);
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
 }
 
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath) {
-    const char* text = result.ok ? (result.warned ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
+    const char* text = result.ok ? (result.warned() ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
     // A failure's reason is its last line.
     postMessage(app, data, text, fileNameOf(bundlePath),
                 result.ok || result.lines.empty() ? std::string() : result.lines.back());
-    return applySaveResult(app, result);
+    return applySaveResult(app, result, bundlePath);
 }
 
 bool saveBundle(App& app, Data& data, bool* cancelled) {
     std::optional<SaveInput> input = saveInputFor(app, data, cancelled);
     if (!input) return false;
     JobProgress progress;
-    return applySaveResult(app, runSaveJob(*input, progress));
+    return applySaveResult(app, runSaveJob(*input, progress), input->bundlePath);
 }
 
 } // namespace app
