@@ -1,4 +1,5 @@
-// The application under SDL's offscreen driver with Mesa's software OpenGL. Each start is a new
+// The application under SDL's offscreen driver (or X11 in Xvfb, as the benchmark script runs it)
+// with Mesa's software OpenGL. Each start is a new
 // process started as `make run` starts it, with the sample robot: the time to the first frame, to
 // the robot on screen, and the CPU share of the idle window showing it for 5 s. Then, in this
 // process, the generated 1M-face document: the longest interval between two frames while it
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/app.h"
+#include "app/file_operations.h"
 #include "app/main_scene.h"
 #include "big_document.h"
 
@@ -48,7 +50,7 @@ double cpuSeconds() {
 }
 
 struct StartTimes {
-    double firstFrame = -1, robot = -1, idleCpuShare = -1;
+    double window = -1, firstFrame = -1, robot = -1, idleCpuShare = -1;
 };
 
 // One start with the sample robot, as `make run` does: seconds from the start of the process to
@@ -60,6 +62,9 @@ StartTimes measureStart(const char* arg0, double processStart) {
     std::string robot = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
     char* args[] = {const_cast<char*>(arg0), robot.data(), nullptr};
     if (!app::initApp(app, 2, args)) return t;
+    t.window = double(app.platform.windowShownMicros) / 1e6 - processStart;
+    if (std::getenv("BENCH_FRAMES"))
+        std::fprintf(stderr, "initApp done at %.1f ms\n", (now() - processStart) * 1000);
     const double limit = now() + 30;
     while (now() < limit) {
         if (!app::runFrame(app)) return t;
@@ -75,9 +80,17 @@ StartTimes measureStart(const char* arg0, double processStart) {
             break;
         }
     }
-    // Idle as the program runs: its own loop, waiting for events.
+    // Idle as the program runs: its own loop, waiting for events, once the outcome "shown" has
+    // faded from the strip (that fade draws frames, as it should).
+    for (int i = 0; i < 50 && app::nextStripChange(app::appData(app).outcomes, platform::nowMicros()) != 0;
+         ++i)
+        app::runLoop(app, platform::nowMicros() + 200000);
     const double wall0 = now(), cpu0 = cpuSeconds();
+    const uint64_t framesBefore = app.platform.presentedFrames;
     app::runLoop(app, platform::nowMicros() + 5000000);
+    if (std::getenv("BENCH_FRAMES"))
+        std::fprintf(stderr, "idle frames %llu\n",
+                     (unsigned long long)(app.platform.presentedFrames - framesBefore));
     t.idleCpuShare = (cpuSeconds() - cpu0) / (now() - wall0);
     app::shutdownApp(app);
     return t;
@@ -112,21 +125,23 @@ int main(int, char** argv) {
     if (mkdtemp(configDir)) setenv("XDG_CONFIG_HOME", configDir, 1);
     const int rounds = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
 
-    std::vector<double> firstFrame, robot, idle;
+    std::vector<double> window, firstFrame, robot, idle;
     for (int round = 0; round < rounds; ++round) {
         const StartTimes t = startInChild(argv[0]);
         if (t.robot < 0) {
             std::fprintf(stderr, "the sample robot was not shown\n");
             return 1;
         }
+        window.push_back(t.window);
         firstFrame.push_back(t.firstFrame);
         robot.push_back(t.robot);
         idle.push_back(t.idleCpuShare);
     }
-    std::printf("app start with the sample robot, offscreen driver + software GL, medians of %d starts:\n",
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    std::printf("app start with the sample robot, %s driver + software GL, medians of %d starts:\n", driver,
                 rounds);
-    std::printf("  start to first frame     %8.0f ms   (target: ~200 after the window appears)\n",
-                median(firstFrame) * 1000);
+    std::printf("  start to window shown    %8.0f ms\n", median(window) * 1000);
+    std::printf("  start to first frame     %8.0f ms   (target: window + ~200)\n", median(firstFrame) * 1000);
     std::printf("  start to robot on screen %8.0f ms   (target <= 1000)\n", median(robot) * 1000);
     std::printf("  idle CPU, robot shown    %8.1f %%    of a core over 5 s (target ~0)\n",
                 median(idle) * 100);
@@ -191,7 +206,7 @@ int main(int, char** argv) {
     }
     app::shutdownApp(app);
 
-    std::printf("app, offscreen driver + software GL, 1M faces, medians of %d rounds:\n", rounds);
+    std::printf("app, %s driver + software GL, 1M faces, medians of %d rounds:\n", driver, rounds);
     std::printf("  open (until drawn)       %8.2f s\n", median(openSeconds));
     std::printf("  longest frame interval   %8.0f ms   (target <= ~100)\n", median(longest) * 1000);
     std::printf("  frame rate, turning      %8.1f fps  (target >= 10; %.1f fps with no model)\n", median(fps),

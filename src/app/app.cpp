@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "io/data_files.h"
 #include "app/command_line.h"
 #include "app/main_scene.h"
 #include "app/startup.h"
@@ -19,17 +20,8 @@ namespace app {
 
 using namespace platform;
 
-static std::string findExecutableDir(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
-    std::string dir = exe.parent_path().string();
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    return dir;
-}
-
 bool initApp(App& app, int argc, char** argv) {
-    app.executableDir = findExecutableDir(argc > 0 ? argv[0] : nullptr);
+    app.executableDir = io::executableDir();
     if (argc > 1) app.startupFiles = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).files;
     app.settingsPath = settingsPath();
     app.settings = loadSettingsFile(app.settingsPath);

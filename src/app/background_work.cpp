@@ -1,8 +1,10 @@
 #include "app/background_work.h"
 
+#include "app/file_operations.h"
 #include "app/main_scene.h"
 #include "app/panel_settings.h"
 #include "app/ui_text.h"
+#include "io/path_names.h"
 #include "pipeline/model_formats.h"
 #include "platform/progress_bar.h"
 
@@ -31,11 +33,6 @@ uint64_t modelBytes(const convert::ConvertedModel& model) {
     for (const convert::ConvertedPart& part : model.parts)
         bytes += part.mesh.vertices.size() * sizeof(convert::PartVertex) + part.mesh.indices.size() * 4;
     return bytes;
-}
-
-std::string lastPathPart(const std::string& path) {
-    size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 template <class Run> std::shared_ptr<JobSlot> startThread(Run run) {
@@ -254,7 +251,7 @@ void drawWork(App& app, Data& data) {
     }
     static const char* const kStageTexts[] = {kStageReading, kStageConverting, kStageUploading,
                                               kStageWriting};
-    std::string text = std::string(kStageTexts[int(stage)]) + "  " + lastPathPart(w.path);
+    std::string text = std::string(kStageTexts[int(stage)]) + "  " + io::fileNameOf(w.path);
     if (total > 0) text += "  " + std::to_string(done) + " / " + std::to_string(total);
 
     const float W = float(clientWidth(p)), H = float(clientHeight(p));

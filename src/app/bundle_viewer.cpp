@@ -4,6 +4,7 @@
 #include "app/outline_panel.h"
 #include "app/view_controls.h"
 #include "gpb/bundle_builder.h"
+#include "io/path_names.h"
 #include "platform/clock.h"
 #include "view/framing.h"
 
@@ -16,11 +17,6 @@ namespace app {
 using namespace platform;
 
 namespace {
-
-std::string baseName(const std::string& path) {
-    size_t sep = path.find_last_of('/');
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
 
 const gpb::GpbAnimationSet* shownAnimations(const Viewer& v) {
     if (v.scene) return &v.scene->bundle.animations;
@@ -86,9 +82,9 @@ void showBundle(App& app, Data& data, std::unique_ptr<BundleScene> scene) {
     v.scene = std::move(scene);
     const std::string path = v.scene->path;
     for (const std::string& problem : v.scene->textureProblems)
-        printLine(app.platform, baseName(path) + ": " + problem);
+        printLine(app.platform, io::localFileNameOf(path) + ": " + problem);
 
-    v.outline.title = "アウトライン: " + baseName(path);
+    v.outline.title = "アウトライン: " + io::localFileNameOf(path);
     v.outline.items = buildOutline(*v.scene);
     v.outline.selected = -1;
     v.outline.selectionChanged = false;

@@ -1,5 +1,7 @@
 #include "app/diagnostic_lines.h"
 
+#include "io/path_names.h"
+
 #include <cstring>
 
 namespace app {
@@ -72,12 +74,6 @@ std::string placeJa(const io::Diagnostic& d) {
     return out;
 }
 
-// The subject's last path part: lines stay short beside the panels.
-std::string shortSubject(const std::string& subject) {
-    const size_t cut = subject.find_last_of("/\\");
-    return cut == std::string::npos ? subject : subject.substr(cut + 1);
-}
-
 } // namespace
 
 std::vector<std::string> diagnosticLinesJa(const std::string& fileName, const io::Diagnostics& diagnostics) {
@@ -96,7 +92,7 @@ std::vector<std::string> diagnosticLinesJa(const std::string& fileName, const io
         if (!wording)
             line += first.text;
         else if (*wording->before)
-            line += std::string(wording->before) + shortSubject(first.subject) + wording->after;
+            line += std::string(wording->before) + io::fileNameOf(first.subject) + wording->after;
         else
             line += wording->after;
         const std::string place = placeJa(first);

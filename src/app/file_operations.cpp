@@ -1,4 +1,6 @@
 // Open, clear and save: the flows behind the main panel's buttons, drops and the command line.
+#include "app/file_operations.h"
+
 #include "app/diagnostic_lines.h"
 #include "app/main_scene.h"
 #include "app/model_loading.h"
@@ -14,6 +16,7 @@
 #include "gpb/bundle_save.h"
 #include "io/data_files.h"
 #include "io/file_set_save.h"
+#include "io/path_names.h"
 #include "mqo/mqo_file.h"
 #include "pipeline/model_formats.h"
 #include "view/preview_drawing.h"
@@ -23,23 +26,6 @@
 namespace app {
 
 using namespace platform;
-
-std::string fileExtension(const std::string& path) {
-    size_t dot = path.rfind('.');
-    size_t sep = path.find_last_of("/\\");
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext;
-}
-
-// The file name a reason line starts with: the last part of the path, so that the reason fits on
-// screen beside the panels.
-static std::string fileNameOf(const std::string& path) {
-    size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
-}
 
 void clearAll(App& app, Data& data) {
     // The log keeps everything since the window opened; the listing belongs to the shown bundle.
@@ -75,7 +61,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
         // The model on show stays: a file that cannot be read is no reason to lose it. After a
         // settings change the panels go back to what that model was converted with.
         if (reconversion) showModelSettings(data, data.shownSettings);
-        postMessage(app, data, failure, fileNameOf(path), result.reason);
+        postMessage(app, data, failure, io::fileNameOf(path), result.reason);
         return;
     }
     clearAll(app, data);
@@ -88,8 +74,8 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
     postMessage(app, data, result.diagnostics.hasWarnings() ? kMsgShownWithWarnings : kMsgShown,
-                fileNameOf(path));
-    for (const std::string& line : diagnosticLinesJa(fileNameOf(path), result.diagnostics))
+                io::fileNameOf(path));
+    for (const std::string& line : diagnosticLinesJa(io::fileNameOf(path), result.diagnostics))
         printLine(app.platform, line);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
     modelChanged(app, data, !reconversion);
@@ -123,12 +109,12 @@ void applyBundleOpenResult(App& app, Data& data, const std::string& path, Bundle
     // A bundle that cannot be read leaves the shown model.
     if (!result.scene) {
         // What could be listed before the reading stopped is still worth seeing.
-        if (!result.lines.empty()) showListing(app, data, fileNameOf(path), std::move(result.lines));
-        postMessage(app, data, kMsgOpenFailed, fileNameOf(path), result.reason);
+        if (!result.lines.empty()) showListing(app, data, io::fileNameOf(path), std::move(result.lines));
+        postMessage(app, data, kMsgOpenFailed, io::fileNameOf(path), result.reason);
         return;
     }
     clearAll(app, data);
-    showListing(app, data, fileNameOf(path), std::move(result.lines));
+    showListing(app, data, io::fileNameOf(path), std::move(result.lines));
     showBundle(app, data, std::move(result.scene)); // the bundle is also drawn, with its outline
     // A bundle of which nothing could be read failed to load; one that stopped early shows what
     // it has, with a warning.
@@ -137,7 +123,7 @@ void applyBundleOpenResult(App& app, Data& data, const std::string& path, Bundle
                           : shown.bundle.nodes.empty() && shown.bundle.meshes.empty() && !shown.load.ok
                               ? kMsgLoadFailed
                               : kMsgShownWithWarnings;
-    postMessage(app, data, outcome, fileNameOf(path), shown.load.ok ? std::string() : shown.load.error);
+    postMessage(app, data, outcome, io::fileNameOf(path), shown.load.ok ? std::string() : shown.load.error);
 }
 
 std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
@@ -176,7 +162,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
 }
 
 bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath) {
-    for (const std::string& line : diagnosticLinesJa(fileNameOf(bundlePath), result.diagnostics))
+    for (const std::string& line : diagnosticLinesJa(io::fileNameOf(bundlePath), result.diagnostics))
         printLine(app.platform, line);
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
@@ -185,16 +171,9 @@ bool applySaveResult(App& app, const SaveResult& result, const std::string& bund
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath) {
     const char* text = result.ok ? (result.warned() ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
     // A failure's reason is its last line.
-    postMessage(app, data, text, fileNameOf(bundlePath),
+    postMessage(app, data, text, io::fileNameOf(bundlePath),
                 result.ok || result.lines.empty() ? std::string() : result.lines.back());
     return applySaveResult(app, result, bundlePath);
-}
-
-bool saveBundle(App& app, Data& data, bool* cancelled) {
-    std::optional<SaveInput> input = saveInputFor(app, data, cancelled);
-    if (!input) return false;
-    JobProgress progress;
-    return applySaveResult(app, runSaveJob(*input, progress), input->bundlePath);
 }
 
 } // namespace app

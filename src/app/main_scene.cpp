@@ -1,6 +1,7 @@
 #include "app/main_scene.h"
 
 #include "app/background_color.h"
+#include "app/file_operations.h"
 #include "app/help.h"
 #include "app/model_loading.h"
 #include "app/outcome_strip.h"
@@ -121,8 +122,8 @@ void MainScene::onUpdate() {
     updateViewer(app_, d, a); // an opened bundle, the document's animations
 
     // 14. The window title names what is shown.
-    std::string title =
-        d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName) : statusTitle(shownModels(d));
+    std::string title = d.viewer.scene ? statusTitle(d.viewer.scene->bundle, d.listing.fileName)
+                                       : statusTitle(shownModels(d));
     if (title != shownTitle_) {
         setWindowTitle(p, title);
         shownTitle_ = std::move(title);

@@ -5,6 +5,7 @@
 #include "app/panel_settings.h"
 #include "io/atomic_file.h"
 #include "io/file_read.h"
+#include "io/hex_digits.h"
 #include "view/preview_drawing.h"
 
 #include <algorithm>
@@ -46,18 +47,11 @@ bool readIndex(std::string_view v, const char* const (&names)[3], int& out) {
     return false;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool readColour(std::string_view v, std::optional<Color8>& out) {
     if (v.size() != 7 || v[0] != '#') return false;
     int c[6];
     for (int i = 0; i < 6; ++i)
-        if ((c[i] = hexDigit(v[size_t(i) + 1])) < 0) return false;
+        if ((c[i] = io::hexDigitValue(v[size_t(i) + 1])) < 0) return false;
     out = {uint8_t(c[0] * 16 + c[1]), uint8_t(c[2] * 16 + c[3]), uint8_t(c[4] * 16 + c[5]), 255};
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui_text.h"
 #include "gpb/bundle_reader.h"
+#include "io/path_names.h"
 
 #include <set>
 
@@ -17,7 +18,7 @@ std::string statusTitle(std::span<const convert::ConvertedModel> models) {
         vertices += mesh->vertices.size();
         triangles += mesh->indices.size() / 3;
     }
-    const std::string name = m.sourcePath.substr(m.sourcePath.find_last_of('/') + 1);
+    const std::string name = io::localFileNameOf(m.sourcePath);
     title += " - " + name + ": " + std::to_string(m.parts.size()) + " objects, " + std::to_string(vertices) +
              " vertices, " + std::to_string(triangles) + " triangles, " + std::to_string(m.materials.size()) +
              " materials";

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cli/conversion_args.h"
+#include "io/path_names.h"
 
 namespace cli {
 
@@ -112,12 +113,7 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
 }
 
 std::string defaultOutputFor(const std::string& input) {
-    size_t slash = input.rfind('/');
-    size_t dot = input.rfind('.');
-    size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    // A leading dot starts a hidden name, not an extension.
-    if (dot == std::string::npos || dot <= nameStart) return input + ".gpb";
-    return input.substr(0, dot) + ".gpb";
+    return io::withoutExtension(input) + ".gpb";
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 // display.
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ int runCommand(std::vector<std::string> words) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena for every thread. The conversion's threads allocate a model's parts and the
+    // bundle is then built on this thread while those parts are freed: with an arena per thread,
+    // what they free stays with their arenas and the process holds both at once.
+    mallopt(M_ARENA_MAX, 1);
     // Each command keeps its own errors as values; this is the last guard, so that running out of
     // memory (or a library's exception) ends the run with a line and status 1, not an abort.
     try {

@@ -13,6 +13,7 @@
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
+#include "io/hex_digits.h"
 #include "io/image_decode.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
@@ -29,13 +30,6 @@ namespace {
 bool parseNumber(const std::string& text, int& out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
@@ -110,7 +104,8 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 std::string hex = v[0] == '#' ? v.substr(1) : v;
                 bool ok = hex.size() == 6;
                 for (int c = 0; ok && c < 3; ++c) {
-                    int hi = hexDigit(hex[size_t(c) * 2]), lo = hexDigit(hex[size_t(c) * 2 + 1]);
+                    int hi = io::hexDigitValue(hex[size_t(c) * 2]),
+                        lo = io::hexDigitValue(hex[size_t(c) * 2 + 1]);
                     ok = hi >= 0 && lo >= 0;
                     if (ok) args.background[c] = static_cast<unsigned char>(hi * 16 + lo);
                 }

@@ -169,30 +169,46 @@ struct ObjectScratch {
     std::vector<mqo::Vec3d> corners;
     std::vector<uint32_t> remap;
     std::vector<Vec3f> normalSums;
+    std::vector<size_t> groupSizes; // indices per material
+    size_t cornersWithUv = 0;
     SplitScratch split;
 };
 
 // Splits every face; a face naming a vertex outside the object's list gets no triangles at all.
-void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, ObjectScratch& scratch) {
+// The same pass counts what the mesh will need (the faces are many and big, so each pass over
+// them costs): the indices of every material's group and the corners with texture coordinates.
+void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vector<bool>& doubleSided,
+                      ObjectScratch& scratch) {
     const int64_t vertexCount = static_cast<int64_t>(object.vertices.size());
+    const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     scratch.triangles.clear();
     scratch.faceTriangleStart.clear();
     scratch.faceTriangleStart.reserve(object.faces.size() + 1);
-    for (const mqo::MqoFace& face : object.faces) {
-        scratch.faceTriangleStart.push_back(static_cast<uint32_t>(scratch.triangles.size()));
+    scratch.groupSizes.assign(doubleSided.size(), 0);
+    scratch.cornersWithUv = 0;
+    auto split = [&](const mqo::MqoFace& face) {
         const int32_t n = static_cast<int32_t>(face.indices.size());
         bool valid = true;
         for (int32_t k = 0; k < n && valid; ++k)
             valid = face.indices[k] >= 0 && face.indices[k] < vertexCount;
-        if (!valid || n < 3) continue;
+        if (!valid || n < 3) return;
         if (n == 3 || mode == 0) {
             // Fan from corner 0; needs no geometry.
             for (int32_t j = 0; j + 2 < n; ++j) scratch.triangles.push_back(Triangle{0, j + 1, j + 2});
-            continue;
+            return;
         }
         scratch.corners.resize(n);
         for (int32_t k = 0; k < n; ++k) scratch.corners[k] = object.vertices[face.indices[k]];
         splitPolygon(scratch.corners.data(), n, mode, scratch.triangles, scratch.split);
+    };
+    for (const mqo::MqoFace& face : object.faces) {
+        const size_t before = scratch.triangles.size();
+        scratch.faceTriangleStart.push_back(static_cast<uint32_t>(before));
+        scratch.cornersWithUv += std::min(face.uv.size(), face.indices.size());
+        split(face);
+        const int32_t m = face.material;
+        if (m >= 0 && m < materialCount)
+            scratch.groupSizes[m] += (scratch.triangles.size() - before) * (doubleSided[m] ? 6 : 3);
     }
     scratch.faceTriangleStart.push_back(static_cast<uint32_t>(scratch.triangles.size()));
 }
@@ -234,10 +250,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
     const size_t vertexCount = object.vertices.size();
     // Room for every corner's own copy as well: address space only, the pages never used are never
     // touched, and the list never moves while it grows.
-    size_t cornersWithUv = 0;
-    for (const mqo::MqoFace& face : object.faces)
-        cornersWithUv += std::min(face.uv.size(), face.indices.size());
-    io::reserveLarge(mesh.vertices, vertexCount + cornersWithUv);
+    io::reserveLarge(mesh.vertices, vertexCount + scratch.cornersWithUv);
     for (size_t i = 0; i < vertexCount; ++i)
         mesh.vertices.push_back(
             PartVertex{meshPosition(object.vertices[i], scale), Vec3f{}, Vec2f{-0.5f, -0.5f}});
@@ -303,17 +316,13 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
-    part.materialGroups.resize(doubleSided.size());
-
-    splitObjectFaces(object, options.splitMode, scratch);
+    splitObjectFaces(object, options.splitMode, doubleSided, scratch);
     // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
-    std::vector<size_t> groupSizes(doubleSided.size());
-    for (size_t f = 0; f < object.faces.size(); ++f) {
-        const int32_t m = object.faces[f].material;
-        if (m < 0 || m >= static_cast<int32_t>(groupSizes.size())) continue;
-        const size_t triangles = scratch.faceTriangleStart[f + 1] - scratch.faceTriangleStart[f];
-        groupSizes[m] += triangles * (doubleSided[m] ? 6 : 3);
-    }
+    std::vector<size_t>& groupSizes = scratch.groupSizes;
+    // Groups up to the last material with triangles: the ones after it would all be empty, and a
+    // document of many materials and many objects would hold millions of them.
+    while (!groupSizes.empty() && groupSizes.back() == 0) groupSizes.pop_back();
+    part.materialGroups.resize(groupSizes.size());
     for (size_t m = 0; m < groupSizes.size(); ++m)
         io::reserveLarge(part.materialGroups[m].indices, groupSizes[m]);
     if (object.shading == 0)

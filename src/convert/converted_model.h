@@ -62,7 +62,8 @@ struct PartNode {
     Quatf animRotation;    // extra rotation applied when posing
     Vec3d poseTranslation; // pivot in model space in the current pose
     Quatf poseRotation;    // rotation in model space in the current pose
-    std::vector<MaterialGroup> materialGroups; // one per model material after conversion
+    // One per model material, up to the last one with triangles (the groups after it are empty).
+    std::vector<MaterialGroup> materialGroups;
 };
 
 // A node followed by the part's mesh (positions in model space).

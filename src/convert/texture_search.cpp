@@ -1,5 +1,7 @@
 #include "convert/texture_search.h"
 
+#include "io/path_names.h"
+
 #include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -79,11 +81,6 @@ std::optional<std::string> findIgnoringCase(const std::string& base, const std::
     return current;
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 } // namespace
 
 std::string documentFolder(const std::string& documentPath) {
@@ -93,7 +90,7 @@ std::string documentFolder(const std::string& documentPath) {
         if (::getcwd(buffer.data(), buffer.size()))
             absolute = std::string(buffer.data()) + "/" + documentPath;
     }
-    return folderOf(absolute);
+    return io::folderOf(absolute);
 }
 
 namespace {
@@ -128,7 +125,7 @@ std::string findAsWritten(const std::string& folder, const std::string& textureN
 
     std::string parent = folder;
     if (!parent.empty()) parent.pop_back();
-    parent = folderOf(parent);
+    parent = io::folderOf(parent);
     const std::string candidates[3] = {folder + "/" + name, folder + "/Texture/" + name,
                                        parent + "Texture/" + name};
     for (const std::string& candidate : candidates)
@@ -171,7 +168,7 @@ std::vector<std::string> texturePlacesTried(const std::string& folder, const std
     }
     std::string parent = folder;
     if (!parent.empty()) parent.pop_back();
-    parent = folderOf(parent);
+    parent = io::folderOf(parent);
     return {folder + "/" + name, folder + "/Texture/" + name, parent + "Texture/" + name};
 }
 

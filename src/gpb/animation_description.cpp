@@ -1,5 +1,6 @@
 #include "gpb/animation_description.h"
 
+#include "io/path_names.h"
 #include "gpb/animation_attributes.h"
 
 #include <algorithm>
@@ -336,12 +337,7 @@ std::string animationPathFor(const std::string& sourcePath) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(sourcePath, ec);
     std::string absolute = ec ? sourcePath : full.string();
-    size_t slash = absolute.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : absolute.substr(0, slash + 1);
-    std::string file = slash == std::string::npos ? absolute : absolute.substr(slash + 1);
-    size_t dot = file.rfind('.');
-    if (dot != std::string::npos) file.resize(dot);
-    return folder + file + ".json";
+    return io::withoutExtension(absolute) + ".json";
 }
 
 } // namespace gpb

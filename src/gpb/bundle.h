@@ -101,6 +101,11 @@ struct GpbMesh : GpbObject {
     Vec3d boundsCenter;
     double radiusSquared = 0.0; // the writer writes its square root
     std::vector<GpbMeshPart> parts;
+    // Parts the file lists after `parts`, all empty triangle lists with emptyPartFormat. The
+    // builder leaves the empty parts after the last one with indices to these (a bundle of many
+    // materials and many objects would hold millions of them); a mesh read from a file has none.
+    uint32_t emptyPartsAfter = 0;
+    uint32_t emptyPartFormat = kIndexFormat16;
 };
 
 struct GpbMaterial {

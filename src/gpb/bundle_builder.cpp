@@ -73,8 +73,12 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
         }
     }
     uint32_t format = mesh.vertices.size() > kMaxShortIndexVertices ? kIndexFormat32 : kIndexFormat16;
-    mesh.parts.resize(materialCount);
-    for (size_t m = 0; m < materialCount; ++m) {
+    size_t withIndices = std::min(materialCount, part.materialGroups.size());
+    while (withIndices > 0 && part.materialGroups[withIndices - 1].indices.empty()) --withIndices;
+    mesh.parts.resize(withIndices);
+    mesh.emptyPartsAfter = static_cast<uint32_t>(materialCount - withIndices);
+    mesh.emptyPartFormat = format;
+    for (size_t m = 0; m < withIndices; ++m) {
         GpbMeshPart& p = mesh.parts[m];
         p.primitiveType = kPrimitiveTriangles;
         p.indexFormat = format;
@@ -173,7 +177,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
             node.meshRef = "#" + mesh.id;
             node.sharesMaterialIds = true;
             buildMesh(part, model.materials.size(), mesh);
-            if (diagnostics && !mesh.parts.empty() && mesh.parts[0].indexFormat == kIndexFormat32) {
+            if (diagnostics && model.materials.size() > 0 && mesh.vertices.size() > kMaxShortIndexVertices) {
                 io::Diagnostic entry;
                 entry.kind = io::kind::kIndices32;
                 entry.severity = io::Severity::info;

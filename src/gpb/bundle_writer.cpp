@@ -155,7 +155,7 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
     f32(std::sqrt(mesh.radiusSquared));
-    u32(static_cast<uint32_t>(mesh.parts.size()));
+    u32(static_cast<uint32_t>(mesh.parts.size() + mesh.emptyPartsAfter));
     for (const GpbMeshPart& part : mesh.parts) {
         u32(part.primitiveType);
         u32(part.indexFormat);
@@ -176,6 +176,11 @@ void Encoder::writeMesh(GpbMesh& mesh) {
                 i += n;
             }
         }
+    }
+    for (uint32_t k = 0; k < mesh.emptyPartsAfter; ++k) {
+        u32(kPrimitiveTriangles);
+        u32(mesh.emptyPartFormat);
+        u32(0);
     }
 }
 

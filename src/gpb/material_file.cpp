@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "io/path_names.h"
 #include "gpb/number_format.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
@@ -22,8 +23,7 @@ std::string textureFileName(const std::string& textureName) {
     std::filesystem::path full = std::filesystem::absolute(name, ec);
     if (!ec) name = full.lexically_normal().string();
     while (name.size() > 1 && name.back() == '/') name.pop_back();
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    return io::localFileNameOf(name);
 }
 
 void line(std::string& out, const std::string& text) {
@@ -102,11 +102,7 @@ io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& te
 }
 
 std::string materialPathFor(const std::string& bundlePath) {
-    size_t slash = bundlePath.rfind('/');
-    size_t dot = bundlePath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return bundlePath + ".material";
-    return bundlePath.substr(0, dot) + ".material";
+    return io::withoutExtension(bundlePath) + ".material";
 }
 
 } // namespace gpb

@@ -4,6 +4,7 @@
 
 #include "gpb/material_read.h"
 #include "io/file_read.h"
+#include "io/path_names.h"
 
 namespace gpb {
 
@@ -18,16 +19,11 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-std::string folderOf(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 } // namespace
 
 void prepareCopyNaming(CopyNaming& naming, const std::string& materialPath, io::FilePlan* plan,
                        const std::string& owner) {
-    naming.folder = folderOf(materialPath);
+    naming.folder = io::folderOf(materialPath);
     naming.plan = plan;
     naming.owner = owner;
     io::ReadLimits limits;

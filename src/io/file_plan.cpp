@@ -1,21 +1,12 @@
 #include "io/file_plan.h"
 
+#include "io/path_names.h"
+
 #include <sys/stat.h>
 
 namespace io {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string replaces(const PlannedFile& write, const PlannedFile& other, bool otherIsRead) {
     return write.role + " " + write.path + (otherIsRead ? " would replace " : " would be the same file as ") +
@@ -29,8 +20,8 @@ std::optional<FileKey> fileKeyOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return FileKey{uint64_t(st.st_dev), uint64_t(st.st_ino), {}};
     // A link to nothing: writing replaces the link itself, which is what its own name says.
-    const std::string name = fileNameOf(path);
-    if (name.empty() || name == "." || name == ".." || ::stat(folderOf(path).c_str(), &st) != 0)
+    const std::string name = localFileNameOf(path);
+    if (name.empty() || name == "." || name == ".." || ::stat(directoryOf(path).c_str(), &st) != 0)
         return std::nullopt;
     return FileKey{uint64_t(st.st_dev), uint64_t(st.st_ino), name};
 }

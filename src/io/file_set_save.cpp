@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/path_names.h"
 #include "io/save_journal.h"
 
 namespace io {
@@ -21,18 +22,6 @@ namespace io {
 namespace {
 
 constexpr size_t kSinkBuffer = 1 << 20;
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 sigset_t terminationSignals() {
     sigset_t set;
@@ -170,7 +159,7 @@ bool writeJournal(const std::vector<Pending>& files, const std::set<std::string>
         temporaries.push_back(name.substr(0, name.size() - 8) + ".tmp");
     }
     auto absolute = [](const Pending& f, const std::string& path) {
-        return path.empty() ? path : f.absoluteFolder + "/" + fileNameOf(path);
+        return path.empty() ? path : f.absoluteFolder + "/" + localFileNameOf(path);
     };
     for (const Pending& f : files) {
         JournalEntry e;
@@ -277,7 +266,7 @@ std::vector<std::string> settleFolder(const std::string& folder) {
 }
 
 std::vector<std::string> settleFolderOf(const std::string& path) {
-    return settleFolder(folderOf(path));
+    return settleFolder(directoryOf(path));
 }
 
 SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOptions& options) {
@@ -297,7 +286,7 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
     {
         std::set<std::string> seen;
         for (const FileToSave& f : list) {
-            const std::string folder = folderOf(f.path);
+            const std::string folder = directoryOf(f.path);
             if (!seen.insert(folder).second) continue;
             for (std::string& line : settleFolder(folder)) result.recovered.push_back(std::move(line));
         }
@@ -309,9 +298,9 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
     for (size_t i = 0; i < list.size(); ++i) {
         Pending& f = files[i];
         f.path = list[i].path;
-        const std::string name = fileNameOf(f.path);
+        const std::string name = localFileNameOf(f.path);
         if (name.empty() || name == "." || name == "..") return failure(f.path, "no file name");
-        f.folder = folderOf(f.path);
+        f.folder = directoryOf(f.path);
         struct stat st {};
         if (::stat(f.folder.c_str(), &st) != 0) return failure(f.path, errnoText(errno));
         if (!S_ISDIR(st.st_mode)) return failure(f.path, errnoText(ENOTDIR));

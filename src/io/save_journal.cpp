@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/path_names.h"
 
 namespace io {
 
@@ -44,17 +45,6 @@ bool takeField(std::string_view& text, std::string& value) {
     return true;
 }
 
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool identityOf(const std::string& path, uint64_t& device, uint64_t& inode) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
@@ -77,7 +67,8 @@ void syncFolder(const std::string& folder) {
 
 std::string namesOf(const Journal& journal) {
     std::string names;
-    for (const JournalEntry& e : journal.entries) names += (names.empty() ? "" : ", ") + fileNameOf(e.target);
+    for (const JournalEntry& e : journal.entries)
+        names += (names.empty() ? "" : ", ") + localFileNameOf(e.target);
     return names;
 }
 
@@ -104,7 +95,7 @@ bool settle(const Journal& journal, std::string& line) {
     bool ok = true;
     std::set<std::string> folders;
     for (const JournalEntry& e : journal.entries) {
-        folders.insert(folderOf(e.target));
+        folders.insert(directoryOf(e.target));
         if (complete) {
             if (isIdentity(e.target, e)) {
                 if (isIdentity(e.temporary, e)) ::unlink(e.temporary.c_str());
@@ -218,7 +209,7 @@ std::vector<std::string> recoverInterruptedSaves(const std::string& folder) {
             std::set<std::string> folders;
             for (const std::string& copy : journal.copies) {
                 if (copy != path) ::unlink(copy.c_str());
-                folders.insert(folderOf(copy));
+                folders.insert(directoryOf(copy));
             }
             ::unlink(path.c_str());
             for (const std::string& f : folders) syncFolder(f);

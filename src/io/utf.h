@@ -17,9 +17,6 @@ std::string utf16ToUtf8(std::u16string_view text);
 // UTF-8 to UTF-16; each byte that does not start a valid sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view text);
 
-// True when text is valid UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF).
-bool isValidUtf8(std::string_view text);
-
 // Well-formed UTF-8 kept as is, every byte that does not start a well-formed sequence turned
 // into U+FFFD: names read from binary files cannot upset a terminal or the text area.
 std::string replaceInvalidUtf8Bytes(std::string_view bytes);

@@ -31,6 +31,7 @@ bool initPlatform(Platform& p, const std::string& title, int width, int height) 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     p.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    p.windowShownMicros = nowMicros();
     if (!p.window) {
         p.lastError = std::string("SDL_CreateWindow: ") + SDL_GetError();
         SDL_Quit();

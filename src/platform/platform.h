@@ -34,6 +34,7 @@ struct Platform {
     bool captureNextFrame = false;            // keep the next presented frame in lastFrame
     Image lastFrame;
     std::string lastError;
+    uint64_t windowShownMicros = 0; // when the window was created (shown)
     uint64_t lastPresentMicros = 0;
     uint64_t lastAtlasBuildMicros = 0; // time the last font atlas rebuild took
     uint64_t presentedFrames = 0;      // frames put on screen so far

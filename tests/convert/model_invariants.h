@@ -13,7 +13,10 @@ inline void expectInvariants(const convert::ConvertedModel& model) {
     for (size_t i = 0; i < model.parts.size(); ++i) {
         const convert::ConvertedPart& part = model.parts[i];
         EXPECT_TRUE(part.parent == -1 || (part.parent >= 0 && part.parent < static_cast<int32_t>(i)));
-        ASSERT_EQ(part.materialGroups.size(), model.materials.size());
+        ASSERT_LE(part.materialGroups.size(), model.materials.size());
+        if (!part.materialGroups.empty()) {
+            EXPECT_FALSE(part.materialGroups.back().indices.empty());
+        }
         std::vector<uint32_t> concatenated;
         for (const convert::MaterialGroup& group : part.materialGroups) {
             EXPECT_EQ(group.start, static_cast<int32_t>(concatenated.size()));

@@ -2,10 +2,12 @@
 // opened from the starting view as in a fresh window, is seen whole without touching the camera
 // (one screenshot each: corpus_<n>_<name>.png).
 #include "../support/tools.h"
+#include "../support/window_save.h"
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
 #include "app/view_controls.h"
+#include "io/path_names.h"
 #include "view/framing.h"
 
 #include <algorithm>
@@ -24,7 +26,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
     std::vector<fs::path> files;
     for (const char* sub : {"mqo", "mqoz"})
         for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
-            std::string ext = app::fileExtension(e.path().string());
+            std::string ext = io::lowerExtension(e.path().string());
             if (e.is_regular_file() && (ext == "mqo" || ext == "mqoz")) files.push_back(e.path());
         }
     std::sort(files.begin(), files.end());
@@ -57,7 +59,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
             if (c == ' ' || c == '/') c = '_';
         shot("corpus_" + std::to_string(index + 1) + "_" + name);
         target = (out / (std::to_string(++index) + ".gpb")).string();
-        EXPECT_TRUE(app::saveBundle(*app, data()));
+        EXPECT_TRUE(testsupport::saveBundle(*app, data()));
         std::string cmd = "python3 " + std::string(VARNHOLT_TOOLS_DIR) + "/gpbcheck.py " + target +
                           " --material " + (out / (std::to_string(index) + ".material")).string() +
                           " > /dev/null";

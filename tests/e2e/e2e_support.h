@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/file_operations.h"
 #include "app/main_scene.h"
 
 #include <SDL2/SDL.h>

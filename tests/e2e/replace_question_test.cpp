@@ -1,6 +1,7 @@
 // The window asks before a save replaces files that are there, naming each of them (the bundle,
 // the .material, the texture copies), and does what the answer says: replace all, keep the
 // existing .material (bundle only) or cancel, which changes nothing.
+#include "../support/window_save.h"
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
@@ -43,7 +44,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
     app::openFile(*app, data(), (dir / "model" / "robot.mqo").string());
 
     // Nothing there yet: no question.
-    ASSERT_TRUE(app::saveBundle(*app, data()));
+    ASSERT_TRUE(testsupport::saveBundle(*app, data()));
     EXPECT_TRUE(asked.empty());
     ASSERT_TRUE(fs::exists(copy));
 
@@ -53,7 +54,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
 
     // Cancel: every file as it was.
     bool cancelled = false;
-    EXPECT_FALSE(app::saveBundle(*app, data(), &cancelled));
+    EXPECT_FALSE(testsupport::saveBundle(*app, data(), &cancelled));
     EXPECT_TRUE(cancelled);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].files, (std::vector<std::string>{bundle.string(), material.string(), copy.string()}));
@@ -65,7 +66,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
 
     // Keep the .material: the bundle alone is written, and the text says so.
     answer = platform::ReplaceChoice::keepMaterial;
-    ASSERT_TRUE(app::saveBundle(*app, data()));
+    ASSERT_TRUE(testsupport::saveBundle(*app, data()));
     EXPECT_NE(slurp(bundle), "old bundle");
     EXPECT_EQ(slurp(material), handEdited);
     EXPECT_EQ(slurp(copy), png);
@@ -74,7 +75,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
 
     // Replace all: a fresh .material, the copy under its own name again (no robot_2.png).
     answer = platform::ReplaceChoice::replaceAll;
-    ASSERT_TRUE(app::saveBundle(*app, data()));
+    ASSERT_TRUE(testsupport::saveBundle(*app, data()));
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(slurp(material).find("tuned by hand"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "out" / "robot_2.png"));
@@ -85,7 +86,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
     app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
         return std::optional<std::string>(target.string());
     };
-    EXPECT_FALSE(app::saveBundle(*app, data()));
+    EXPECT_FALSE(testsupport::saveBundle(*app, data()));
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(slurp(target), model);
     EXPECT_EQ(app->platform.textArea.lines.back(),
@@ -98,7 +99,7 @@ TEST_F(ReplaceQuestion, NamesEveryFileAndEachAnswerDoesWhatItSays) {
     // robot.png is not ours to replace: the copy would be robot_2.png, which replaces nothing.
     fs::remove(material);
     answer = platform::ReplaceChoice::cancel;
-    EXPECT_FALSE(app::saveBundle(*app, data()));
+    EXPECT_FALSE(testsupport::saveBundle(*app, data()));
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[3].files, (std::vector<std::string>{bundle.string()}));
     EXPECT_TRUE(asked[3].keepMaterialCaption.empty());

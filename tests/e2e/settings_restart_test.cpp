@@ -32,6 +32,7 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     clickWidget(0, "bt_open1");
     clickWidget(1, "cb_dblface");
     clickWidget(1, "rb_cutting", 0);
+    clickWidget(1, "cb_defmat");
     clickWidget(0, "bt_open2");
     clickWidget(2, "cb_axis");
     platform::queueSlider(panel(2), "sl_amb", 80.0);
@@ -55,7 +56,8 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     shot("settings_before_restart");
 
     restart();
-    const pipeline::ModelSettings expected{0.1, true, pipeline::SplitMode::simple};
+    pipeline::ModelSettings expected{0.1, true, pipeline::SplitMode::simple};
+    expected.defaultMaterial = false;
     EXPECT_EQ(app::readModelSettings(data()), expected);
     EXPECT_EQ(data().panelShown, (std::array<bool, 4>{true, true, true, false}));
     EXPECT_FALSE(platform::itemChecked(panel(2), "cb_axis"));

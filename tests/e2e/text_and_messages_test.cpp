@@ -1,6 +1,7 @@
 // The log of outcomes and warnings and a bundle's listing, each in a window of its own: every
 // failure of a drop of several files stays readable, a long warning wraps instead of being cut,
 // and the listing can be hidden, shown again and scrolled to its first line.
+#include "../support/window_save.h"
 #include "e2e_support.h"
 
 #include "app/outcome_strip.h"
@@ -112,7 +113,7 @@ TEST_F(TextAndMessages, AListingHasItsOwnWindowThatHidesShowsAndScrolls) {
     };
     runUntilMainActive();
     app::openFile(*app, data(), kv2.string());
-    ASSERT_TRUE(app::saveBundle(*app, data()));
+    ASSERT_TRUE(testsupport::saveBundle(*app, data()));
     const size_t logged = log().size();
     app::openFile(*app, data(), (tmp / "kv-2.gpb").string());
     std::vector<std::string> expected;

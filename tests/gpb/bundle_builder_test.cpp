@@ -51,10 +51,12 @@ TEST(BundleBuilder, VerticesBoundsAndTriangles) {
     EXPECT_EQ(mesh.boundsMax.y, 4);
     EXPECT_EQ(mesh.boundsMax.z, 0);
     EXPECT_DOUBLE_EQ(mesh.boundsCenter.y, 2);
-    ASSERT_EQ(mesh.parts.size(), 2u);
+    // The second material's part is empty and the last: it is left to the count of empty parts.
+    ASSERT_EQ(mesh.parts.size(), 1u);
     EXPECT_EQ(mesh.parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 0}));
     EXPECT_EQ(mesh.parts[0].indexFormat, 0x1403u);
-    EXPECT_TRUE(mesh.parts[1].indices.empty());
+    EXPECT_EQ(mesh.emptyPartsAfter, 1u);
+    EXPECT_EQ(mesh.emptyPartFormat, 0x1403u);
     EXPECT_EQ(materialIdsOf(bundle, bundle.nodes[1]), (std::vector<std::string>{"m", "n"}));
     EXPECT_EQ(bundle.nodes[1].meshRef, "#a_Mesh");
     EXPECT_EQ(bundle.nodes[0].childIds, (std::vector<std::string>{"a"}));
@@ -137,8 +139,8 @@ TEST(BundleBuilder, PartsWithoutVerticesCarryNoModel) {
     GpbBundle second;
     buildBundle(model, second, {});
     ASSERT_EQ(second.meshes.size(), 1u);
-    ASSERT_EQ(second.meshes[0].parts.size(), 1u);
-    EXPECT_TRUE(second.meshes[0].parts[0].indices.empty());
+    EXPECT_TRUE(second.meshes[0].parts.empty());
+    EXPECT_EQ(second.meshes[0].emptyPartsAfter, 1u);
 }
 
 TEST(BundleBuilder, MoreThan65536VerticesUse32BitIndices) {

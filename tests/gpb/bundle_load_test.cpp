@@ -83,11 +83,13 @@ void expectSameRecords(const GpbBundle& built, const GpbBundle& read) {
         EXPECT_EQ(b.boundsMax.y, f(a.boundsMax.y));
         EXPECT_EQ(b.boundsCenter.z, f(a.boundsCenter.z));
         EXPECT_NEAR(b.radiusSquared, a.radiusSquared, 1e-5 * (1 + a.radiusSquared));
-        ASSERT_EQ(b.parts.size(), a.parts.size());
-        for (size_t p = 0; p < a.parts.size(); ++p) {
-            EXPECT_EQ(b.parts[p].primitiveType, a.parts[p].primitiveType);
-            EXPECT_EQ(b.parts[p].indexFormat, a.parts[p].indexFormat);
-            EXPECT_EQ(b.parts[p].indices, a.parts[p].indices);
+        // The file lists the empty parts the builder only counted.
+        ASSERT_EQ(b.parts.size(), a.parts.size() + a.emptyPartsAfter);
+        for (size_t p = 0; p < b.parts.size(); ++p) {
+            const bool counted = p >= a.parts.size();
+            EXPECT_EQ(b.parts[p].primitiveType, counted ? kPrimitiveTriangles : a.parts[p].primitiveType);
+            EXPECT_EQ(b.parts[p].indexFormat, counted ? a.emptyPartFormat : a.parts[p].indexFormat);
+            EXPECT_EQ(b.parts[p].indices, counted ? std::vector<uint32_t>() : a.parts[p].indices);
         }
     }
     ASSERT_EQ(read.nodes.size(), built.nodes.size());

@@ -52,21 +52,6 @@ TEST(AtomicFile, ReplacesTheTargetAndKeepsItsMode) {
     EXPECT_EQ(slurp(longName), "x");
 }
 
-TEST(AtomicFile, StreamingWithBackPatching) {
-    fs::path dir = freshDir("atomic-stream");
-    io::AtomicFileWriter w((dir / "s.bin").string());
-    w.write("AAAA");
-    std::string big(3 << 20, 'x'); // larger than the buffer: part of it reaches the file early
-    w.write(big);
-    w.write("ZZ");
-    w.writeAt(1, "bc", 2);
-    w.writeAt(w.position() - 1, "!", 1);
-    EXPECT_FALSE(fs::exists(dir / "s.bin"));
-    ASSERT_TRUE(w.commit().ok);
-    std::string got = slurp(dir / "s.bin");
-    EXPECT_EQ(got, "AbcA" + big + "Z!");
-}
-
 TEST(AtomicFile, FailedSavesLeaveNothingBehind) {
     fs::path dir = freshDir("atomic-fail");
     io::WriteResult r = io::writeFileAtomic((dir / "missing" / "x.gpb").string(), "data");

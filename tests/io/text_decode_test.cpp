@@ -1,3 +1,5 @@
+#include "../support/utf8_check.h"
+
 #include "io/line_source.h"
 #include "io/text_decode.h"
 #include "io/utf.h"
@@ -58,7 +60,7 @@ TEST(TextDecode, ByteOrderMarksSelectTheEncodingAndAreDropped) {
         if (!c.text.empty() || c.encoding != io::TextEncoding::cp932) {
             EXPECT_EQ(text, c.text);
         }
-        EXPECT_TRUE(io::isValidUtf8(text));
+        EXPECT_TRUE(testsupport::isValidUtf8(text));
     }
 }
 
@@ -75,7 +77,7 @@ TEST(TextDecode, Cp932KeepsTrailByte5CInsideQuotedNames) {
 TEST(TextDecode, UnmappableCp932BytesBecomeReplacementCharacters) {
     // 0x81 at the end is a lead byte without its trail byte; 0xA0 is unassigned.
     std::string text = decoded("\x83\x5C \xA0 x\x81");
-    EXPECT_TRUE(io::isValidUtf8(text));
+    EXPECT_TRUE(testsupport::isValidUtf8(text));
     EXPECT_EQ(text.substr(0, 4), "\xE3\x82\xBD ");
     EXPECT_NE(text.find("x\xEF\xBF\xBD"), std::string::npos);
 }
