@@ -1,16 +1,14 @@
 #include "app/bundle_viewer.h"
 
 #include "app/app.h"
+#include "app/document_animation.h"
 #include "app/outline_panel.h"
 #include "app/view_controls.h"
-#include "gpb/bundle_builder.h"
 #include "io/path_names.h"
 #include "platform/clock.h"
 #include "view/framing.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <unordered_map>
 
 namespace app {
 
@@ -36,42 +34,9 @@ void rebuildPlayer(App& app, Viewer& v) {
     v.lastMicros = nowMicros();
 }
 
-// The document's animations are shown while the animation check box is enabled and checked,
-// built from the document exactly as the save builds them.
-std::string modelKeyFor(const Data& data) {
-    if (!data.model || data.guis.size() <= kOutputPanel) return "";
-    const Panel& output = *data.guis[kOutputPanel];
-    if (!isEnabled(output, "cb_anim") || !itemChecked(output, "cb_anim")) return "";
-    const convert::ConvertedModel& model = *data.model;
-    char identity[32];
-    std::snprintf(identity, sizeof identity, "%p", static_cast<const void*>(model.meshes.data()));
-    return model.sourcePath + "|" + identity;
-}
-
 void followModel(App& app, Data& data) {
-    Viewer& v = data.viewer;
-    if (v.scene) return;
-    std::string key = modelKeyFor(data);
-    if (key == v.modelKey) return;
-    v.modelKey = key;
-    v.modelBundle.reset();
-    v.modelParents.clear();
-    v.modelWorld.clear();
-    if (!key.empty()) {
-        auto bundle = std::make_unique<gpb::GpbBundle>();
-        gpb::buildBundle(*data.model, *bundle, {"useanim"});
-        if (!bundle->animations.list.empty()) {
-            std::unordered_map<std::string, int32_t> first;
-            for (size_t i = 0; i < bundle->nodes.size(); ++i) {
-                const gpb::GpbNode& node = bundle->nodes[i];
-                auto it = first.find(node.parentId);
-                v.modelParents.push_back(it == first.end() ? -1 : it->second);
-                first.emplace(node.id, int32_t(i));
-            }
-            v.modelBundle = std::move(bundle);
-        }
-    }
-    rebuildPlayer(app, v);
+    if (data.viewer.scene) return;
+    if (followDocumentAnimation(data)) rebuildPlayer(app, data.viewer);
 }
 
 } // namespace
@@ -144,11 +109,7 @@ void updateViewer(App& app, Data& data, double spinAngle) {
     if (v.scene) {
         poseBundleScene(*v.scene, animation, v.player.timeMs);
     } else if (v.modelBundle) {
-        std::vector<gpb::NodePose> poses(v.modelBundle->nodes.size());
-        for (size_t i = 0; i < poses.size(); ++i)
-            poses[i] = gpb::decomposeTransform(v.modelBundle->nodes[i].transform);
-        if (animation) gpb::applyAnimation(*animation, v.player.timeMs, v.modelBundle->nodes, poses);
-        v.modelWorld = gpb::worldTransforms(poses, v.modelParents);
+        poseDocumentAnimation(v, animation, v.player.timeMs);
     }
 }
 
@@ -167,12 +128,7 @@ void drawViewerModels(App& app, Data& data) {
     if (v.scene) {
         drawBundleScene(app.renderer, *v.scene, v.spinAngle, v.outline.selected);
     } else if (viewerPosesModel(data)) {
-        // Part i is node i + 1 of the built bundle (the root "__MESH__" comes first).
-        const view::Mat4 spin = spinMatrix(v.spinAngle);
-        std::vector<view::Mat4> matrices;
-        for (size_t i = 1; i < v.modelWorld.size(); ++i)
-            matrices.push_back(previewMatrix(v.modelWorld[i]) * spin);
-        drawModelPosed(app.renderer, *data.model, matrices);
+        drawDocumentAnimation(app, data);
     }
 }
 
