@@ -48,6 +48,16 @@ const Wording kWordings[] = {
     {io::kind::kDefaultMaterial, "材質が無いため、面に既定の白い材質を使います"},
 };
 
+// Kinds whose entries are fixed lines of their own, shown as they are worded, one line per entry
+// and without the file name: the writer's "Not found<id>" lines and the skipped channels.
+const char* const kShownAsWorded[] = {io::kind::kChildNotFound, io::kind::kChannelSkipped};
+
+bool shownAsWorded(const std::string& kind) {
+    for (const char* k : kShownAsWorded)
+        if (kind == k) return true;
+    return false;
+}
+
 std::string placeOf(const io::Diagnostic& d, const MessageCatalogue& texts) {
     std::string out;
     auto part = [&out, &texts](const char* format, const std::string& text) {
@@ -69,8 +79,11 @@ std::vector<std::string> diagnosticLines(const std::string& fileName, const io::
     std::vector<std::string> lines;
     for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics)) {
         const io::Diagnostic& first = group.first;
-        // The bundle builder prints its "Skipped channel ..." lines itself, as they are.
-        if (first.kind == io::kind::kChannelSkipped) continue;
+        if (shownAsWorded(first.kind)) {
+            for (const io::Diagnostic& entry : diagnostics.entries)
+                if (entry.kind == first.kind) lines.push_back(entry.text);
+            continue;
+        }
         const Wording* wording = nullptr;
         for (const Wording& w : kWordings)
             if (first.kind == w.kind) wording = &w;
