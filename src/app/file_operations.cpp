@@ -164,7 +164,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
 }
 
 bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath) {
-    for (const std::string& line : diagnosticLinesJa(io::fileNameOf(bundlePath), result.diagnostics))
+    for (const std::string& line : diagnosticLines(io::fileNameOf(bundlePath), result.diagnostics, *app.texts))
         printLine(app.platform, line);
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
