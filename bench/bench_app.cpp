@@ -73,7 +73,7 @@ StartTimes measureStart(const char* arg0, double processStart) {
             t.firstFrame = double(app.platform.lastPresentMicros) / 1e6 - processStart;
         app::Data* data = app.scenes->current() ? &app::appData(app) : nullptr;
         // Drawn whole: nothing left to upload and no further frame wanted for the still picture.
-        if (data && !data->models.empty() && !app::workBusy(*data) && app.renderer.deferredUploads() == 0 &&
+        if (data && data->model && !app::workBusy(*data) && app.renderer.deferredUploads() == 0 &&
             !app.platform.frameWanted) {
             app::runFrame(app); // presents the frame that drew it
             t.robot = now() - processStart;
@@ -191,7 +191,7 @@ int main(int, char** argv) {
         }
         openSeconds.push_back(now() - start);
         longest.push_back(worst);
-        if (data.models.empty()) {
+        if (!data.model) {
             std::fprintf(stderr, "the document did not open\n");
             return 1;
         }

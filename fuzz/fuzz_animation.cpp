@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bundle.animations.type = gpb::kTypeAnimationSet;
 
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    gpb::readAnimationText(text, "fuzz.json", bundle.nodes, bundle.animations, [](std::string_view) {});
+    io::Diagnostics diagnostics;
+    gpb::readAnimationText(text, "fuzz.json", bundle.nodes, bundle.animations, &diagnostics);
     for (const gpb::GpbAnimation& a : bundle.animations.list)
         for (const gpb::GpbChannel& c : a.channels)
             if (c.keys.empty() || !gpb::findNode(bundle, c.targetId) ||

@@ -117,9 +117,12 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
         if (shown.count(m.name)) continue; // the first material of a name is the one found
         ShownMaterial s;
         s.color = {1, 1, 1, 1};
-        if (m.diffuseColor)
+        if (m.diffuseColor) {
             s.color = {float((*m.diffuseColor)[0]), float((*m.diffuseColor)[1]), float((*m.diffuseColor)[2]),
                        1.0f};
+            s.engineColor = s.color;
+            s.engineColor.a = float(std::clamp((*m.diffuseColor)[3], 0.0, 1.0));
+        }
         if (!m.texturePath.empty()) {
             std::string found = gpb::findMaterialTexture(m.texturePath, scene->materialPath);
             if (found.empty()) {
@@ -150,9 +153,12 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
                 }
                 s.texture = it->second;
                 if (!m.diffuseColor) s.color = {1, 1, 1, 1};
+                // The textured shader does not read u_diffuseColor.
+                s.engineColor = {1, 1, 1, 1};
             }
         } else if (!m.diffuseColor) {
             s.color = kNeutral;
+            s.engineColor = kNeutral;
         }
         shown.emplace(m.name, s);
     }
@@ -202,6 +208,7 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
                      int highlighted) {
     const view::Mat4 spin = spinMatrix(spinAngle);
     const gpb::GpbBundle& bundle = scene.bundle;
+    const bool engine = renderer.shading() == view::Shading::flat;
     for (size_t n = 0; n < bundle.nodes.size() && n < scene.world.size(); ++n) {
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
@@ -211,7 +218,7 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
             if (ranges[j].second == 0) continue;
             const ShownMaterial& m = scene.nodeMaterials[n][j];
             // The highlighted node is tinted, its texture still showing through.
-            const view::ColorF color = int(n) == highlighted ? kHighlight : m.color;
+            const view::ColorF color = int(n) == highlighted ? kHighlight : engine ? m.engineColor : m.color;
             renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture,
                                    color);
         }
@@ -238,9 +245,11 @@ void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& m
             const convert::MaterialGroup& group = part.materialGroups[j];
             if (group.indices.empty() || group.start < 0) continue;
             if (j >= model.textures.size() || !model.textures[j]) continue;
-            renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
-                                   static_cast<uint32_t>(group.indices.size()), partMatrices[i],
-                                   *model.textures[j], view::materialDrawColor(model.materials[j]));
+            renderer.drawMeshRange(
+                mesh, static_cast<uint32_t>(group.start), static_cast<uint32_t>(group.indices.size()),
+                partMatrices[i], *model.textures[j],
+                renderer.shading() == view::Shading::flat ? view::engineDrawColor(model.materials[j])
+                                                          : view::materialDrawColor(model.materials[j]));
         }
     }
 }

@@ -20,6 +20,9 @@ namespace app {
 
 struct ShownMaterial {
     view::ColorF color{0.7f, 0.7f, 0.7f, 1.0f};
+    // As the engine's unlit stock shaders draw the block: the texture alone when it has one,
+    // otherwise u_diffuseColor with its alpha (the preview's engine view).
+    view::ColorF engineColor{0.7f, 0.7f, 0.7f, 1.0f};
     convert::TextureHandle texture; // white when the material has no texture (or it was not found)
 };
 
@@ -64,11 +67,13 @@ view::Mat4 previewMatrix(const gpb::Matrix16& m);
 view::Mat4 spinMatrix(double angle);
 
 // Draws every node with a mesh; the node highlighted (index, or -1) is tinted yellow and gets a
-// wireframe overlay.
+// wireframe overlay. With the renderer shading flat (the engine view), each part has its
+// material's engineColor.
 void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, double spinAngle, int highlighted);
 
 // Draws a converted model's parts with the given world matrices (one per part) instead of their
-// rest poses, materials and textures as the normal preview draws them.
+// rest poses, materials and textures as the normal preview draws them (engineDrawColor in the
+// engine view).
 void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
                     const std::vector<view::Mat4>& partMatrices);
 

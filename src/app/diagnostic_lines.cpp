@@ -50,6 +50,16 @@ const Wording kWordings[] = {
     {io::kind::kDefaultMaterial, "", "材質が無いため、面に既定の白い材質を使います"},
 };
 
+// Kinds whose entries are fixed lines of their own, shown as they are worded, one line per entry
+// and without the file name: the writer's "Not found<id>" lines and the skipped channels.
+const char* const kShownAsWorded[] = {io::kind::kChildNotFound, io::kind::kChannelSkipped};
+
+bool shownAsWorded(const std::string& kind) {
+    for (const char* k : kShownAsWorded)
+        if (kind == k) return true;
+    return false;
+}
+
 std::string placeJa(const io::Diagnostic& d) {
     std::string out;
     auto part = [&out](const std::string& text) {
@@ -70,9 +80,12 @@ std::vector<std::string> diagnosticLinesJa(const std::string& fileName, const io
     std::vector<std::string> lines;
     for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics)) {
         const io::Diagnostic& first = group.first;
+        if (shownAsWorded(first.kind)) {
+            for (const io::Diagnostic& entry : diagnostics.entries)
+                if (entry.kind == first.kind) lines.push_back(entry.text);
+            continue;
+        }
         std::string line = fileName + (group.severity == io::Severity::warning ? ": 警告: " : ": 情報: ");
-        // The bundle builder prints its "Skipped channel ..." lines itself, as they are.
-        if (first.kind == io::kind::kChannelSkipped) continue;
         const Wording* wording = nullptr;
         for (const Wording& w : kWordings)
             if (first.kind == w.kind) wording = &w;

@@ -1,6 +1,6 @@
 // The window's text-area lines for a list of diagnostics: one line per kind, in Japanese like the
-// rest of the window. Skipped animation channels are left out: the bundle builder prints their
-// own "Skipped channel ..." lines.
+// rest of the window, in the order the kinds were first found. The writer's "Not found<id>" lines
+// and the "Skipped channel ..." lines are fixed lines of their own: each entry is shown as it is.
 #pragma once
 
 #include <string>

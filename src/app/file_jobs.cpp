@@ -1,6 +1,5 @@
 #include "app/file_jobs.h"
 
-#include "app/diagnostic_lines.h"
 #include "app/ui_text.h"
 #include "gpb/bundle_save.h"
 #include "io/file_plan.h"
@@ -81,15 +80,14 @@ BundleOpenResult runBundleOpenJob(const BundleOpenInput& input, JobProgress& pro
 
 SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
     SaveResult result;
-    gpb::PrintLine print = [&result](std::string_view line) { result.lines.emplace_back(line); };
+    io::Diagnostics& diagnostics = result.diagnostics;
     try {
         progress.begin(JobStage::writing, 0);
         if (!input.model) return result;
         pipeline::BuiltOutput built;
-        io::Diagnostics diagnostics;
         std::string problem;
         if (!pipeline::buildBundleOf(*input.model, {input.modelSettings, input.output, {}}, built,
-                                     diagnostics, print, problem)) {
+                                     diagnostics, problem)) {
             result.lines.push_back(problem);
             return result;
         }
@@ -103,12 +101,9 @@ SaveResult runSaveJob(const SaveInput& input, JobProgress& progress) {
                                            input.output.animations),
                       {});
         pipeline::addTextureCopies(*input.model, input.output, target, &plan, built, diagnostics);
-        for (std::string& line : diagnosticLinesJa(io::fileNameOf(input.bundlePath), diagnostics))
-            result.lines.push_back(std::move(line));
-        result.warned = diagnostics.hasWarnings();
         // The bundle, its .material and the PNG copies are saved as a set: on any failure none of
         // the files changes.
-        io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, {}, print);
+        io::SaveSetResult saved = pipeline::commitOutput(built, target, &plan, {}, diagnostics);
         for (const std::string& line : saved.recovered) result.lines.push_back(line);
         if (!saved.ok) result.lines.push_back(io::fileNameOf(saved.path) + ": " + saved.reason);
         if (saved.ok && !input.keptMaterial.empty())

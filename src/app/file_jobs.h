@@ -83,8 +83,9 @@ struct SaveInput {
 
 struct SaveResult {
     bool ok = false;
-    bool warned = false;            // the diagnostics had warnings (their lines are in lines)
-    std::vector<std::string> lines; // for the text area, in order
+    io::Diagnostics diagnostics;    // what building and writing met, shown first
+    std::vector<std::string> lines; // then these: settled saves, why it failed (last), a kept .material
+    bool warned() const { return diagnostics.hasWarnings(); }
 };
 
 // Builds the bundle of *input.model and writes it (and the .material when asked); never throws.

@@ -161,17 +161,19 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     return input;
 }
 
-bool applySaveResult(App& app, const SaveResult& result) {
+bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath) {
+    for (const std::string& line : diagnosticLinesJa(io::fileNameOf(bundlePath), result.diagnostics))
+        printLine(app.platform, line);
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;
 }
 
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath) {
-    const char* text = result.ok ? (result.warned ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
+    const char* text = result.ok ? (result.warned() ? kMsgWrittenWithWarnings : kMsgWritten) : kMsgFailed;
     // A failure's reason is its last line.
     postMessage(app, data, text, io::fileNameOf(bundlePath),
                 result.ok || result.lines.empty() ? std::string() : result.lines.back());
-    return applySaveResult(app, result);
+    return applySaveResult(app, result, bundlePath);
 }
 
 } // namespace app

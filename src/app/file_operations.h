@@ -22,7 +22,8 @@ void openBundleFile(App& app, Data& data, const std::string& path);
 // with the new one, or reports why there is none and keeps the old one (a reconversion after a
 // settings change keeps the view, and on failure puts the panels back to the shown model's
 // settings). saveInputFor asks for the path (nullopt when there is no model or the dialog was
-// cancelled, *cancelled telling which); applySaveResult prints the job's lines.
+// cancelled, *cancelled telling which); applySaveResult prints the job's diagnostics in the
+// window's wording, then its other lines.
 OpenInput openInputFor(App& app, Data& data, const std::string& path);
 void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& result,
                      bool reconversion = false);
@@ -31,7 +32,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled = nu
 // a bundle that cannot be read leaves it and says why.
 BundleOpenInput bundleOpenInputFor(App& app, const std::string& path);
 void applyBundleOpenResult(App& app, Data& data, const std::string& path, BundleOpenResult& result);
-bool applySaveResult(App& app, const SaveResult& result);
+bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath);
 // The outcome of a save in the strip and the log, with its lines; true when it was written.
 bool reportSaveResult(App& app, Data& data, const SaveResult& result, const std::string& bundlePath);
 

@@ -47,8 +47,16 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
     // A save into the model's folder cut short by a kill is settled before it is read.
     for (const std::string& line : io::settleFolderOf(job.input))
         job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
-    // Warnings come before the line that says why the input failed, if it did.
-    auto tell = [&] { job.messages += diagnosticLines(job.input, diagnostics, args.quiet); };
+    // The diagnostics are told as they are found, each once: the warnings before the line that
+    // says why the input failed, if it did, and the writer's after the save.
+    size_t told = 0;
+    auto tell = [&] {
+        io::Diagnostics found;
+        found.entries.assign(diagnostics.entries.begin() + static_cast<std::ptrdiff_t>(told),
+                             diagnostics.entries.end());
+        told = diagnostics.entries.size();
+        job.messages += diagnosticLines(job.input, found, args.quiet);
+    };
 
     pipeline::OpenRequest request;
     request.path = job.input;
@@ -88,8 +96,7 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
     progress.step("writing " + io::escapeControlCharacters(job.output));
     pipeline::BuiltOutput built;
     std::string problem;
-    // Its lines (skipped channels, refused descriptions) are all in the diagnostics.
-    if (!pipeline::buildBundleOf(std::move(model), settings, built, diagnostics, {}, problem)) {
+    if (!pipeline::buildBundleOf(std::move(model), settings, built, diagnostics, problem)) {
         say(job.input, problem);
         return;
     }
@@ -116,12 +123,12 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
 
     io::SaveSetOptions options;
     options.stopRequested = [&stop] { return stop.requested(); };
-    gpb::PrintLine note = [&](std::string_view line) { say(job.input, std::string(line)); };
     io::SaveSetResult saved;
     {
         StopSignals::Commit commit(stop); // a signal now waits for the save to finish or undo itself
-        saved = pipeline::commitOutput(built, target, &plan, options, note);
+        saved = pipeline::commitOutput(built, target, &plan, options, diagnostics);
     }
+    tell();
     for (const std::string& line : saved.recovered)
         job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
     if (saved.ok && target.keptMaterial && !args.quiet)

@@ -11,9 +11,15 @@ std::string diagnosticLines(const std::string& file, const io::Diagnostics& diag
     if (quiet) return {};
     std::string out;
     for (const io::DiagnosticGroup& group : io::groupByKind(diagnostics)) {
-        out +=
-            "varnholt-cli: " + file + (group.severity == io::Severity::warning ? ": warning: " : ": note: ");
-        out += io::describeGroup(group);
+        if (group.first.kind == io::kind::kChildNotFound) {
+            for (const io::Diagnostic& entry : diagnostics.entries)
+                if (entry.kind == group.first.kind)
+                    out += io::escapeControlCharacters("varnholt-cli: " + file + ": " + entry.text) + '\n';
+            continue;
+        }
+        out += io::escapeControlCharacters(
+            "varnholt-cli: " + file + (group.severity == io::Severity::warning ? ": warning: " : ": note: ") +
+            io::describeGroup(group));
         out += '\n';
     }
     return out;

@@ -12,7 +12,9 @@
 namespace cli {
 
 // "varnholt-cli: FILE: warning: TEXT (N in all; first at PLACE)\n" per kind of warning, "note:"
-// for information; one line per kind whatever the number of entries. quiet leaves out everything.
+// for information; one line per kind whatever the number of entries. The writer's "Not found<id>"
+// lines are fixed lines of their own: "varnholt-cli: FILE: TEXT\n" for each entry. Control
+// characters (from names in the document) are escaped. quiet leaves out everything.
 std::string diagnosticLines(const std::string& file, const io::Diagnostics& diagnostics, bool quiet);
 
 // What a bundle holds, for the report.

@@ -187,8 +187,7 @@ int nestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-void refuse(const PrintLine& print, std::string_view name, const char* why, io::Diagnostics* diagnostics) {
-    if (print) print("Animation description " + std::string(name) + " not read: " + why);
+void refuse(std::string_view name, const char* why, io::Diagnostics* diagnostics) {
     if (diagnostics) {
         diagnostics->warning(io::kind::kAnimationUnreadable,
                              "animation description " + std::string(name) + " not read: " + why);
@@ -212,7 +211,7 @@ std::pair<int64_t, int64_t> lineAndColumn(std::string_view text, size_t offset) 
 } // namespace
 
 bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
-                              GpbAnimationSet& set, const PrintLine& print, io::Diagnostics* diagnostics) {
+                              GpbAnimationSet& set, io::Diagnostics* diagnostics) {
     std::unordered_set<std::string_view> ids;
     for (const GpbNode& node : nodes) ids.insert(node.id);
     size_t animationNumber = 0;
@@ -244,8 +243,6 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
                 animation.channels.clear();
             }
             // Lines only for animations that are kept; a dropped one leaves no trace.
-            if (print)
-                for (const std::string& line : skipped) print(line);
             if (diagnostics) {
                 for (const std::string& line : skipped) diagnostics->warning(io::kind::kChannelSkipped, line);
                 for (const std::string& line : notes)
@@ -266,17 +263,17 @@ bool readAnimationDescription(const nlohmann::json& description, const std::vect
 }
 
 bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
-                       GpbAnimationSet& set, const PrintLine& print, io::Diagnostics* diagnostics) {
+                       GpbAnimationSet& set, io::Diagnostics* diagnostics) {
     if (text.size() > kMaxDescriptionBytes) {
-        refuse(print, name, "it is larger than 64 MiB", diagnostics);
+        refuse(name, "it is larger than 64 MiB", diagnostics);
         return false;
     }
     if (nestingDepth(text, kMaxDescriptionDepth) > kMaxDescriptionDepth) {
-        refuse(print, name, "it is nested deeper than 64 levels", diagnostics);
+        refuse(name, "it is nested deeper than 64 levels", diagnostics);
         return false;
     }
     if (parsedBytesEstimate(text) > kMaxDescriptionMemory) {
-        refuse(print, name, "reading it would take more than 256 MiB of memory", diagnostics);
+        refuse(name, "reading it would take more than 256 MiB of memory", diagnostics);
         return false;
     }
     json description;
@@ -304,11 +301,11 @@ bool readAnimationText(std::string_view text, std::string_view name, const std::
         }
         return false;
     }
-    return readAnimationDescription(description, nodes, set, print, diagnostics);
+    return readAnimationDescription(description, nodes, set, diagnostics);
 }
 
 bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
-                       const PrintLine& print, io::Diagnostics* diagnostics) {
+                       io::Diagnostics* diagnostics) {
     io::ReadLimits limits;
     limits.maxBytes = kMaxDescriptionBytes;
     io::FileBytes file = io::readWholeFile(path, limits);
@@ -321,7 +318,7 @@ bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& node
         return false;
     }
     if (file.errorNumber == EFBIG) {
-        refuse(print, path, "it is larger than 64 MiB", diagnostics);
+        refuse(path, "it is larger than 64 MiB", diagnostics);
         return false;
     }
     if (!file.ok()) {
@@ -333,7 +330,7 @@ bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& node
         }
         return false;
     }
-    return readAnimationText(file.bytes, path, nodes, set, print, diagnostics);
+    return readAnimationText(file.bytes, path, nodes, set, diagnostics);
 }
 
 std::string animationPathFor(const std::string& sourcePath) {

@@ -29,24 +29,22 @@ constexpr uint64_t kMaxDescriptionMemory = uint64_t(256) << 20;
 // channels that remain all start and end at one time, the animation lasts 0 ms, which the engine
 // asserts on as soon as it plays: all of them are skipped so. The animation itself stays, with the
 // channels that remain. Repeated or out-of-order key times that the engine loads and plays are
-// kept, with a warning (animation-key-order). diagnostics, when given, gets the same lines and,
-// on false, what was wrong.
+// kept, with a warning (animation-key-order). diagnostics, when given, gets those lines
+// (animation-channel-skipped, one entry per channel) and, on false, what was wrong.
 bool readAnimationDescription(const nlohmann::json& description, const std::vector<GpbNode>& nodes,
-                              GpbAnimationSet& set, const PrintLine& print = {},
-                              io::Diagnostics* diagnostics = nullptr);
+                              GpbAnimationSet& set, io::Diagnostics* diagnostics = nullptr);
 
 // Parses text, then reads it as above. Text over 64 MiB or nested deeper than 64 levels is
-// refused with a line "Animation description <name> not read: <why>", and so is text whose parsed
-// form would take more than 256 MiB (millions of tiny arrays). Text that is no JSON at
-// all gives no animation and no line; diagnostics, when given, gets the JSON error's position.
+// refused (animation-description-unreadable: "animation description <name> not read: <why>"), and
+// so is text whose parsed form would take more than 256 MiB (millions of tiny arrays). Text that is
+// no JSON at all gives no animation; diagnostics, when given, gets the JSON error's position.
 bool readAnimationText(std::string_view text, std::string_view name, const std::vector<GpbNode>& nodes,
-                       GpbAnimationSet& set, const PrintLine& print = {},
-                       io::Diagnostics* diagnostics = nullptr);
+                       GpbAnimationSet& set, io::Diagnostics* diagnostics = nullptr);
 
-// Reads the file at path; a file that cannot be opened gives no animation and no line (but an
-// entry in diagnostics: missing or unreadable).
+// Reads the file at path; a file that cannot be opened gives no animation (but an entry in
+// diagnostics: missing or unreadable).
 bool readAnimationFile(const std::string& path, const std::vector<GpbNode>& nodes, GpbAnimationSet& set,
-                       const PrintLine& print = {}, io::Diagnostics* diagnostics = nullptr);
+                       io::Diagnostics* diagnostics = nullptr);
 
 // The description's path for a source document: same folder (made absolute) and base name,
 // extension ".json".

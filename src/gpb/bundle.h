@@ -16,8 +16,8 @@ namespace gpb {
 using mqo::ColorRgba;
 using mqo::Vec3d;
 
-// Receives the lines the GUI shows on its on-screen text area (one call per line, no line end).
-// The listing, "Not found..." lines and skipped-channel notes all go through it. May be empty.
+// Receives the lines of a bundle's listing (one call per line, no line end). Problems found while
+// building and writing go into an io::Diagnostics list instead. May be empty.
 using PrintLine = std::function<void(std::string_view)>;
 
 enum GpbObjectType : uint32_t {

@@ -138,7 +138,7 @@ namespace {
 
 // consumed: the model whose meshes are freed as they become the bundle's, or null.
 bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
-               const convert::ConvertOptions& options, const PrintLine& print, io::Diagnostics* diagnostics,
+               const convert::ConvertOptions& options, io::Diagnostics* diagnostics,
                convert::ConvertedModel* consumed) {
     bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
 
@@ -212,22 +212,20 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
         bundle.materials.push_back(std::move(material));
     }
     if (useAnimations)
-        readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, print,
-                          diagnostics);
+        readAnimationFile(animationPathFor(model.sourcePath), bundle.nodes, bundle.animations, diagnostics);
     return true;
 }
 
 } // namespace
 
 bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, const PrintLine& print,
-                 io::Diagnostics* diagnostics) {
-    return buildInto(model, bundle, options, print, diagnostics, nullptr);
+                 const convert::ConvertOptions& options, io::Diagnostics* diagnostics) {
+    return buildInto(model, bundle, options, diagnostics, nullptr);
 }
 
 bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
-                 const PrintLine& print, io::Diagnostics* diagnostics) {
-    return buildInto(model, bundle, options, print, diagnostics, &model);
+                 io::Diagnostics* diagnostics) {
+    return buildInto(model, bundle, options, diagnostics, &model);
 }
 
 } // namespace gpb

@@ -10,8 +10,7 @@
 
 namespace gpb {
 
-// Fills bundle, which must be empty. Never fails; returns true. Lines about the animation
-// description (refused files, skipped channels) go to print.
+// Fills bundle, which must be empty. Never fails; returns true.
 //
 // Ids: every part node gets a unique, non-empty id: the part's name, or "object" when it is
 // empty; when that id or id + "_Mesh" is already taken ("__MESH__", "__SCENE__",
@@ -30,13 +29,12 @@ namespace gpb {
 // names changed, meshes
 // with 32-bit indices (information), and what happened to the animation description.
 bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, const PrintLine& print = {},
-                 io::Diagnostics* diagnostics = nullptr);
+                 const convert::ConvertOptions& options, io::Diagnostics* diagnostics = nullptr);
 
 // The same for a caller that needs the model's meshes no more: each part's mesh (its vertices,
 // indices and material groups, and its shared mesh) is freed once it is in the bundle, so
 // the model and the bundle are never both whole in memory. Everything else of the model is kept.
 bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
-                 const PrintLine& print = {}, io::Diagnostics* diagnostics = nullptr);
+                 io::Diagnostics* diagnostics = nullptr);
 
 } // namespace gpb

@@ -59,7 +59,7 @@ std::string bundleSizeProblem(const mqo::MqoDocument& document) {
 }
 
 io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
-                                  const PrintLine& print) {
+                                  io::Diagnostics* diagnostics) {
     std::vector<io::FileToSave> files;
     std::string materialPath = materialPathFor(request.bundlePath);
     std::string materialText;
@@ -89,9 +89,9 @@ io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& re
             return io::SaveSetResult::failed(request.templatePath, reason);
         materialText = materialFileText(bundle, templateText);
     }
-    // Measured first (which prints the lines about missing children), then written into the file
+    // Measured first (which reports the missing children), then written into the file
     // as it is encoded: the bundle's bytes are never all in memory at once.
-    if (measureBundle(bundle, print) > kMaxBundleBytes)
+    if (measureBundle(bundle, diagnostics) > kMaxBundleBytes)
         return io::SaveSetResult::failed(
             request.bundlePath,
             "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address");

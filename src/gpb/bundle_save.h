@@ -9,6 +9,7 @@
 
 #include "convert/converted_model.h"
 #include "gpb/bundle.h"
+#include "io/diagnostics.h"
 #include "io/file_plan.h"
 #include "io/file_set_save.h"
 
@@ -31,8 +32,9 @@ struct BundleSaveRequest {
 // Refuses, before writing, a material path that is the bundle path itself (a bundle named
 // "x.material"), an unreadable template (its one line, "Not found template <path>: <why>", is the
 // result's reason) and a bundle over 4 GiB.
+// diagnostics (when given) gets the writer's entries (children that name no node).
 io::SaveSetResult saveBundleFiles(GpbBundle& bundle, const BundleSaveRequest& request,
-                                  const PrintLine& print = {});
+                                  io::Diagnostics* diagnostics = nullptr);
 
 // The files a save of model reads, for the run's plan: the document, the template (withMaterial),
 // the animation description (animations) and every texture that was found.

@@ -40,10 +40,10 @@ struct Output {
 // Encodes in two passes: the first only measures, which places every object and so gives the
 // reference table its offsets before anything is written; the second writes the bytes in file
 // order, so they can go straight to a file without the whole bundle ever being in memory. The
-// lines about missing children are printed by the first pass.
+// entries about missing children are added by the first pass.
 class Encoder {
   public:
-    Encoder(GpbBundle& bundle, const PrintLine& print) : bundle_(bundle), print_(print) {
+    Encoder(GpbBundle& bundle, io::Diagnostics* diagnostics) : bundle_(bundle), diagnostics_(diagnostics) {
         for (size_t i = 0; i < bundle_.nodes.size(); ++i) nodeIndex_.emplace(bundle_.nodes[i].id, i);
         onPath_.assign(bundle_.nodes.size(), false);
     }
@@ -83,11 +83,11 @@ class Encoder {
     // Per child id in order: the node to write, kMissing when no node has the id, or kOnPath for
     // a node already being written further up (a cycle), which is left out.
     std::vector<size_t> childrenOf(const std::vector<std::string>& ids) const;
-    // The count of nodes that will be written, then each of them; a missing id prints its line
+    // The count of nodes that will be written, then each of them; a missing id is reported
     // where its node would have been written.
     void writeChildren(const std::vector<std::string>& ids, const char* missing);
-    void print(const std::string& line) const {
-        if (print_ && measuring_) print_(line);
+    void reportMissing(std::string line) const {
+        if (diagnostics_ && measuring_) diagnostics_->warning(io::kind::kChildNotFound, std::move(line));
     }
     void writeEntry(GpbObject& object);
     void writeMesh(GpbMesh& mesh);
@@ -95,7 +95,7 @@ class Encoder {
     void writeAnimations();
 
     GpbBundle& bundle_;
-    const PrintLine& print_;
+    io::Diagnostics* diagnostics_;
     std::unordered_map<std::string_view, size_t> nodeIndex_;
     std::vector<bool> onPath_;
     Output counted_;
@@ -126,7 +126,7 @@ void Encoder::writeChildren(const std::vector<std::string>& ids, const char* mis
         std::count_if(children.begin(), children.end(), [](size_t c) { return c < kOnPath; })));
     for (size_t i = 0; i < ids.size(); ++i) {
         if (children[i] == kMissing)
-            print(missing + ids[i]);
+            reportMissing(missing + ids[i]);
         else if (children[i] != kOnPath)
             writeNode(children[i]);
     }
@@ -269,8 +269,8 @@ void Encoder::run() {
 
 } // namespace
 
-std::string encodeBundle(GpbBundle& bundle, const PrintLine& print) {
-    Encoder encoder(bundle, print);
+std::string encodeBundle(GpbBundle& bundle, io::Diagnostics* diagnostics) {
+    Encoder encoder(bundle, diagnostics);
     const uint64_t size = encoder.measure();
     std::string bytes;
     // The exact size, so the buffer never moves while it grows (a move would hold the file twice).
@@ -281,20 +281,20 @@ std::string encodeBundle(GpbBundle& bundle, const PrintLine& print) {
     return bytes;
 }
 
-uint64_t measureBundle(GpbBundle& bundle, const PrintLine& print) {
-    return Encoder(bundle, print).measure();
+uint64_t measureBundle(GpbBundle& bundle, io::Diagnostics* diagnostics) {
+    return Encoder(bundle, diagnostics).measure();
 }
 
 bool encodeBundleInto(GpbBundle& bundle, io::FileSink& sink) {
-    Encoder encoder(bundle, {});
+    Encoder encoder(bundle, nullptr);
     encoder.measure(); // the positions the table gives
     Output out{nullptr, &sink, 0};
     encoder.write(out);
     return sink.ok();
 }
 
-io::WriteResult writeBundle(GpbBundle& bundle, const std::string& path, const PrintLine& print) {
-    std::string bytes = encodeBundle(bundle, print);
+io::WriteResult writeBundle(GpbBundle& bundle, const std::string& path, io::Diagnostics* diagnostics) {
+    std::string bytes = encodeBundle(bundle, diagnostics);
     if (bytes.size() > std::numeric_limits<uint32_t>::max())
         return {false, "the bundle is larger than 4 GiB, which its 32-bit file positions cannot address"};
     return io::writeFileAtomic(path, bytes);

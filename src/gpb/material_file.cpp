@@ -95,12 +95,9 @@ std::string materialFileText(const GpbBundle& bundle, const std::string& templat
 }
 
 io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
-                                  const std::string& path, const PrintLine& print) {
+                                  const std::string& path) {
     std::string templateText, reason;
-    if (!readTemplate(templatePath, templateText, reason)) {
-        if (print) print(reason);
-        return {false, reason};
-    }
+    if (!readTemplate(templatePath, templateText, reason)) return {false, reason};
     return io::writeFileAtomic(path, materialFileText(bundle, templateText));
 }
 

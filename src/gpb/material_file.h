@@ -29,10 +29,10 @@ constexpr uint64_t kMaxTemplateBytes = uint64_t(16) << 20;
 // The whole file for bundle, given the template's text as readTemplate returns it.
 std::string materialFileText(const GpbBundle& bundle, const std::string& templateText);
 
-// Writes the material file to path atomically. When the template cannot be read, prints the one
-// line "Not found template <path>: <why>", writes nothing (an existing file stays) and fails.
+// Writes the material file to path atomically. When the template cannot be read, writes nothing
+// (an existing file stays) and fails with the one line "Not found template <path>: <why>".
 io::WriteResult writeMaterialFile(const GpbBundle& bundle, const std::string& templatePath,
-                                  const std::string& path, const PrintLine& print = {});
+                                  const std::string& path);
 
 // The material file's path for a bundle path: its extension replaced by ".material"
 // (a name without extension gets ".material" appended).

@@ -23,7 +23,7 @@ inline constexpr const char* kTextureOverBudget = "texture-over-budget"; // deco
 inline constexpr const char* kTextureFormat = "texture-format";          // the engine cannot load it
 inline constexpr const char* kTextureAbsolutePath = "texture-absolute-path";
 inline constexpr const char* kTextureNotWritten = "texture-not-written";
-inline constexpr const char* kTextureNotBeside = "texture-not-beside"; // the engine will not find it
+inline constexpr const char* kTextureNotBeside = "texture-not-beside";     // the engine will not find it
 inline constexpr const char* kTextureCopyRenamed = "texture-copy-renamed"; // info: wood_2.png
 inline constexpr const char* kFaceCornerOutOfRange = "face-corner-out-of-range";
 inline constexpr const char* kFaceMaterialOutOfRange = "face-material-out-of-range";
@@ -40,6 +40,39 @@ inline constexpr const char* kAnimationUnreadable = "animation-description-unrea
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
 inline constexpr const char* kIndices32 = "indices-32-bit";         // info
 inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
+// A child id that names no node: its text is the writer's line, "Not found<id>" of a node's child
+// or "Not found,<id>" of the scene's, shown as it is, one line per entry.
+inline constexpr const char* kChildNotFound = "child-not-found";
+
+// Every kind above, for code that must have something for each (the window's wordings).
+inline constexpr const char* kAll[] = {
+    kReadingStopped,
+    kEndsInsideChunk,
+    kTextureNotFound,
+    kTextureUnreadable,
+    kTextureOverBudget,
+    kTextureFormat,
+    kTextureAbsolutePath,
+    kTextureNotWritten,
+    kTextureNotBeside,
+    kTextureCopyRenamed,
+    kFaceCornerOutOfRange,
+    kFaceMaterialOutOfRange,
+    kFaceTooFewCorners,
+    kVertexOverflow,
+    kIdRenamed,
+    kIdCut,
+    kMaterialRenamed,
+    kMaterialNameRunsOn,
+    kChannelSkipped,
+    kAnimationKeyOrder,
+    kAnimationMissing,
+    kAnimationUnreadable,
+    kAnimationInvalid,
+    kIndices32,
+    kDefaultMaterial,
+    kChildNotFound,
+};
 } // namespace kind
 
 struct Diagnostic {

@@ -7,22 +7,22 @@
 namespace pipeline {
 
 bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSettings& settings, BuiltOutput& out,
-                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason) {
+                   io::Diagnostics& diagnostics, std::string& reason) {
     if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
         reason = problem;
         return false;
     }
-    gpb::buildBundle(model, out.bundle, optionWords(settings.model, settings.output), print, &diagnostics);
+    gpb::buildBundle(model, out.bundle, optionWords(settings.model, settings.output), &diagnostics);
     return true;
 }
 
 bool buildBundleOf(convert::ConvertedModel&& model, const ConversionSettings& settings, BuiltOutput& out,
-                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason) {
+                   io::Diagnostics& diagnostics, std::string& reason) {
     if (std::string problem = gpb::bundleSizeProblem(model); !problem.empty()) {
         reason = problem;
         return false;
     }
-    gpb::buildBundle(std::move(model), out.bundle, optionWords(settings.model, settings.output), print,
+    gpb::buildBundle(std::move(model), out.bundle, optionWords(settings.model, settings.output),
                      &diagnostics);
     return true;
 }
@@ -46,7 +46,7 @@ void addTextureCopies(const convert::ConvertedModel& model, const OutputSettings
 }
 
 io::SaveSetResult commitOutput(BuiltOutput& out, const OutputTarget& target, io::FilePlan* plan,
-                               const io::SaveSetOptions& options, const gpb::PrintLine& print) {
+                               const io::SaveSetOptions& options, io::Diagnostics& diagnostics) {
     gpb::BundleSaveRequest request;
     request.bundlePath = target.bundlePath;
     request.withMaterial = target.withMaterial;
@@ -55,7 +55,7 @@ io::SaveSetResult commitOutput(BuiltOutput& out, const OutputTarget& target, io:
     request.owner = target.input;
     if (out.textures) request.extra = out.textures->files;
     request.options = options;
-    return gpb::saveBundleFiles(out.bundle, request, print);
+    return gpb::saveBundleFiles(out.bundle, request, &diagnostics);
 }
 
 } // namespace pipeline

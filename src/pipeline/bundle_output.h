@@ -22,14 +22,14 @@ struct BuiltOutput {
 };
 
 // Builds the bundle of model into out.bundle (which must be empty). False with reason when the
-// bundle would be too large to address (nothing built). print gets the builder's own lines
-// (skipped animation channels).
+// bundle would be too large to address (nothing built). What the builder meets (renamed ids,
+// skipped animation channels, ...) is added to diagnostics.
 bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSettings& settings, BuiltOutput& out,
-                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason);
+                   io::Diagnostics& diagnostics, std::string& reason);
 // The same for a caller that needs the model's meshes no more: each part's mesh is freed once it
 // is in the bundle (gpb::buildBundle); the materials, textures and parts' nodes are kept.
 bool buildBundleOf(convert::ConvertedModel&& model, const ConversionSettings& settings, BuiltOutput& out,
-                   io::Diagnostics& diagnostics, const gpb::PrintLine& print, std::string& reason);
+                   io::Diagnostics& diagnostics, std::string& reason);
 
 // With a .material: the PNG copies of the textures beside it (texturesPng; names claimed in plan,
 // which must hold the textures read; null: the copies' own plan) and the warnings about textures
@@ -40,8 +40,9 @@ void addTextureCopies(const convert::ConvertedModel& model, const OutputSettings
 
 // Writes the bundle, its .material (from the target's template) and the PNG copies as one set,
 // checked against plan (null: a plan of this save): on any failure none of the files that were
-// there changes. print gets "Not found template" when the template cannot be read.
+// there changes (an unreadable template fails with "Not found template <path>: <why>"). The
+// writer's entries (children that name no node) are added to diagnostics.
 io::SaveSetResult commitOutput(BuiltOutput& out, const OutputTarget& target, io::FilePlan* plan,
-                               const io::SaveSetOptions& options, const gpb::PrintLine& print);
+                               const io::SaveSetOptions& options, io::Diagnostics& diagnostics);
 
 } // namespace pipeline

@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 // Every kind of problem has its own Japanese wording in the window: none falls back to the
-// English text the command line prints. Skipped channels are shown by their own described line.
+// English text the command line prints. The writer's "Not found" lines and the skipped channels
+// are fixed lines of their own, shown as they are, each entry on its line.
 TEST(DiagnosticLines, EveryKindHasItsWindowWording) {
-    using namespace io::kind;
-    // Every kind of io/diagnostics.h (add a new one here with its wording).
-    const char* const all[] = {
-        kReadingStopped,
-        kEndsInsideChunk,
-        kTextureNotFound,
-        kTextureUnreadable,
-        kTextureFormat,
-        kTextureAbsolutePath,
-        kTextureNotWritten,
-        kTextureNotBeside,
-        kTextureCopyRenamed,
-        kFaceCornerOutOfRange,
-        kFaceMaterialOutOfRange,
-        kFaceTooFewCorners,
-        kIdRenamed,
-        kIdCut,
-        kMaterialRenamed,
-        kMaterialNameRunsOn,
-        kChannelSkipped,
-        kAnimationKeyOrder,
-        kAnimationMissing,
-        kAnimationUnreadable,
-        kAnimationInvalid,
-        kIndices32,
-    };
-    for (const char* kind : all) {
-        if (std::string(kind) == io::kind::kChannelSkipped) continue;
+    const std::string asWorded[] = {io::kind::kChildNotFound, io::kind::kChannelSkipped};
+    for (const char* kind : io::kind::kAll) {
         SCOPED_TRACE(kind);
         io::Diagnostics diagnostics;
         io::Diagnostic entry;
@@ -43,8 +22,28 @@ TEST(DiagnosticLines, EveryKindHasItsWindowWording) {
         diagnostics.add(entry);
         const std::vector<std::string> lines = app::diagnosticLinesJa("m.mqo", diagnostics);
         ASSERT_EQ(lines.size(), 1u);
+        if (std::find(std::begin(asWorded), std::end(asWorded), kind) != std::end(asWorded)) {
+            EXPECT_EQ(lines[0], "English fallback");
+            continue;
+        }
         EXPECT_EQ(lines[0].find("English fallback"), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].rfind("m.mqo: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("オブジェクト「obj」"), std::string::npos) << lines[0];
     }
+}
+
+// The fixed lines keep their words and their order among the other kinds' lines.
+TEST(DiagnosticLines, FixedLinesAreShownOnePerEntryInTheOrderFound) {
+    io::Diagnostics diagnostics;
+    diagnostics.warning(io::kind::kChannelSkipped, "Skipped channel arm of walk: no keys");
+    diagnostics.warning(io::kind::kIdRenamed, "id renamed");
+    diagnostics.entries.back().subject = "arm_2";
+    diagnostics.warning(io::kind::kChannelSkipped, "Skipped channel leg of walk: no keys");
+    diagnostics.warning(io::kind::kChildNotFound, "Not foundghost");
+    diagnostics.warning(io::kind::kChildNotFound, "Not found,nobody");
+    const std::vector<std::string> lines = app::diagnosticLinesJa("m.gpb", diagnostics);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Skipped channel arm of walk: no keys",
+                                               "Skipped channel leg of walk: no keys",
+                                               "m.gpb: 警告: IDを arm_2 にしました(名前が重複または空)",
+                                               "Not foundghost", "Not found,nobody"}));
 }

@@ -39,13 +39,15 @@ fs::path freshDir(const std::string& name) {
 }
 
 // Converts input with the default options and compares the bundle with the recorded one.
-void expectBundle(const fs::path& input, const Expected& e, const fs::path& dir) {
+void expectBundle(const fs::path& input, const Expected& e, const fs::path& dir,
+                  const std::vector<std::string>& options = {}) {
     SCOPED_TRACE(e.input);
     const fs::path out = dir / "out.gpb";
     fs::remove(out);
     testrun::Run run;
-    run.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "convert", "-o", out.string(),
-                input.string()};
+    run.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "convert", "-o", out.string()};
+    run.argv.insert(run.argv.end(), options.begin(), options.end());
+    run.argv.push_back(input.string());
     run.timeoutMs = 300000;
     const testrun::Outcome r = testrun::run(run, dir);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -58,12 +60,12 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
     const fs::path corpus = VARNHOLT_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     const std::vector<Expected> table = {
-        {"mqo/blender-mqo/mqo_files/mirrored_multiple_axes.mqo", 0x11277bba4d62950eull, 896},
+        {"mqo/blender-mqo/mqo_files/mirrored_multiple_axes.mqo", 0xd8466a4931be79fcull, 963},
         {"mqo/blender-mqo/mqo_files/single_material_with_materialex2.mqo", 0x559f1e052452a381ull, 732},
         {"mqo/blender-mqo/mqo_files/single_object_with_bvertex.mqo", 0x5974582edf316a5eull, 166},
-        {"mqo/blender-mqo/mqo_files/single_object_with_edge.mqo", 0xfad7b1533c46d03aull, 736},
+        {"mqo/blender-mqo/mqo_files/single_object_with_edge.mqo", 0x9d04040dbe781b38ull, 827},
         {"mqo/blender-mqo/mqo_files/texture.mqo", 0xd7000287474de261ull, 732},
-        {"mqo/blender-mqo/mqo_files/vertexattr.mqo", 0x97dfb06c15028e81ull, 640},
+        {"mqo/blender-mqo/mqo_files/vertexattr.mqo", 0x1a53cf254aa1b7b3ull, 731},
         {"mqo/boidsfish/FishModel/Fish.mqo", 0x3f9e72e8f53d0a19ull, 8668},
         {"mqo/driving-sim/mqo/ambulance.mqo", 0xe34b36fdd6ac467full, 26988},
         {"mqo/driving-sim/mqo/fto.mqo", 0x8d5bec74e5bcfcafull, 314492},
@@ -74,9 +76,9 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
         {"mqo/mcheli/models/helicopters/oh-1.mqo", 0x33aad1ae7c6ab346ull, 96347},
         {"mqo/mcheli/models/tanks/kv-2.mqo", 0xf5e2e5cd6ba07a32ull, 170107},
         {"mqo/mqo-jsmacro/scripts/autocsg_sample.mqo", 0x674b4f684e479246ull, 28525},
-        {"mqo/mqoparser/sample/error/trialnoise.mqo", 0x97dfb06c15028e81ull, 640},
+        {"mqo/mqoparser/sample/error/trialnoise.mqo", 0x2ea63d3fea27fa9dull, 1179},
         {"mqo/mqoparser/sample/medaka/medaka.mqo", 0x5720e0237a6f2bc2ull, 13768},
-        {"mqo/mqoparser/sample/test/includexml.mqo", 0x97dfb06c15028e81ull, 640},
+        {"mqo/mqoparser/sample/test/includexml.mqo", 0x2ea63d3fea27fa9dull, 1179},
         {"mqo/rtm-modelpack/assets/minecraft/models/screendoor/ModelMachine_YRhomegeteM.mqo",
          0x7280ed71244da49bull, 107530},
         {"mqo/rtm-renewed/models/n2100_mc.mqo", 0x6aa0f3b4ec20d247ull, 2963320},
@@ -86,13 +88,13 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
         {"mqo/secondfps/Data/obje/night.mqo", 0x1d6827caa02e2a46ull, 35910},
         {"mqo/secondfps/Data/object/hachi.mqo", 0x75dd18899a65ee6full, 34002},
         {"mqo/secondfps/Data/object/\xE3\x81\x9D\xE3\x81\xAE\xE4\xBB\x96/kaitentai0.mqo",
-         0x85160a8687556420ull, 2362},
+         0xb693990f20535fc7ull, 2400},
         {"mqo/shaders4metaseq/example1.mqo", 0x734984a92beaee57ull, 704},
         {"mqo/ur-fictional/assets/minecraft/models/ModelTrain_UR_322X00_M.mqo", 0xa6406c92609c6af0ull,
          1887926},
         {"mqo/vastspace/mods/surface/models/A10.mqo", 0xaf953d570b82c45cull, 28526},
         {"mqo/vastspace/mods/vastspace/models/containerhead.mqo", 0x82d6dc7c40b55aadull, 24088},
-        {"mqoz/blender-mqo/mqo_files/single_object.mqoz", 0x97dfb06c15028e81ull, 640},
+        {"mqoz/blender-mqo/mqo_files/single_object.mqoz", 0x1a53cf254aa1b7b3ull, 731},
         {"mqoz/ienikaeritai/Data/Item/Item.mqoz", 0xc2769cbfa7cb17acull, 9661},
         {"mqoz/rtm-renewed/models/torii.mqoz", 0xefe19ecfe38494c6ull, 36380},
     };
@@ -103,6 +105,30 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
             continue;
         }
         expectBundle(corpus / e.input, e, dir);
+    }
+}
+
+// Documents without materials get the default material above; --no-default-material gives the
+// bundles they had before it (their faces left out).
+TEST(BundleBytes, DocumentsWithoutMaterialsWithoutTheDefaultMaterial) {
+    const fs::path corpus = VARNHOLT_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const std::vector<Expected> table = {
+        {"mqo/blender-mqo/mqo_files/mirrored_multiple_axes.mqo", 0x11277bba4d62950eull, 896},
+        {"mqo/blender-mqo/mqo_files/single_object_with_edge.mqo", 0xfad7b1533c46d03aull, 736},
+        {"mqo/blender-mqo/mqo_files/vertexattr.mqo", 0x97dfb06c15028e81ull, 640},
+        {"mqo/mqoparser/sample/test/includexml.mqo", 0x97dfb06c15028e81ull, 640},
+        {"mqo/secondfps/Data/object/\xE3\x81\x9D\xE3\x81\xAE\xE4\xBB\x96/kaitentai0.mqo",
+         0x85160a8687556420ull, 2362},
+        {"mqoz/blender-mqo/mqo_files/single_object.mqoz", 0x97dfb06c15028e81ull, 640},
+    };
+    const fs::path dir = freshDir("no-default-material");
+    for (const Expected& e : table) {
+        if (!fs::exists(corpus / e.input)) {
+            ADD_FAILURE() << "corpus file missing: " << e.input;
+            continue;
+        }
+        expectBundle(corpus / e.input, e, dir, {"--no-default-material"});
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -194,6 +195,55 @@ TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
     frames(2);
     platform::Image selected = shot("bundle_robot_head_selected");
     EXPECT_GT(yellowPixels(selected, 200, 100, 600, 500), yellowPixels(plain, 200, 100, 600, 500) + 100);
+}
+
+// "エンジンと同じ表示" applies to an opened bundle as to a document: the robot's bundle, drawn with the
+// .material beside it, looks as the document converted into it does in the engine view (flat
+// unlit colours, the texture alone on textured parts even where the .material gives them a
+// u_diffuseColor the textured shader does not read), and unlike the lit view. So does the
+// document posed by its animations.
+TEST_F(BundleView, TheEngineViewBoxShowsTheBundleAsTheEngineDrawsIt) {
+    fs::path gpbPath = writeRobotBundle();
+    {
+        // A colour in the textured base block: the lit view multiplies it in, the engine does not.
+        std::ifstream in(tmp / "robot.material", std::ios::binary);
+        std::string material((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = material.find("material Textured\n{\n");
+        ASSERT_NE(at, std::string::npos);
+        material.insert(at + 20, "    u_diffuseColor = 0.0, 0.0, 0.0, 1.0\n");
+        std::ofstream(tmp / "robot.material", std::ios::binary) << material;
+    }
+    runUntilMainActive();
+    clickWidget(0, "bt_open2"); // the preview panel
+    drop({gpbPath.string()});
+    frames(3);
+    const view::OrbitCamera camera = data().camera; // framed clear of the panels
+    auto shotOf = [&](const std::string& path, const char* name) {
+        if (!path.empty()) drop({path});
+        frames(3);
+        if (viewer().playerPanel) playerAt(0);
+        viewer().outlineShown = false;
+        data().listing.window.shown = false;
+        data().camera = camera;
+        frames(3);
+        return shot(name);
+    };
+    const platform::Image lit = shotOf(gpbPath.string(), "bundle_robot_lit");
+    clickWidget(2, "cb_engine");
+    ASSERT_TRUE(platform::itemChecked(panel(2), "cb_engine"));
+    const platform::Image engine = shotOf(gpbPath.string(), "bundle_robot_engine_view");
+    const platform::Image document = shotOf(kSample, "bundle_robot_document_engine_view");
+    ASSERT_FALSE(viewer().scene);
+    // Framed the same way, the bundle and its document differ only at a few edge pixels.
+    EXPECT_LT(changedPixels(engine, document, 200, 100, 600, 450), 300);
+    EXPECT_GT(changedPixels(engine, lit, 200, 100, 600, 450), 1000) << "the lit view shades the faces";
+
+    key(SDLK_F1); // the animation box, posing the document
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
+    const platform::Image posed = shotOf("", "bundle_robot_document_posed_engine_view");
+    ASSERT_TRUE(app::viewerPosesModel(data()));
+    EXPECT_LT(changedPixels(posed, document, 200, 100, 600, 450), 300);
 }
 
 // The sample robot walks: the legs at the keyed angles, both in an opened bundle and in the open

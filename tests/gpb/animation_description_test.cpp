@@ -12,7 +12,7 @@ namespace {
 struct Read {
     bool ok;
     GpbAnimationSet set;
-    Lines lines;
+    Lines lines; // the skipped channels and a refused description, as their entries word them
 };
 
 std::vector<GpbNode> nodes(std::initializer_list<const char*> ids) {
@@ -27,8 +27,11 @@ std::vector<GpbNode> nodes(std::initializer_list<const char*> ids) {
 
 Read read(const std::string& text) {
     Read r;
-    r.ok = readAnimationText(text, "robot.json", nodes({"__MESH__", "arm", "leg"}), r.set,
-                             [&](std::string_view l) { r.lines.emplace_back(l); });
+    io::Diagnostics diagnostics;
+    r.ok = readAnimationText(text, "robot.json", nodes({"__MESH__", "arm", "leg"}), r.set, &diagnostics);
+    for (const io::Diagnostic& d : diagnostics.entries)
+        if (d.kind == io::kind::kChannelSkipped || d.kind == io::kind::kAnimationUnreadable)
+            r.lines.push_back(d.text);
     return r;
 }
 
@@ -174,22 +177,19 @@ TEST(AnimationDescription, KeyTimes) {
         SCOPED_TRACE(c.what);
         io::Diagnostics diagnostics;
         GpbAnimationSet set;
-        Lines lines;
         EXPECT_TRUE(readAnimationText(R"({"animations":[{"name":"a","chs":[)" + c.channels + "]}]}", "m.json",
-                                      nodes({"arm"}), set, [&](std::string_view l) { lines.emplace_back(l); },
-                                      &diagnostics));
+                                      nodes({"arm"}), set, &diagnostics));
         ASSERT_EQ(set.list.size(), 1u);
         EXPECT_EQ(set.list[0].channels.size(), c.kept);
         Lines skippedLines, notes;
         for (const io::Diagnostic& d : diagnostics.entries)
             (d.kind == io::kind::kChannelSkipped ? skippedLines : notes).push_back(d.text);
         if (c.skipped.empty()) {
-            EXPECT_TRUE(lines.empty());
+            EXPECT_TRUE(skippedLines.empty());
         } else {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], c.skipped);
+            ASSERT_FALSE(skippedLines.empty());
+            EXPECT_EQ(skippedLines[0], c.skipped);
         }
-        EXPECT_EQ(skippedLines, lines);
         EXPECT_EQ(notes, c.note.empty() ? Lines{} : Lines{c.note});
         if (!c.note.empty()) {
             EXPECT_EQ(diagnostics.entries.back().kind, io::kind::kAnimationKeyOrder);
@@ -208,7 +208,7 @@ TEST(AnimationDescription, SizeAndDepthLimits) {
     std::string deep = R"({"animations":)" + std::string(64, '[') + std::string(64, ']') + "}";
     Read r = read(deep);
     EXPECT_EQ(r.lines,
-              (Lines{"Animation description robot.json not read: it is nested deeper than 64 levels"}));
+              (Lines{"animation description robot.json not read: it is nested deeper than 64 levels"}));
     std::string ok = R"({"animations":[],"x":)" + std::string(62, '[') + std::string(62, ']') + "}";
     EXPECT_TRUE(read(ok).ok);
     EXPECT_TRUE(read(ok).lines.empty());
@@ -217,7 +217,7 @@ TEST(AnimationDescription, SizeAndDepthLimits) {
 
     std::string huge(kMaxDescriptionBytes + 1, ' ');
     r = read(huge);
-    EXPECT_EQ(r.lines, (Lines{"Animation description robot.json not read: it is larger than 64 MiB"}));
+    EXPECT_EQ(r.lines, (Lines{"animation description robot.json not read: it is larger than 64 MiB"}));
 }
 
 TEST(AnimationDescription, PathAndFileReading) {

@@ -15,8 +15,11 @@ using gpbtest::Bytes;
 
 namespace {
 
-PrintLine into(std::vector<std::string>& lines) {
-    return [&lines](std::string_view l) { lines.emplace_back(l); };
+// The texts of the entries, in order.
+std::vector<std::string> texts(const io::Diagnostics& diagnostics) {
+    std::vector<std::string> out;
+    for (const io::Diagnostic& d : diagnostics.entries) out.push_back(d.text);
+    return out;
 }
 
 // The file of a model without parts: root node only.
@@ -135,10 +138,11 @@ TEST(BundleWriter, MissingAndCyclicChildrenAreLeftOutAndNotCounted) {
     bundle.scene.childIds = {"r", "nobody"};
     bundle.scene.id = "s";
     bundle.scene.type = 1;
-    std::vector<std::string> lines;
-    std::string bytes = encodeBundle(bundle, into(lines));
-    // Each line comes where its node would have been written.
-    EXPECT_EQ(lines, (std::vector<std::string>{"Not foundghost", "Not found,nobody"}));
+    io::Diagnostics diagnostics;
+    std::string bytes = encodeBundle(bundle, &diagnostics);
+    // Each entry comes where its node would have been written.
+    EXPECT_EQ(texts(diagnostics), (std::vector<std::string>{"Not foundghost", "Not found,nobody"}));
+    for (const io::Diagnostic& d : diagnostics.entries) EXPECT_EQ(d.kind, io::kind::kChildNotFound);
     Bytes b;
     b.header().u32(2).str("r").u32(0).u32(53).str("s").u32(1).u32(49);
     b.u32(0).u32(1).u32(1); // meshes, objects, the scene's one child
@@ -161,7 +165,7 @@ TEST(BundleWriter, WideIndicesForLargeMeshes) {
 }
 
 // Saving streams the encoding into the file: the file holds exactly encodeBundle's bytes, the
-// measured size is theirs, and the lines about missing children come once, from the measuring.
+// measured size is theirs, and the entries about missing children come once, from the measuring.
 TEST(BundleWriter, StreamedIntoAFileTheBytesAreEncodeBundles) {
     GpbBundle missing;
     GpbNode root;
@@ -179,10 +183,10 @@ TEST(BundleWriter, StreamedIntoAFileTheBytesAreEncodeBundles) {
         std::filesystem::temp_directory_path() / ("varnholt_stream_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (GpbBundle* bundle : {&missing, &narrow, &wide}) {
-        std::vector<std::string> encodedLines, measuredLines;
-        const std::string bytes = encodeBundle(*bundle, into(encodedLines));
-        EXPECT_EQ(measureBundle(*bundle, into(measuredLines)), bytes.size());
-        EXPECT_EQ(measuredLines, encodedLines);
+        io::Diagnostics encoded, measured;
+        const std::string bytes = encodeBundle(*bundle, &encoded);
+        EXPECT_EQ(measureBundle(*bundle, &measured), bytes.size());
+        EXPECT_EQ(texts(measured), texts(encoded));
         const std::string path = (dir / "out.gpb").string();
         io::SaveSetResult saved = io::saveFileSet(
             {{path, {}, [bundle](io::FileSink& sink) { return encodeBundleInto(*bundle, sink); }}});

@@ -128,13 +128,10 @@ TEST(MaterialFile, TemplateIsReadAsText) {
 TEST(MaterialFile, MissingTemplateLeavesTheOldFile) {
     std::filesystem::path dir = tempDir("material-missing");
     std::ofstream(dir / "out.material") << "old";
-    std::vector<std::string> lines;
     io::WriteResult r =
-        writeMaterialFile(GpbBundle{}, (dir / "none").string(), (dir / "out.material").string(),
-                          [&](std::string_view l) { lines.emplace_back(l); });
+        writeMaterialFile(GpbBundle{}, (dir / "none").string(), (dir / "out.material").string());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(lines, std::vector<std::string>{"Not found template " + (dir / "none").string() +
-                                              ": No such file or directory"});
+    EXPECT_EQ(r.reason, "Not found template " + (dir / "none").string() + ": No such file or directory");
     EXPECT_EQ(slurp(dir / "out.material"), "old");
 
     std::ofstream(dir / "t") << "T";

@@ -11,7 +11,7 @@ inline bool saveBundle(app::App& app, app::Data& data, bool* cancelled = nullptr
     std::optional<app::SaveInput> input = app::saveInputFor(app, data, cancelled);
     if (!input) return false;
     app::JobProgress progress;
-    return app::applySaveResult(app, app::runSaveJob(*input, progress));
+    return app::applySaveResult(app, app::runSaveJob(*input, progress), input->bundlePath);
 }
 
 } // namespace testsupport
