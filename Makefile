@@ -20,12 +20,16 @@ deps:
 	./scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_WERROR=$(WERROR) $(CMAKE_FLAGS)
 	cmake --build build -j$(JOBS)
 
 run: build
 	./build/bin/varnholt $(wildcard samples/robot.mqo)
 
+# The test build treats warnings in the program's sources as errors; `make build` and `make run`
+# only report them.
+WERROR ?= OFF
+unit-test: WERROR = ON
 unit-test: build
 	ctest --test-dir build --output-on-failure -j$(JOBS)
 

@@ -73,9 +73,9 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
         } else if (OptionParse parsed = parseModelOption(words, i, args.settings.model, error);
                    parsed != OptionParse::notMine) {
             if (parsed == OptionParse::failed) return false;
-        } else if (OptionParse parsed = parseOutputOption(words, i, args.settings, error);
-                   parsed != OptionParse::notMine) {
-            if (parsed == OptionParse::failed) return false;
+        } else if (OptionParse parsedOutput = parseOutputOption(words, i, args.settings, error);
+                   parsedOutput != OptionParse::notMine) {
+            if (parsedOutput == OptionParse::failed) return false;
         } else if (w == "--quiet" || w == "-q") {
             args.quiet = true;
         } else if (w == "--report") {

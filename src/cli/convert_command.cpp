@@ -200,11 +200,11 @@ int runConvert(const ConvertArgs& args) {
 
     // The report is written whatever the jobs do: one that is any other file refuses the run.
     if (!args.reportPath.empty()) {
-        if (std::string refused = io::addToPlan(plan, {}, {{args.reportPath, "the report", {}}});
-            !refused.empty()) {
+        if (std::string reportRefused = io::addToPlan(plan, {}, {{args.reportPath, "the report", {}}});
+            !reportRefused.empty()) {
             std::fprintf(
                 stderr, "%s\n",
-                io::escapeControlCharacters("varnholt-cli: " + refused + "; nothing written").c_str());
+                io::escapeControlCharacters("varnholt-cli: " + reportRefused + "; nothing written").c_str());
             return 1;
         }
     }

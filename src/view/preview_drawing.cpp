@@ -32,7 +32,7 @@ std::vector<Line3D> gridLines() {
     std::vector<Line3D> lines;
     lines.reserve(45);
     for (int i = -10; i <= 10; ++i) {
-        const float x = 50.0f * i;
+        const float x = 50.0f * static_cast<float>(i);
         const float a = i == 0 ? 0.0f : 500.0f; // the centre lines stop at the origin
         lines.push_back({{x, 0, 500}, {x, 0, -a}, silver});
         lines.push_back({{-500, 0, x}, {a, 0, x}, silver});

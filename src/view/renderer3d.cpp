@@ -291,7 +291,8 @@ bool Renderer3D::init(std::string* error) {
 void Renderer3D::beginFrame(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
-    projection_ = perspectiveLH(fovY_, static_cast<float>(width_) / height_, nearZ_, farZ_);
+    projection_ =
+        perspectiveLH(fovY_, static_cast<float>(width_) / static_cast<float>(height_), nearZ_, farZ_);
     uploadedThisFrame_ = 0;
     deferredUploads_ = 0;
     if (!ready_) return;
@@ -309,7 +310,8 @@ void Renderer3D::setCamera(const Vec3& eye, const Vec3& target, const Vec3& up, 
     fovY_ = fovYRadians;
     nearZ_ = nearZ;
     farZ_ = farZ;
-    projection_ = perspectiveLH(fovY_, static_cast<float>(width_) / height_, nearZ_, farZ_);
+    projection_ =
+        perspectiveLH(fovY_, static_cast<float>(width_) / static_cast<float>(height_), nearZ_, farZ_);
 }
 
 void Renderer3D::setLight0(const Vec3& direction, const ColorF& color) {
