@@ -59,7 +59,7 @@ fuzz-build: deps
 fuzz-smoke: fuzz-build
 	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS)
 
-test: unit-test asan-test fuzz-smoke
+test: unit-test asan-test tsan-test fuzz-smoke
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON
