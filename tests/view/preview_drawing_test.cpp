@@ -21,30 +21,50 @@ using view::Rasterizer;
 const std::string kRobot = VARNHOLT_SOURCE_DIR "/samples/robot.mqo";
 const std::string kCorpus = VARNHOLT_CORPUS_DIR "/mqo/";
 
-TEST(PreviewGrid, LinesInOrderWithCentreLinesStoppingAtTheOrigin) {
+// What the grid must show, whatever order or construction draws it: a square of silver lines every
+// 50 units across 1000 on the ground, the two through the origin stopping there so that the axes
+// (red x, green y, blue -z, each 500 long from the origin) are not hidden under them.
+TEST(PreviewGrid, SquareOfGroundLinesAndTheThreeAxes) {
     const std::vector<view::Line3D> lines = view::gridLines();
-    ASSERT_EQ(lines.size(), 45u);
     const float silver = 192 / 255.0f;
-    for (int i = -10; i <= 10; ++i) {
-        const view::Line3D& alongZ = lines[2 * (i + 10)];
-        const view::Line3D& alongX = lines[2 * (i + 10) + 1];
-        const float x = 50.0f * i, a = i == 0 ? 0.0f : 500.0f;
-        EXPECT_EQ(alongZ.from.x, x);
-        EXPECT_EQ(alongZ.from.z, 500.0f);
-        EXPECT_EQ(alongZ.to.z, -a);
-        EXPECT_EQ(alongX.from.x, -500.0f);
-        EXPECT_EQ(alongX.to.x, a);
-        EXPECT_EQ(alongX.to.z, x);
-        EXPECT_EQ(alongZ.color.r, silver);
-        EXPECT_EQ(alongX.color.g, silver);
+    int alongX = 0, alongZ = 0, axes = 0;
+    std::vector<float> xs, zs;
+    for (const view::Line3D& l : lines) {
+        const bool ground = l.from.y == 0.0f && l.to.y == 0.0f;
+        const bool silverLine = l.color.r == silver && l.color.g == silver && l.color.b == silver;
+        if (ground && silverLine && l.from.x == l.to.x) {
+            ++alongZ;
+            xs.push_back(l.from.x);
+            const float far = std::max(std::fabs(l.from.z), std::fabs(l.to.z));
+            EXPECT_EQ(far, 500.0f);
+            // The line through the origin runs only up to it; the others span the square.
+            EXPECT_EQ(std::fabs(l.from.z - l.to.z), l.from.x == 0.0f ? 500.0f : 1000.0f) << l.from.x;
+        } else if (ground && silverLine && l.from.z == l.to.z) {
+            ++alongX;
+            zs.push_back(l.from.z);
+            EXPECT_EQ(std::fabs(l.from.x - l.to.x), l.from.z == 0.0f ? 500.0f : 1000.0f) << l.from.z;
+        } else {
+            ++axes;
+            EXPECT_EQ(l.from.x, 0.0f);
+            EXPECT_EQ(l.from.y, 0.0f);
+            EXPECT_EQ(l.from.z, 0.0f);
+            if (l.to.x == 500.0f)
+                EXPECT_EQ(l.color.r, 1.0f);
+            else if (l.to.y == 500.0f)
+                EXPECT_EQ(l.color.g, 128 / 255.0f);
+            else {
+                EXPECT_EQ(l.to.z, -500.0f);
+                EXPECT_EQ(l.color.b, 1.0f);
+            }
+        }
     }
-    // Red x, green (0, 128, 0) y, blue -z.
-    EXPECT_EQ(lines[42].to.x, 500.0f);
-    EXPECT_EQ(lines[42].color.r, 1.0f);
-    EXPECT_EQ(lines[43].to.y, 500.0f);
-    EXPECT_EQ(lines[43].color.g, 128 / 255.0f);
-    EXPECT_EQ(lines[44].to.z, -500.0f);
-    EXPECT_EQ(lines[44].color.b, 1.0f);
+    EXPECT_EQ(alongZ, 21);
+    EXPECT_EQ(alongX, 21);
+    EXPECT_EQ(axes, 3);
+    std::sort(xs.begin(), xs.end());
+    std::sort(zs.begin(), zs.end());
+    for (size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(xs[i], -500.0f + 50.0f * static_cast<float>(i));
+    EXPECT_EQ(xs, zs);
 }
 
 TEST(PreviewControls, MaterialColourAmbientTextAndLights) {
