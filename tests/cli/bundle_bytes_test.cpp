@@ -56,6 +56,19 @@ void expectBundle(const fs::path& input, const Expected& e, const fs::path& dir,
     EXPECT_EQ(fnv1a(bytes), e.hash) << std::hex << fnv1a(bytes);
 }
 
+// Every model of the table, below the corpus folder, converted with options.
+void expectCorpusBundles(const fs::path& corpus, const std::vector<Expected>& table, const std::string& name,
+                         const std::vector<std::string>& options = {}) {
+    const fs::path dir = freshDir(name);
+    for (const Expected& e : table) {
+        if (!fs::exists(corpus / e.input)) {
+            ADD_FAILURE() << "corpus file missing: " << e.input;
+            continue;
+        }
+        expectBundle(corpus / e.input, e, dir, options);
+    }
+}
+
 TEST(BundleBytes, EveryCorpusModelAsRecorded) {
     const fs::path corpus = VARNHOLT_CORPUS_DIR;
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
@@ -98,14 +111,7 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
         {"mqoz/ienikaeritai/Data/Item/Item.mqoz", 0xc2769cbfa7cb17acull, 9661},
         {"mqoz/rtm-renewed/models/torii.mqoz", 0xefe19ecfe38494c6ull, 36380},
     };
-    const fs::path dir = freshDir("corpus");
-    for (const Expected& e : table) {
-        if (!fs::exists(corpus / e.input)) {
-            ADD_FAILURE() << "corpus file missing: " << e.input;
-            continue;
-        }
-        expectBundle(corpus / e.input, e, dir);
-    }
+    expectCorpusBundles(corpus, table, "corpus");
 }
 
 // Documents without materials get the default material above; --no-default-material gives the
@@ -122,14 +128,7 @@ TEST(BundleBytes, DocumentsWithoutMaterialsWithoutTheDefaultMaterial) {
          0x85160a8687556420ull, 2362},
         {"mqoz/blender-mqo/mqo_files/single_object.mqoz", 0x97dfb06c15028e81ull, 640},
     };
-    const fs::path dir = freshDir("no-default-material");
-    for (const Expected& e : table) {
-        if (!fs::exists(corpus / e.input)) {
-            ADD_FAILURE() << "corpus file missing: " << e.input;
-            continue;
-        }
-        expectBundle(corpus / e.input, e, dir, {"--no-default-material"});
-    }
+    expectCorpusBundles(corpus, table, "no-default-material", {"--no-default-material"});
 }
 
 TEST(BundleBytes, GeneratedDocumentsAsRecorded) {
