@@ -7,6 +7,7 @@
 // after it and after Clear. Medians of a few runs.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -47,6 +48,23 @@ double cpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The longest frame of an open: its phases, its number and when it ended (seconds after the open).
+struct WorstFrame {
+    platform::FramePhases phases;
+    int frame = 0;
+    double at = 0;
+};
+
+// "met" or by how much the value misses its goal (lower is better unless `atLeast`).
+std::string goal(double value, double target, const char* unit, bool atLeast = false) {
+    const bool met = atLeast ? value >= target : value <= target;
+    if (met) return "met";
+    char text[64];
+    std::snprintf(text, sizeof text, "missed by %.0f %s (%.1fx)", std::fabs(value - target), unit,
+                  atLeast ? target / std::max(value, 1e-9) : value / std::max(target, 1e-9));
+    return text;
 }
 
 struct StartTimes {
@@ -141,10 +159,13 @@ int main(int, char** argv) {
     std::printf("app start with the sample robot, %s driver + software GL, medians of %d starts:\n", driver,
                 rounds);
     std::printf("  start to window shown    %8.0f ms\n", median(window) * 1000);
-    std::printf("  start to first frame     %8.0f ms   (target: window + ~200)\n", median(firstFrame) * 1000);
-    std::printf("  start to robot on screen %8.0f ms   (target <= 1000)\n", median(robot) * 1000);
-    std::printf("  idle CPU, robot shown    %8.1f %%    of a core over 5 s (target ~0)\n",
-                median(idle) * 100);
+    const double firstFrameAfterWindow = (median(firstFrame) - median(window)) * 1000;
+    std::printf("  start to first frame     %8.0f ms   (target: window + ~200: %.0f ms after it, %s)\n",
+                median(firstFrame) * 1000, firstFrameAfterWindow, goal(firstFrameAfterWindow, 200, "ms").c_str());
+    std::printf("  start to robot on screen %8.0f ms   (target <= 1000: %s)\n", median(robot) * 1000,
+                goal(median(robot) * 1000, 1000, "ms").c_str());
+    std::printf("  idle CPU, robot shown    %8.1f %%    of a core over 5 s (target ~0, <= 1 %%: %s)\n",
+                median(idle) * 100, goal(median(idle) * 100, 1, "%").c_str());
     std::fflush(stdout);
 
     const std::string document = bench::bigDocumentFile(1000000);
@@ -174,23 +195,34 @@ int main(int, char** argv) {
     };
     const double emptyFps = turningFps();
 
-    std::vector<double> longest, openSeconds, fps, before, loaded, cleared;
+    std::vector<WorstFrame> worstFrames;
+    std::vector<double> openSeconds, fps, before, loaded, cleared;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < 5; ++i) app::runFrame(app);
         before.push_back(residentMB());
 
-        // Open as a drop would; frames run until the model is shown and on the GPU.
+        // Open as a drop would; frames run until the model is shown, on the GPU and its still
+        // picture finished. Each frame's interval is present to present, with its phases.
         const double start = now();
         app::requestOpen(app, data, document);
-        double last = now(), worst = 0.0;
-        while (app::workBusy(data)) {
+        WorstFrame worst;
+        uint64_t presented = app.platform.presentedFrames;
+        for (int frame = 0;; ++frame) {
             if (!app::runFrame(app)) return 1;
-            const double t = now();
-            worst = std::max(worst, t - last);
-            last = t;
+            if (app.platform.presentedFrames != presented) {
+                presented = app.platform.presentedFrames;
+                const platform::FramePhases& last = app.platform.timing.last;
+                if (last.total() > worst.phases.total()) worst = {last, frame, now() - start};
+            }
+            if (!app::workBusy(data) && app.renderer.deferredUploads() == 0 && !app.platform.frameWanted) {
+                app::runFrame(app); // presents the frame that drew it
+                const platform::FramePhases& last = app.platform.timing.last;
+                if (last.total() > worst.phases.total()) worst = {last, frame + 1, now() - start};
+                break;
+            }
         }
         openSeconds.push_back(now() - start);
-        longest.push_back(worst);
+        worstFrames.push_back(worst);
         if (!data.model) {
             std::fprintf(stderr, "the document did not open\n");
             return 1;
@@ -208,12 +240,31 @@ int main(int, char** argv) {
 
     std::printf("app, %s driver + software GL, 1M faces, medians of %d rounds:\n", driver, rounds);
     std::printf("  open (until drawn)       %8.2f s\n", median(openSeconds));
-    std::printf("  longest frame interval   %8.0f ms   (target <= ~100)\n", median(longest) * 1000);
-    std::printf("  frame rate, turning      %8.1f fps  (target >= 10; %.1f fps with no model)\n", median(fps),
-                emptyFps);
+    // The median round by its longest frame, with what that frame did.
+    std::vector<WorstFrame> byLength = worstFrames;
+    std::sort(byLength.begin(), byLength.end(), [](const WorstFrame& a, const WorstFrame& b) {
+        return a.phases.total() < b.phases.total();
+    });
+    const WorstFrame& worst = byLength[byLength.size() / 2];
+    const double worstMs = double(worst.phases.total()) / 1000;
+    std::printf("  longest frame interval   %8.0f ms   (target <= ~100: %s)\n", worstMs,
+                goal(worstMs, 100, "ms").c_str());
+    std::printf("    that frame (frame %d of the open, ending %.2f s after it): %s\n", worst.frame, worst.at,
+                platform::describeFramePhases(worst.phases).c_str());
+    std::printf("    longest in each round:");
+    for (const WorstFrame& w : worstFrames) std::printf(" %.0f ms", double(w.phases.total()) / 1000);
+    std::printf("\n");
+    std::printf("  frame rate, turning      %8.1f fps  (target >= 10: %s; %.1f fps with no model)\n", median(fps),
+                goal(median(fps), 10, "fps", true).c_str(), emptyFps);
     std::printf("  memory before open       %8.0f MB\n", median(before));
     std::printf("  memory after load        %8.0f MB\n", median(loaded));
-    std::printf("  memory after Clear       %8.0f MB   (%+.0f MB against before; target <= ~50)\n",
-                median(cleared), median(cleared) - median(before));
+    const double kept = median(cleared) - median(before);
+    std::printf("  memory after Clear       %8.0f MB   (%+.0f MB against before; target <= ~50: %s)\n",
+                median(cleared), kept, goal(kept, 50, "MB").c_str());
+    // The load the figures were taken under: other programs' use of the cores shows in every time.
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("  load average during the run: %.2f (1 min), %.2f (5 min) on %ld cores\n", load[0], load[1],
+                    sysconf(_SC_NPROCESSORS_ONLN));
     return 0;
 }

@@ -72,7 +72,10 @@ bool runFrame(App& app) {
     try {
         app.renderer.beginFrame(clientWidth(app.platform), clientHeight(app.platform));
         if (!app.scenes->update()) return false;
+        markPhase(app.platform.timing, FramePhase::update, nowMicros());
         app.scenes->draw();
+        markPhase(app.platform.timing, FramePhase::draw, nowMicros());
+        movePhaseTime(app.platform.timing, FramePhase::draw, FramePhase::uploads, app.renderer.uploadMicros());
         if (app.scenes->state() != SceneState::active) requestFrame(app.platform); // a fade runs
     } catch (const std::exception& e) {
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;

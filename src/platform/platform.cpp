@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 
 #include "io/display_text.h"
 
@@ -47,6 +48,8 @@ bool initPlatform(Platform& p, const std::string& title, int width, int height) 
     }
     SDL_GL_MakeCurrent(p.window, p.glContext);
     SDL_GL_SetSwapInterval(1);
+    if (const char* log = std::getenv("VARNHOLT_FRAME_LOG"))
+        p.timing.logAboveMicros = uint64_t(std::max(1L, std::atol(log))) * 1000;
     // Drops are off until the application accepts them.
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
 
@@ -366,9 +369,12 @@ static void present(Platform& p) {
     ++p.presentedFrames;
     // Without a waiting swap (offscreen, some drivers) keep to about 60 frames per second.
     uint64_t now = nowMicros();
+    markPhase(p.timing, FramePhase::present, now);
     if (p.lastPresentMicros && now - p.lastPresentMicros < kMinFrameMicros)
         SDL_Delay(Uint32((kMinFrameMicros - (now - p.lastPresentMicros)) / 1000));
     p.lastPresentMicros = nowMicros();
+    markPhase(p.timing, FramePhase::wait, p.lastPresentMicros);
+    finishFrameTiming(p.timing);
 }
 
 // Blocks until an event arrives or the earliest time a frame is wanted, unless a frame is
@@ -395,8 +401,12 @@ static void waitForFrame(Platform& p) {
 }
 
 bool update(Platform& p) {
-    if (p.frameOpen) present(p);
+    if (p.frameOpen) {
+        markPhase(p.timing, FramePhase::draw, nowMicros()); // whatever the application drew last
+        present(p);
+    }
     waitForFrame(p);
+    markPhase(p.timing, FramePhase::wait, nowMicros());
     beginInputFrame(p.input);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -428,6 +438,7 @@ bool update(Platform& p) {
     io.MouseDown[2] = false;
     ImGui::NewFrame();
     p.frameOpen = true;
+    markPhase(p.timing, FramePhase::events, nowMicros());
     return true;
 }
 

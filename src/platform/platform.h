@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/frame_phases.h"
 #include "platform/gui.h"
 #include "platform/input.h"
 #include "platform/screenshot.h"
@@ -38,6 +39,7 @@ struct Platform {
     uint64_t lastPresentMicros = 0;
     uint64_t lastAtlasBuildMicros = 0; // time the last font atlas rebuild took
     uint64_t presentedFrames = 0;      // frames put on screen so far
+    FrameTiming timing;                // where each frame's time goes (frame_phases.h)
 
     // Frame pacing. The application's own loop sets waitWhenIdle: update() then blocks in the
     // event wait until input arrives or something asked for a frame; tests that drive frames

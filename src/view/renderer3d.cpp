@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -30,6 +31,17 @@ Vec3 transformPoint(const Vec3& v, const Mat4& m) {
 }
 
 namespace {
+
+// Adds the time from its making to its end to a counter.
+struct TimeInto {
+    uint64_t& total;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~TimeInto() {
+        total += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count());
+    }
+};
 
 Vec3 sub(const Vec3& a, const Vec3& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -295,6 +307,7 @@ void Renderer3D::beginFrame(int width, int height) {
         perspectiveLH(fovY_, static_cast<float>(width_) / static_cast<float>(height_), nearZ_, farZ_);
     uploadedThisFrame_ = 0;
     deferredUploads_ = 0;
+    uploadMicros_ = 0;
     if (!ready_) return;
     glViewport(0, 0, width_, height_);
     glDisable(GL_SCISSOR_TEST);
@@ -389,6 +402,7 @@ unsigned Renderer3D::meshGpu(const convert::MeshData& mesh, uint32_t* indexCount
         return 0;
     }
     uploadedThisFrame_ += bytes;
+    const TimeInto timed{uploadMicros_};
     auto g = std::make_shared<GpuMesh>();
     g->context = contextToken_;
     // Corners that name no vertex would make the GPU read past the buffer; point them at
@@ -444,6 +458,7 @@ unsigned Renderer3D::textureGpu(const convert::TextureImage& image) {
         return 0;
     }
     uploadedThisFrame_ += bytes;
+    const TimeInto timed{uploadMicros_};
     auto g = std::make_shared<GpuTexture>();
     g->context = contextToken_;
     glGenTextures(1, &g->texture);

@@ -170,6 +170,9 @@ class Renderer3D {
     // Meshes left out of the current frame so far because of the budget.
     int deferredUploads() const { return deferredUploads_; }
 
+    // Time spent uploading meshes and textures in the current frame so far.
+    uint64_t uploadMicros() const { return uploadMicros_; }
+
     // Count of uploads done so far (meshes, textures), for tests of upload-once.
     int meshUploads() const { return meshUploads_; }
     int textureUploads() const { return textureUploads_; }
@@ -199,6 +202,7 @@ class Renderer3D {
     int meshUploads_ = 0, textureUploads_ = 0;
     size_t uploadBudget_ = 0, uploadedThisFrame_ = 0;
     int deferredUploads_ = 0;
+    uint64_t uploadMicros_ = 0;
     Picture* recording_ = nullptr;
 };
 
