@@ -161,7 +161,8 @@ int main(int, char** argv) {
     std::printf("  start to window shown    %8.0f ms\n", median(window) * 1000);
     const double firstFrameAfterWindow = (median(firstFrame) - median(window)) * 1000;
     std::printf("  start to first frame     %8.0f ms   (target: window + ~200: %.0f ms after it, %s)\n",
-                median(firstFrame) * 1000, firstFrameAfterWindow, goal(firstFrameAfterWindow, 200, "ms").c_str());
+                median(firstFrame) * 1000, firstFrameAfterWindow,
+                goal(firstFrameAfterWindow, 200, "ms").c_str());
     std::printf("  start to robot on screen %8.0f ms   (target <= 1000: %s)\n", median(robot) * 1000,
                 goal(median(robot) * 1000, 1000, "ms").c_str());
     std::printf("  idle CPU, robot shown    %8.1f %%    of a core over 5 s (target ~0, <= 1 %%: %s)\n",
@@ -195,7 +196,7 @@ int main(int, char** argv) {
     };
     const double emptyFps = turningFps();
 
-    std::vector<WorstFrame> worstFrames;
+    std::vector<WorstFrame> worstFrames, busiestFrames;
     std::vector<double> openSeconds, fps, before, loaded, cleared;
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < 5; ++i) app::runFrame(app);
@@ -205,7 +206,7 @@ int main(int, char** argv) {
         // picture finished. Each frame's interval is present to present, with its phases.
         const double start = now();
         app::requestOpen(app, data, document);
-        WorstFrame worst;
+        WorstFrame worst, busiest; // the longest frame, and the one whose thread worked most
         uint64_t presented = app.platform.presentedFrames;
         for (int frame = 0;; ++frame) {
             if (!app::runFrame(app)) return 1;
@@ -213,6 +214,7 @@ int main(int, char** argv) {
                 presented = app.platform.presentedFrames;
                 const platform::FramePhases& last = app.platform.timing.last;
                 if (last.total() > worst.phases.total()) worst = {last, frame, now() - start};
+                if (last.cpuMicros > busiest.phases.cpuMicros) busiest = {last, frame, now() - start};
             }
             if (!app::workBusy(data) && app.renderer.deferredUploads() == 0 && !app.platform.frameWanted) {
                 app::runFrame(app); // presents the frame that drew it
@@ -223,6 +225,7 @@ int main(int, char** argv) {
         }
         openSeconds.push_back(now() - start);
         worstFrames.push_back(worst);
+        busiestFrames.push_back(busiest);
         if (!data.model) {
             std::fprintf(stderr, "the document did not open\n");
             return 1;
@@ -242,20 +245,27 @@ int main(int, char** argv) {
     std::printf("  open (until drawn)       %8.2f s\n", median(openSeconds));
     // The median round by its longest frame, with what that frame did.
     std::vector<WorstFrame> byLength = worstFrames;
-    std::sort(byLength.begin(), byLength.end(), [](const WorstFrame& a, const WorstFrame& b) {
-        return a.phases.total() < b.phases.total();
-    });
+    std::sort(byLength.begin(), byLength.end(),
+              [](const WorstFrame& a, const WorstFrame& b) { return a.phases.total() < b.phases.total(); });
     const WorstFrame& worst = byLength[byLength.size() / 2];
     const double worstMs = double(worst.phases.total()) / 1000;
     std::printf("  longest frame interval   %8.0f ms   (target <= ~100: %s)\n", worstMs,
                 goal(worstMs, 100, "ms").c_str());
     std::printf("    that frame (frame %d of the open, ending %.2f s after it): %s\n", worst.frame, worst.at,
                 platform::describeFramePhases(worst.phases).c_str());
+    // On a busy machine the intervals stretch with the waits for a core; the frame thread's own
+    // CPU time does not (with LP_NUM_THREADS=0 the software GL draws on that thread too).
+    std::sort(busiestFrames.begin(), busiestFrames.end(), [](const WorstFrame& a, const WorstFrame& b) {
+        return a.phases.cpuMicros < b.phases.cpuMicros;
+    });
+    const WorstFrame& busiest = busiestFrames[busiestFrames.size() / 2];
+    std::printf("    the frame whose thread used the most CPU (frame %d, ending %.2f s after the open): %s\n",
+                busiest.frame, busiest.at, platform::describeFramePhases(busiest.phases).c_str());
     std::printf("    longest in each round:");
     for (const WorstFrame& w : worstFrames) std::printf(" %.0f ms", double(w.phases.total()) / 1000);
     std::printf("\n");
-    std::printf("  frame rate, turning      %8.1f fps  (target >= 10: %s; %.1f fps with no model)\n", median(fps),
-                goal(median(fps), 10, "fps", true).c_str(), emptyFps);
+    std::printf("  frame rate, turning      %8.1f fps  (target >= 10: %s; %.1f fps with no model)\n",
+                median(fps), goal(median(fps), 10, "fps", true).c_str(), emptyFps);
     std::printf("  memory before open       %8.0f MB\n", median(before));
     std::printf("  memory after load        %8.0f MB\n", median(loaded));
     const double kept = median(cleared) - median(before);
@@ -264,7 +274,7 @@ int main(int, char** argv) {
     // The load the figures were taken under: other programs' use of the cores shows in every time.
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
-        std::printf("  load average during the run: %.2f (1 min), %.2f (5 min) on %ld cores\n", load[0], load[1],
-                    sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("  load average during the run: %.2f (1 min), %.2f (5 min) on %ld cores\n", load[0],
+                    load[1], sysconf(_SC_NPROCESSORS_ONLN));
     return 0;
 }

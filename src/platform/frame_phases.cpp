@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 
@@ -9,6 +10,12 @@ namespace {
 
 const char* const kPhaseNames[] = {"wait", "events", "update", "uploads", "draw", "present"};
 static_assert(std::size(kPhaseNames) == size_t(FramePhase::count));
+
+uint64_t threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000;
+}
 
 } // namespace
 
@@ -32,9 +39,13 @@ void movePhaseTime(FrameTiming& timing, FramePhase from, FramePhase to, uint64_t
 }
 
 void finishFrameTiming(FrameTiming& timing) {
+    const uint64_t cpu = threadCpuMicros();
+    timing.current.cpuMicros = timing.cpuMarkMicros ? cpu - timing.cpuMarkMicros : 0;
+    timing.cpuMarkMicros = cpu;
     timing.last = timing.current;
     timing.current = {};
-    if (timing.logAboveMicros != 0 && timing.last.total() - timing.last.of(FramePhase::wait) > timing.logAboveMicros)
+    if (timing.logAboveMicros != 0 &&
+        timing.last.total() - timing.last.of(FramePhase::wait) > timing.logAboveMicros)
         std::fprintf(stderr, "varnholt: slow frame: %s\n", describeFramePhases(timing.last).c_str());
 }
 
@@ -52,7 +63,11 @@ std::string describeFramePhases(const FramePhases& phases) {
                       static_cast<unsigned long long>(ms10 / 10), static_cast<unsigned long long>(ms10 % 10));
         text += part;
     }
-    return text.empty() ? "nothing" : text;
+    char cpu[64];
+    std::snprintf(cpu, sizeof cpu, "; frame thread CPU %llu.%llu ms",
+                  static_cast<unsigned long long>((phases.cpuMicros + 50) / 1000),
+                  static_cast<unsigned long long>((phases.cpuMicros + 50) / 100 % 10));
+    return (text.empty() ? "nothing" : text) + cpu;
 }
 
 } // namespace platform

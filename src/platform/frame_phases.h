@@ -15,6 +15,9 @@ enum class FramePhase : int { wait, events, update, uploads, draw, present, coun
 
 struct FramePhases {
     std::array<uint64_t, size_t(FramePhase::count)> micros{}; // per phase
+    // CPU time the frame thread used in the frame: far below the phases' sum, the thread was
+    // waiting for the GL's threads or for a core (other programs).
+    uint64_t cpuMicros = 0;
     uint64_t total() const;
     uint64_t of(FramePhase phase) const { return micros[size_t(phase)]; }
 };
@@ -23,6 +26,7 @@ struct FrameTiming {
     FramePhases current; // the frame being made
     FramePhases last;    // the last frame presented
     uint64_t markMicros = 0;
+    uint64_t cpuMarkMicros = 0;  // the frame thread's CPU time when the frame began
     uint64_t logAboveMicros = 0; // 0: no log
 };
 
