@@ -49,8 +49,9 @@ bool initApp(App& app, int argc, char** argv) {
     std::string glError;
     if (!app.renderer.init(&glError))
         std::fprintf(stderr, "varnholt: 3D preview unavailable: %s\n", glError.c_str());
-    // A big model goes up to the GPU over several frames rather than stalling one.
-    app.renderer.setUploadBudget(size_t(24) << 20);
+    // A big model goes up to the GPU over several frames rather than stalling one: software GL
+    // copies into fresh pages at 50-200 MB/s, so 4 MB a frame keeps each frame short.
+    app.renderer.setUploadBudget(size_t(4) << 20);
     app.dialogs = gtkDialogs(gtkDialogTexts(*app.texts));
     app.loadTexture = loadTextureImage;
 

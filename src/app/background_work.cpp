@@ -82,13 +82,13 @@ void finish(Data& data) {
 }
 
 // Meshes of the shown model, and how many of them are on the GPU already.
-std::pair<uint32_t, uint32_t> uploadCounts(const Data& data) {
+std::pair<uint32_t, uint32_t> uploadCounts(const App& app, const Data& data) {
     uint32_t total = 0, done = 0;
     for (const convert::ConvertedModel& model : shownModels(data)) {
         for (const convert::MeshHandle& mesh : model.meshes) {
             if (!mesh || mesh->vertices.empty() || mesh->indices.empty()) continue;
             ++total;
-            done += mesh->gpu != nullptr;
+            done += app.renderer.meshUploaded(*mesh);
         }
     }
     return {done, total};
@@ -214,7 +214,7 @@ void updateWork(App& app, Data& data) {
                 if (data.model) {
                     // The meshes go up over the next frames (see the renderer's upload budget).
                     w.kind = BackgroundWork::Kind::upload;
-                    w.uploadTotal = uploadCounts(data).second;
+                    w.uploadTotal = uploadCounts(app, data).second;
                     setWorkButtons(data, false);
                 }
             }
@@ -225,7 +225,7 @@ void updateWork(App& app, Data& data) {
     }
 
     if (w.kind == BackgroundWork::Kind::upload) {
-        auto [done, total] = uploadCounts(data);
+        auto [done, total] = uploadCounts(app, data);
         if (done >= total) finish(data);
     }
 
@@ -243,7 +243,7 @@ void drawWork(App& app, Data& data) {
     JobStage stage = JobStage::uploading;
     uint32_t done = 0, total = 0;
     if (w.kind == BackgroundWork::Kind::upload) {
-        std::tie(done, total) = uploadCounts(data);
+        std::tie(done, total) = uploadCounts(app, data);
     } else if (w.job) {
         stage = JobStage(w.job->progress.stage.load());
         done = w.job->progress.done;

@@ -7,6 +7,7 @@
 #include "io/path_names.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/output_plan.h"
+#include "view/model_bounds.h"
 
 #include <algorithm>
 #include <exception>
@@ -49,8 +50,11 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         result.model = std::move(opened.model);
         // About a twentieth of the 1M-face document: fluid under software OpenGL.
         constexpr size_t kCoarseTriangles = 60000;
-        if (result.converted() && !progress.cancel)
+        if (result.converted() && !progress.cancel) {
             result.coarse = buildPreviewLod(result.model, kCoarseTriangles);
+            convert::buildPreviewModel(result.model, result.preview);
+            result.box = view::modelBounds(std::span(&result.model, 1));
+        }
         if (progress.cancel) result.failure = pipeline::OpenFailure::stopped;
         if (!result.converted()) {
             result.cancelled = result.failure == pipeline::OpenFailure::stopped;

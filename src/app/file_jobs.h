@@ -7,6 +7,7 @@
 #include "app/message_catalogue.h"
 #include "app/preview_lod.h"
 #include "convert/converted_model.h"
+#include "convert/preview_model.h"
 #include "gpb/bundle.h"
 #include "io/diagnostics.h"
 #include "mqo/document.h"
@@ -52,6 +53,10 @@ struct OpenResult {
     mqo::MqoScene scene;           // the document's lights
     io::Diagnostics diagnostics;   // what reading and converting left out
     PreviewLod coarse;             // drawn while the view moves (empty for a small model)
+    // Made here rather than in the frame that shows the model: for a big model each takes a
+    // frame's time. The preview's `model` is left unset for the caller.
+    convert::PreviewModel preview;
+    view::Bounds3 box; // the model's box
     bool converted() const { return failure == pipeline::OpenFailure::none; }
 };
 

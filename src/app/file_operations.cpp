@@ -36,8 +36,7 @@ void clearAll(App& app, Data& data) {
     data.coarse.clear();
     data.modelBox = {};
     // The kept pictures hold the model's GL buffers; the next frame records new ones.
-    app.still.full = {};
-    app.still.standIn = {};
+    forgetStillPicture(app.still);
     clearViewer(data);
     // The model's blocks go back to the system, so memory returns to what it was before it.
     malloc_trim(0);
@@ -66,11 +65,9 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
         return;
     }
     clearAll(app, data);
-    convert::PreviewModel preview;
-    convert::buildPreviewModel(result.model, preview);
-    preview.model = 0;
+    result.preview.model = 0;
     data.model = std::make_shared<const convert::ConvertedModel>(std::move(result.model));
-    data.previews.push_back(std::move(preview));
+    data.previews.push_back(std::move(result.preview));
     data.coarse.push_back(std::move(result.coarse));
     data.shownSettings = result.settings;
     if (!reconversion) data.lastOpenFolder = folderOf(path);
@@ -79,7 +76,7 @@ void applyOpenResult(App& app, Data& data, const std::string& path, OpenResult& 
     for (const std::string& line : diagnosticLines(io::fileNameOf(path), result.diagnostics, *app.texts))
         printLine(app.platform, line);
     // A new model is framed when the view would not show it; a re-converted one keeps the view.
-    modelChanged(app, data, !reconversion);
+    modelChanged(app, data, !reconversion, &result.box);
     mqo::MqoDocument lights;
     lights.scene = result.scene;
     view::applyDocumentLights(lights, app.renderer);

@@ -67,12 +67,22 @@ PreviewLod buildPreviewLod(const convert::ConvertedModel& model, size_t maxTrian
     PreviewLod lod;
     const size_t total = triangleCount(model);
     if (total <= maxTriangles) return lod;
-    const double keep = double(maxTriangles) / double(total);
-    lod.ranges.resize(model.parts.size());
-    for (size_t i = 0; i < model.parts.size(); ++i) {
-        auto mesh = std::make_shared<convert::MeshData>();
-        clusterPart(model.parts[i], keep, *mesh, lod.ranges[i]);
-        lod.meshes.push_back(std::move(mesh));
+    double keep = double(maxTriangles) / double(total);
+    // The grid keeps about as many triangles as the surface covers cells, which the part's box
+    // only estimates (a curved band covers more cells than a flat sheet of the same box): one more
+    // pass with the share corrected when the first kept too many.
+    for (int pass = 0; pass < 2; ++pass) {
+        lod = {};
+        lod.ranges.resize(model.parts.size());
+        size_t kept = 0;
+        for (size_t i = 0; i < model.parts.size(); ++i) {
+            auto mesh = std::make_shared<convert::MeshData>();
+            clusterPart(model.parts[i], keep, *mesh, lod.ranges[i]);
+            kept += mesh->indices.size() / 3;
+            lod.meshes.push_back(std::move(mesh));
+        }
+        if (kept * 4 <= maxTriangles * 5) break;
+        keep *= double(maxTriangles) / double(kept);
     }
     return lod;
 }

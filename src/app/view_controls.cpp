@@ -67,8 +67,8 @@ void frameModel(App& app, Data& data) {
     view::frameModel(data.camera, data.modelBox, framingArea(app, data), view::FrameWhen::always);
 }
 
-void modelChanged(App& app, Data& data, bool frameIfUnseen) {
-    data.modelBox = view::modelBounds(shownModels(data));
+void modelChanged(App& app, Data& data, bool frameIfUnseen, const view::Bounds3* box) {
+    data.modelBox = box ? *box : view::modelBounds(shownModels(data));
     if (frameIfUnseen)
         view::frameModel(data.camera, data.modelBox, framingArea(app, data), view::FrameWhen::whenUnseen);
 }

@@ -10,10 +10,10 @@ namespace app {
 // Per-frame: wheel, drags and the keys F and Home.
 void updateViewControls(App& app, Data& data);
 
-// After the shown model changed: recomputes its box; when frameIfUnseen and the model would not be
-// seen from the current view (outside it, around the eye, cut by its edges or a few pixels small),
-// frames it, keeping the angles.
-void modelChanged(App& app, Data& data, bool frameIfUnseen);
+// After the shown model changed: takes its box (`box`, when the caller has it already, or
+// computed); when frameIfUnseen and the model would not be seen from the current view (outside
+// it, around the eye, cut by its edges or a few pixels small), frames it, keeping the angles.
+void modelChanged(App& app, Data& data, bool frameIfUnseen, const view::Bounds3* box = nullptr);
 
 // Frames the shown model now (nothing without one).
 void frameModel(App& app, Data& data);

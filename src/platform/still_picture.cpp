@@ -84,6 +84,8 @@ view::Picture record(view::Renderer3D& renderer, const std::function<void()>& dr
 // Draws parts of the full picture into its target until the budget is spent (spentMicros of it
 // went already) or the picture is finished.
 void drawParts(view::Renderer3D& renderer, StillPicture& still, uint64_t spentMicros) {
+    // A frame whose budget went on other drawing (the stand-in) leaves the parts to the next one.
+    if (still.fixedPartIndices == 0 && spentMicros >= still.budgetMicros) return;
     bindTarget(still.fullTarget);
     bool drew = false;
     while (!still.cursor.done(still.full)) {
@@ -98,10 +100,12 @@ void drawParts(view::Renderer3D& renderer, StillPicture& still, uint64_t spentMi
         glFinish(); // the time of this part, not of a queue that a later call empties
         const uint64_t took = std::max<uint64_t>(nowMicros() - t0, 1);
         const uint64_t drawn = still.cursor.indicesDrawn - before;
-        // Only parts big enough to measure teach the speed.
+        // Only parts big enough to measure teach the speed. It rises by half at most per part: the speed differs across the model (culled or small triangles draw
+        // fast), and a part planned on a fast region's speed can overrun the frame many times.
         if (took > 2000 && drawn > 0)
             still.indicesPerMicro =
-                std::max(0.001, 0.5 * still.indicesPerMicro + 0.5 * double(drawn) / double(took));
+                std::max(0.001, std::min(0.5 * still.indicesPerMicro + 0.5 * double(drawn) / double(took),
+                                         1.5 * still.indicesPerMicro));
         spentMicros += took;
         drew = true;
     }
@@ -132,6 +136,7 @@ bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std
     }
     // A picture that still waits for uploads is not started: it will change when they are done.
     if (!still.fullStarted && still.full.complete) {
+        still.targetFinished = false;
         if (!beginTarget(still.fullTarget, still.full)) {
             unbind(still.full);
             renderer.drawPicture(still.full, {}, 0); // no offscreen target: draw at once
@@ -146,7 +151,10 @@ bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std
                              : still.full.indices - still.cursor.indicesDrawn <= still.fixedPartIndices;
     if (still.fullStarted && fitsNow && !still.cursor.done(still.full)) {
         drawParts(renderer, still, nowMicros() - start);
-        if (still.cursor.done(still.full)) ++still.finishedPictures;
+        if (still.cursor.done(still.full)) {
+            ++still.finishedPictures;
+            still.targetFinished = true;
+        }
     }
     if (still.fullStarted && still.cursor.done(still.full)) {
         copyToScreen(still.fullTarget);
@@ -156,6 +164,14 @@ bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std
 
     // Not finished in this frame: the stand-in is shown, and the parts get what time is left.
     if (!standInRecorded) standIn = record(renderer, drawStandIn);
+    // A stand-in still waiting for uploads would be drawn again as each mesh arrives; the last
+    // finished picture stays on show meanwhile (the new one cannot have started either: it waits
+    // for the same uploads).
+    if (!standIn.complete && !still.fullStarted && still.targetFinished) {
+        copyToScreen(still.fullTarget);
+        still.standInWasShown = true; // its meshes keep going up first
+        return false;
+    }
     if (!view::samePicture(standIn, still.standIn)) {
         still.standIn = std::move(standIn);
         if (beginTarget(still.standInTarget, still.standIn)) {
@@ -167,6 +183,7 @@ bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std
     if (still.fullStarted) drawParts(renderer, still, nowMicros() - start);
     if (still.fullStarted && still.cursor.done(still.full)) {
         ++still.finishedPictures;
+        still.targetFinished = true;
         copyToScreen(still.fullTarget);
         still.standInWasShown = false;
         return true;
@@ -176,13 +193,18 @@ bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std
     return false;
 }
 
-void releaseStillPicture(StillPicture& still) {
-    deleteTarget(still.fullTarget);
-    deleteTarget(still.standInTarget);
+void forgetStillPicture(StillPicture& still) {
     still.full = {};
     still.standIn = {};
     still.cursor = {};
     still.fullStarted = false;
+    still.targetFinished = false;
+}
+
+void releaseStillPicture(StillPicture& still) {
+    deleteTarget(still.fullTarget);
+    deleteTarget(still.standInTarget);
+    forgetStillPicture(still);
 }
 
 } // namespace platform

@@ -32,6 +32,7 @@ struct StillPicture {
     view::Picture full;         // the picture in fullTarget, finished or in the making
     view::PictureCursor cursor; // how far it is drawn
     bool fullStarted = false;
+    bool targetFinished = false; // fullTarget holds a finished picture (the last one on show)
     view::Picture standIn;        // the picture in standInTarget
     bool standInWasShown = false; // the previous frame showed the stand-in
     OffscreenTarget fullTarget, standInTarget;
@@ -44,6 +45,10 @@ struct StillPicture {
 // picture is on screen, false when more frames are needed.
 bool showStillPicture(view::Renderer3D& renderer, StillPicture& still, const std::function<void()>& drawFull,
                       const std::function<void()>& drawStandIn);
+
+// Drops the kept pictures (they hold the models' GL buffers): the next frame draws anew and
+// shows nothing that was kept.
+void forgetStillPicture(StillPicture& still);
 
 // Deletes the targets' GL objects; the context must still be current.
 void releaseStillPicture(StillPicture& still);

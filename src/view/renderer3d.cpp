@@ -32,14 +32,19 @@ Vec3 transformPoint(const Vec3& v, const Mat4& m) {
 
 namespace {
 
+// Under an upload budget: the least a frame sends of a mesh, and the time a frame may spend
+// sending.
+constexpr size_t kMinUploadSlice = size_t(256) << 10;
+constexpr uint64_t kUploadMicrosPerFrame = 25000;
+
 // Adds the time from its making to its end to a counter.
 struct TimeInto {
     uint64_t& total;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     ~TimeInto() {
-        total += uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - start)
-                              .count());
+        total += uint64_t(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count());
     }
 };
 
@@ -207,6 +212,8 @@ struct GpuMesh {
     std::weak_ptr<int> context;
     GLuint vao = 0, vbo = 0, ebo = 0;
     uint32_t indexCount = 0;
+    size_t bytesUp = 0;    // of the vertices, then the indices, sent so far
+    bool complete = false; // everything sent: the mesh can be drawn
     ~GpuMesh() {
         if (context.expired()) return; // the context and everything in it are gone already
         glDeleteVertexArrays(1, &vao);
@@ -390,62 +397,118 @@ void Renderer3D::drawLinesWith(std::span<const Line3D> lines, Rasterizer rasteri
 }
 
 unsigned Renderer3D::meshGpu(const convert::MeshData& mesh, uint32_t* indexCount) {
-    if (auto* g = static_cast<GpuMesh*>(mesh.gpu.get()); g && g->context.lock() == contextToken_) {
+    *indexCount = 0;
+    auto* g = static_cast<GpuMesh*>(mesh.gpu.get());
+    if (g && g->context.lock() != contextToken_) g = nullptr; // made by a renderer that is gone
+    if (g && g->complete) {
         *indexCount = g->indexCount;
         return g->vao;
     }
-    const size_t vertexCount = mesh.vertices.size();
-    const size_t bytes = vertexCount * sizeof(convert::PartVertex) + mesh.indices.size() * sizeof(uint32_t);
-    if (uploadBudget_ > 0 && uploadedThisFrame_ > 0 && uploadedThisFrame_ + bytes > uploadBudget_) {
-        ++deferredUploads_; // a later frame uploads it; the first upload of a frame always goes
-        *indexCount = 0;
-        return 0;
+    const size_t vertexBytes = mesh.vertices.size() * sizeof(convert::PartVertex);
+    const size_t indexBytes = mesh.indices.size() * sizeof(uint32_t);
+    const size_t left = vertexBytes + indexBytes - (g ? g->bytesUp : 0);
+    // What this frame may still send: all of it without a budget; otherwise what the budget has
+    // left, but at least one slice in a frame, so every mesh makes progress.
+    size_t allowance = left;
+    if (uploadBudget_ > 0) {
+        allowance = uploadBudget_ > uploadedThisFrame_ ? uploadBudget_ - uploadedThisFrame_ : 0;
+        // No more than the frame's upload time allows at the speed measured so far: copying into
+        // fresh pages is many times slower on a busy machine or with memory never touched before.
+        const uint64_t timeLeft =
+            kUploadMicrosPerFrame > uploadMicros_ ? kUploadMicrosPerFrame - uploadMicros_ : 0;
+        allowance = std::min(allowance, size_t(uploadBytesPerMicro_ * double(timeLeft)));
+        if (uploadedThisFrame_ == 0) allowance = std::max(allowance, kMinUploadSlice);
+        allowance = std::min(allowance, left);
+        // Not worth starting a mesh for a sliver of it; a later frame starts it whole.
+        if (allowance == 0 || (!g && allowance < std::min(left, kMinUploadSlice))) {
+            ++deferredUploads_;
+            return 0;
+        }
     }
-    uploadedThisFrame_ += bytes;
+    const auto sliceStart = std::chrono::steady_clock::now();
     const TimeInto timed{uploadMicros_};
-    auto g = std::make_shared<GpuMesh>();
-    g->context = contextToken_;
-    // Corners that name no vertex would make the GPU read past the buffer; point them at
-    // vertex 0, which turns their triangles into invisible slivers.
-    const uint32_t* indices = mesh.indices.data();
-    std::vector<uint32_t> checked;
-    for (size_t i = 0; i < mesh.indices.size(); ++i) {
-        if (mesh.indices[i] >= vertexCount) {
-            checked.assign(mesh.indices.begin(), mesh.indices.end());
+    uploadedThisFrame_ += allowance;
+    if (!g) {
+        auto made = std::make_shared<GpuMesh>();
+        made->context = contextToken_;
+        made->indexCount = static_cast<uint32_t>(mesh.indices.size());
+        glGenVertexArrays(1, &made->vao);
+        glGenBuffers(1, &made->vbo);
+        glGenBuffers(1, &made->ebo);
+        glBindVertexArray(made->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, made->vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, made->ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(convert::PartVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(convert::PartVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(convert::PartVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(convert::PartVertex, texcoord)));
+        glBindVertexArray(0);
+        g = made.get();
+        mesh.gpu = std::move(made);
+    }
+    // Vertices first, then indices, from where the previous slice stopped.
+    size_t send = allowance;
+    if (g->bytesUp < vertexBytes) {
+        const size_t n = std::min(send, vertexBytes - g->bytesUp);
+        glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(g->bytesUp), static_cast<GLsizeiptr>(n),
+                        reinterpret_cast<const char*>(mesh.vertices.data()) + g->bytesUp);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        g->bytesUp += n;
+        send -= n;
+    }
+    if (send > 0 && g->bytesUp >= vertexBytes) {
+        // Whole indices only, except at the very end (the allowance is cut to what is left).
+        const size_t first = (g->bytesUp - vertexBytes) / sizeof(uint32_t);
+        const size_t count = std::max<size_t>(send / sizeof(uint32_t), 1);
+        const size_t end = std::min(mesh.indices.size(), first + count);
+        // Corners that name no vertex would make the GPU read past the buffer; point them at
+        // vertex 0, which turns their triangles into invisible slivers.
+        const uint32_t* indices = mesh.indices.data() + first;
+        std::vector<uint32_t> checked;
+        const size_t vertexCount = mesh.vertices.size();
+        if (std::any_of(indices, mesh.indices.data() + end, [&](uint32_t k) { return k >= vertexCount; })) {
+            checked.assign(indices, mesh.indices.data() + end);
             for (uint32_t& k : checked)
                 if (k >= vertexCount) k = 0;
             indices = checked.data();
-            break;
         }
+        // The element buffer is part of the vertex array's state: bound through it.
+        glBindVertexArray(g->vao);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(uint32_t)),
+                        static_cast<GLsizeiptr>((end - first) * sizeof(uint32_t)), indices);
+        glBindVertexArray(0);
+        g->bytesUp = vertexBytes + end * sizeof(uint32_t);
     }
-    glGenVertexArrays(1, &g->vao);
-    glGenBuffers(1, &g->vbo);
-    glGenBuffers(1, &g->ebo);
-    glBindVertexArray(g->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(convert::PartVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                 indices, GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(convert::PartVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(convert::PartVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(convert::PartVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(convert::PartVertex, texcoord)));
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    g->indexCount = static_cast<uint32_t>(mesh.indices.size());
+    // Slices long enough to measure teach the speed; it rises by half at most per slice.
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sliceStart)
+            .count();
+    if (took > 1000)
+        uploadBytesPerMicro_ =
+            std::max(1.0, std::min(0.5 * uploadBytesPerMicro_ + 0.5 * double(allowance) / double(took),
+                                   1.5 * uploadBytesPerMicro_));
+    if (g->bytesUp < vertexBytes + indexBytes) {
+        ++deferredUploads_; // the rest goes up in the next frames
+        return 0;
+    }
+    g->complete = true;
     ++meshUploads_;
     *indexCount = g->indexCount;
-    const GLuint vao = g->vao;
-    mesh.gpu = std::move(g);
-    return vao;
+    return g->vao;
+}
+
+bool Renderer3D::meshUploaded(const convert::MeshData& mesh) const {
+    const auto* g = static_cast<const GpuMesh*>(mesh.gpu.get());
+    return g && g->complete && g->context.lock() == contextToken_;
 }
 
 unsigned Renderer3D::textureGpu(const convert::TextureImage& image) {

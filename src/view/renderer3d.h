@@ -163,13 +163,16 @@ class Renderer3D {
     // parts into one framebuffer, a picture has the same pixels as drawn at once.
     PictureCursor drawPicture(const Picture& picture, PictureCursor from, uint64_t maxIndices = 0);
 
-    // New meshes uploaded in one frame stop after this many bytes (0: no limit; the first upload
-    // of a frame always goes). The meshes left over are not drawn in that frame and go up in later
-    // ones, so a big model appears over a few quick frames instead of in one long one.
+    // Meshes go up to the GPU in slices of at most this many bytes per frame in all, and of no
+    // more than about 25 ms at the speed measured (0: no limit; a frame always sends at least a
+    // slice of 256 KiB). A mesh is drawn once all of it is
+    // up; until then its draws are left out (and a recorded picture is incomplete), so a big model
+    // appears after a few quick frames instead of one long one.
     void setUploadBudget(size_t bytesPerFrame) { uploadBudget_ = bytesPerFrame; }
-    // Meshes left out of the current frame so far because of the budget.
+    // Meshes left out of the current frame so far because they are not all up yet.
     int deferredUploads() const { return deferredUploads_; }
-
+    // All of the mesh is on the GPU of this renderer.
+    bool meshUploaded(const convert::MeshData& mesh) const;
     // Time spent uploading meshes and textures in the current frame so far.
     uint64_t uploadMicros() const { return uploadMicros_; }
 
@@ -203,6 +206,7 @@ class Renderer3D {
     size_t uploadBudget_ = 0, uploadedThisFrame_ = 0;
     int deferredUploads_ = 0;
     uint64_t uploadMicros_ = 0;
+    double uploadBytesPerMicro_ = 100.0; // measured as meshes go up
     Picture* recording_ = nullptr;
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // One object: a wavy n x n grid of quads with two materials in alternate rows.
@@ -42,6 +44,32 @@ TEST(PreviewLod, CoarseCopyHasFewerValidTrianglesPerMaterial) {
     EXPECT_GT(lod.ranges[0][1].second, 0u);
 
     EXPECT_TRUE(app::buildPreviewLod(gridModel(10), 8000).empty()); // 200 triangles: drawn as they are
+}
+
+// A curved surface covers more grid cells than its box suggests; the copy still keeps about the
+// count asked for (a band around a cylinder, as tall as it is wide).
+TEST(PreviewLod, CurvedSurfaceKeepsAboutTheAskedCount) {
+    mqo::MqoDocument doc;
+    doc.materials.resize(1);
+    mqo::MqoObject& object = doc.objects.emplace_back();
+    const int around = 400, up = 100;
+    for (int y = 0; y <= up; ++y)
+        for (int x = 0; x < around; ++x) {
+            const double a = 2 * M_PI * x / around;
+            object.vertices.push_back({std::cos(a), 2.0 * y / up, std::sin(a)});
+        }
+    for (int y = 0; y < up; ++y)
+        for (int x = 0; x < around; ++x) {
+            mqo::MqoFace& face = object.faces.emplace_back();
+            const int a = y * around + x, b = y * around + (x + 1) % around;
+            face.indices = {a, b, b + around, a + around};
+        }
+    convert::ConvertedModel model;
+    convert::convertDocument(model, 1.0, doc, {}, {});
+    const app::PreviewLod lod = app::buildPreviewLod(model, 8000); // of 80,000 triangles
+    ASSERT_EQ(lod.meshes.size(), 1u);
+    EXPECT_GT(lod.meshes[0]->indices.size() / 3, 4000u);
+    EXPECT_LE(lod.meshes[0]->indices.size() / 3, 10000u);
 }
 
 } // namespace
