@@ -10,6 +10,7 @@
 
 #include "cli/conversion_args.h"
 #include "cli/headless_gl.h"
+#include "cli/render_times.h"
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
@@ -148,6 +149,8 @@ void unpremultiply(std::vector<uint8_t>& rgba) {
 } // namespace
 
 int runRender(const RenderArgs& args) {
+    RenderTimes times;
+    PhaseClock clock;
     auto fail = [](const std::string& file, const std::string& text) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
@@ -165,14 +168,22 @@ int runRender(const RenderArgs& args) {
     request.path = args.input;
     request.settings = args.settings;
     request.keepPartial = true; // a thumbnail shows what could be read
+    RenderPhase decoding{"  of which texture decoding"};
     request.loadTexture = [&](const std::string& path) {
         {
             std::lock_guard lock(texturesRead);
             textures.push_back({path, "the texture", {}});
         }
-        return loadTexture(path, args.size);
+        PhaseClock decode;
+        convert::TextureHandle texture = loadTexture(path, args.size);
+        PhaseClock decoded;
+        decoding.wallSeconds += decoded.wall - decode.wall;
+        decoding.cpuSeconds += decoded.cpu - decode.cpu;
+        return texture;
     };
     pipeline::OpenedModel opened = pipeline::openModel(request);
+    times.add("open model (read, convert)", clock);
+    times.phases.push_back(decoding);
     if (opened.failure == pipeline::OpenFailure::cannotOpen)
         return fail(args.input, "cannot open: " + opened.reason);
     if (!opened.ok()) return fail(args.input, opened.reason);
@@ -187,17 +198,20 @@ int runRender(const RenderArgs& args) {
     convert::buildPreviewModel(models[0], previews[0]);
     previews[0].model = 0;
     convert::updatePose(previews[0]);
+    times.add("preview model", clock);
 
     HeadlessGl gl;
     std::string error;
     const int width = args.width > 0 ? args.width : args.size,
               height = args.height > 0 ? args.height : args.size;
     if (!gl.open(width, height, error)) return fail(args.output, "cannot draw: " + error);
+    times.add("EGL set-up", clock);
     std::vector<uint8_t> rgba;
     {
         // The renderer and the models' GPU copies go before the context.
         view::Renderer3D renderer;
         if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
+        times.add("renderer (shaders)", clock);
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
         view::applyDocumentLights(lights, renderer);
@@ -222,7 +236,9 @@ int runRender(const RenderArgs& args) {
             view::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
         }
         view::drawModels(renderer, models, previews);
+        times.add("draw (texture upload)", clock);
         rgba = gl.read();
+        times.add("rasterise, read back", clock);
         models.clear();
         previews.clear();
     }
@@ -234,8 +250,11 @@ int runRender(const RenderArgs& args) {
     };
     if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4))
         return fail(args.output, "cannot encode the PNG");
+    times.add("PNG encode", clock);
     io::WriteResult written = io::writeFileAtomic(args.output, png);
     if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
+    times.add("write", clock);
+    printRenderTimes(times);
     return 0;
 }
 
