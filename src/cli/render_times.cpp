@@ -39,7 +39,8 @@ void printRenderTimes(const RenderTimes& times) {
     const char* wanted = std::getenv("VARNHOLT_RENDER_TIMES");
     if (!wanted || std::strcmp(wanted, "1") != 0) return;
     std::fprintf(stderr, "render time: %-28s %8s %8s\n", "phase", "wall s", "cpu s");
-    std::fprintf(stderr, "render time: %-28s %8s %8.3f\n", "start (loading, before main)", "", times.startCpu);
+    std::fprintf(stderr, "render time: %-28s %8s %8.3f\n", "start (loading, before main)", "",
+                 times.startCpu);
     for (const RenderPhase& p : times.phases)
         std::fprintf(stderr, "render time: %-28s %8.3f %8.3f\n", p.name.c_str(), p.wallSeconds, p.cpuSeconds);
     std::fprintf(stderr, "render time: %-28s %8.3f %8.3f\n", "total (process, from main)",
