@@ -29,6 +29,7 @@
 #include "convert/default_material.h"
 #include "gpb/bundle_builder.h"
 #include "io/file_read.h"
+#include "io/huge_pages.h"
 #include "io/text_decode.h"
 #include "mqo/document_reader.h"
 #include "pipeline/bundle_output.h"
@@ -427,6 +428,7 @@ bool renderCorpus(int runs) {
 
 // Arguments that do not start with "-" pick rows by name (convert, bundle, render); none: every row.
 int main(int argc, char** argv) {
+    io::restartWithHugePageMalloc(argv); // as varnholt-cli runs, for the phases timed in this program
     const int runs = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
     std::vector<std::string> picked;
     for (int i = 1; i < argc; ++i)
