@@ -3,7 +3,8 @@
 //     same run (their ratio), and its peak memory against the file size; then where its time goes,
 //     phase by phase, each phase run in this process with the library calls the command makes;
 //   building a bundle of many materials x many objects: peak memory against the bundle's size;
-//   render (the thumbnailer, 256 px) of every corpus model: the slowest and its peak memory.
+//   render (the thumbnailer, 256 px) of every corpus model: the slowest and its peak memory, and
+//     where the slowest one's time goes, phase by phase, from the command's own timing.
 // Each figure is one function below; another row is one more function called from main. Every
 // goal gets a line saying whether it is met, or by how much it is missed.
 #include <fcntl.h>
@@ -91,7 +92,8 @@ struct Run {
     int status = -1;
 };
 
-Run runCommand(const std::vector<std::string>& args) {
+// errors: where the command's stderr goes.
+Run runCommand(const std::vector<std::string>& args, const char* errors = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -101,7 +103,7 @@ Run runCommand(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t quiet; // its warnings (a texture not found) are not the subject here
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) return run;
@@ -396,6 +398,22 @@ std::vector<std::string> corpusModels() {
     return files;
 }
 
+// One render of model with VARNHOLT_RENDER_TIMES=1: its phase lines, indented.
+void printRenderPhases(const std::string& model, const fs::path& out) {
+    const fs::path errors = scratchDir() / "render-times.txt";
+    setenv("VARNHOLT_RENDER_TIMES", "1", 1);
+    Run r = runCommand({(binDir() / "varnholt-cli").string(), "render", model, "-o", out.string()},
+                       errors.c_str());
+    unsetenv("VARNHOLT_RENDER_TIMES");
+    std::ifstream in(errors);
+    const std::string prefix = "render time: ";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            std::printf("    %s\n", line.c_str() + prefix.size());
+    if (r.status != 0) std::printf("    (the timed run failed: %d)\n", r.status);
+    fs::remove(errors);
+}
+
 bool renderCorpus(int runs) {
     const std::vector<std::string> models = corpusModels();
     if (models.empty()) {
@@ -403,11 +421,11 @@ bool renderCorpus(int runs) {
         return true;
     }
     const fs::path out = scratchDir() / "render.png";
-    double worstSeconds = 0.0, worstPeak = 0.0;
-    std::string slowest, largest;
+    double worstSeconds = 0.0, worstCpu = 0.0, worstPeak = 0.0, mostCpu = 0.0;
+    std::string slowest, largest, busiest;
     int failed = 0;
     for (const std::string& model : models) {
-        std::vector<double> times, peaks;
+        std::vector<double> times, cpu, peaks;
         for (int i = 0; i < runs; ++i) {
             Run r = runCommand({(binDir() / "varnholt-cli").string(), "render", model, "-o", out.string()});
             if (r.status != 0) {
@@ -415,18 +433,33 @@ bool renderCorpus(int runs) {
                 break;
             }
             times.push_back(r.seconds);
+            cpu.push_back(r.cpuSeconds);
             peaks.push_back(double(r.peakKiB) * 1024.0);
         }
         if (times.empty()) continue;
-        if (median(times) > worstSeconds) worstSeconds = median(times), slowest = model;
+        if (median(times) > worstSeconds)
+            worstSeconds = median(times), worstCpu = median(cpu), slowest = model;
+        if (median(cpu) > mostCpu) mostCpu = median(cpu), busiest = model;
         if (median(peaks) > worstPeak) worstPeak = median(peaks), largest = model;
     }
     auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
-    std::printf("render, 256 px, %zu corpus models, medians of %d runs each:\n", models.size(), runs);
-    std::printf("  slowest            %8.3f s   (%s; target <= 0.5)\n", worstSeconds, name(slowest).c_str());
+    double load[1] = {0.0};
+    getloadavg(load, 1);
+    std::printf("render, 256 px, %zu corpus models, medians of %d runs each (load %.1f on %ld cores):\n",
+                models.size(), runs, load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("  slowest            %8.3f s   (%s, %.3f s cpu; target <= 0.5)\n", worstSeconds,
+                name(slowest).c_str(), worstCpu);
+    std::printf("  most cpu           %8.3f s   (%s)\n", mostCpu, name(busiest).c_str());
     std::printf("  largest peak       %8.1f MB  (%s)\n", worstPeak / 1e6, name(largest).c_str());
     goalLine("slowest <= 0.5 s", worstSeconds, 0.5);
     if (failed) std::printf("  %d models could not be rendered (no OpenGL?)\n", failed);
+    // Where the slowest model's time goes: the model is read, converted and its textures decoded
+    // on one thread while the other starts OpenGL and warms up the shaders; the wall time is the
+    // longer of the two, then the drawing. On a busy machine wall times stretch; cpu does not.
+    if (!slowest.empty()) {
+        std::printf("  phases of %s (one run):\n", name(slowest).c_str());
+        printRenderPhases(slowest, out);
+    }
     fs::remove(out);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/conversion_args.h"
+#include "cli/draw_warm_up.h"
 #include "cli/headless_gl.h"
 #include "cli/render_times.h"
 #include "convert/preview_model.h"
@@ -209,6 +210,7 @@ int runRender(const RenderArgs& args) {
 
     // The model is read, converted and its textures decoded on a second thread while this one
     // starts OpenGL (Mesa's driver loads and the shaders compile): on two cores they overlap.
+    preferQuickShaderCompiles();
     ModelJob job;
     job.path = args.input;
     job.settings = args.settings;
@@ -238,6 +240,9 @@ int runRender(const RenderArgs& args) {
         times.add("EGL set-up", clock);
         drawable = drawable && renderer.init(&error);
         times.add("renderer (shaders)", clock);
+        if (args.engineView) renderer.setShading(view::Shading::flat);
+        if (drawable) warmUpDrawing(renderer, gl, width, height);
+        times.add("warm-up draw", clock);
         joinModel();
         times.add("wait for the model", clock);
         pipeline::OpenedModel& opened = job.opened;
@@ -271,7 +276,6 @@ int runRender(const RenderArgs& args) {
         view::OrbitCamera camera = view::defaultOrbitCamera();
         const view::Bounds3 box = view::modelBounds(models);
         view::frameModel(camera, box, 1.0, view::FrameWhen::always);
-        if (args.engineView) renderer.setShading(view::Shading::flat);
         renderer.beginFrame(width, height);
         if (args.hasView) {
             // The bundle's z is the preview's -z.
