@@ -91,9 +91,13 @@ void drawParts(view::Renderer3D& renderer, StillPicture& still, uint64_t spentMi
     while (!still.cursor.done(still.full)) {
         if (drew && (still.fixedPartIndices > 0 || spentMicros >= still.budgetMicros)) break;
         const uint64_t left = still.budgetMicros > spentMicros ? still.budgetMicros - spentMicros : 0;
+        // Parts of an eighth of the budget at most: the speed differs several times across a
+        // model, so a part can take far longer than planned, and the next part is not started
+        // once the budget is spent.
+        const double planned = double(std::min(left, still.budgetMicros / 8));
         const uint64_t part = still.fixedPartIndices > 0
                                   ? still.fixedPartIndices
-                                  : std::max<uint64_t>(3000, uint64_t(still.indicesPerMicro * double(left)));
+                                  : std::max<uint64_t>(3000, uint64_t(still.indicesPerMicro * planned));
         const uint64_t t0 = nowMicros();
         const uint64_t before = still.cursor.indicesDrawn;
         still.cursor = renderer.drawPicture(still.full, still.cursor, part);
