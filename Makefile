@@ -42,9 +42,10 @@ asan-test: deps
 
 # The tests whose work runs on other threads, built with ThreadSanitizer: the parallel loop, the
 # reader's pieces, the window's jobs on the worker thread (and their bundles against the command
-# line's), and the command line's -j. Only their programs are built, to keep make test short.
+# line's), the command line's -j and render's model thread (a corpus model with textures). Only
+# their programs are built, to keep make test short.
 TSAN_TARGETS = varnholt-cli io_tests mqo_tests cli_tests app_tests e2e_tests
-TSAN_TESTS = ^(ParallelFor\.|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies)
+TSAN_TESTS = ^(ParallelFor\.|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies|Render\.ACorpusModelWithTexturesFillsThePicture)
 tsan-test: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON
 	cmake --build build-tsan -j$(JOBS) --target $(TSAN_TARGETS)

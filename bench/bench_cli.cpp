@@ -1,10 +1,14 @@
 // The command line's figures, medians of a few runs each, every one beside its yardstick:
 //   convert of the generated 1M-face document against a memchr line count of the same file in the
-//     same run (their ratio), and its peak memory against the file size;
+//     same run (their ratio), and its peak memory against the file size; then where its time goes,
+//     phase by phase, each phase run in this process with the library calls the command makes;
 //   building a bundle of many materials x many objects: peak memory against the bundle's size;
-//   render (the thumbnailer, 256 px) of every corpus model: the slowest and its peak memory.
-// Each figure is one function below; another row is one more function called from main.
+//   render (the thumbnailer, 256 px) of every corpus model: the slowest and its peak memory, and
+//     where the slowest one's time goes, phase by phase, from the command's own timing.
+// Each figure is one function below; another row is one more function called from main. Every
+// goal gets a line saying whether it is met, or by how much it is missed.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +26,15 @@
 #include <vector>
 
 #include "big_document.h"
+#include "convert/converted_model.h"
+#include "convert/default_material.h"
+#include "gpb/bundle_builder.h"
+#include "io/file_read.h"
+#include "io/text_decode.h"
+#include "mqo/document_reader.h"
+#include "pipeline/bundle_output.h"
+#include "pipeline/model_formats.h"
+#include "pipeline/output_plan.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +75,14 @@ double processCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// "met", or how many times over its target a figure is (every target here is an upper bound).
+void goalLine(const char* goal, double value, double target) {
+    if (value <= target)
+        std::printf("  goal %-28s met (%.2f)\n", goal, value);
+    else
+        std::printf("  goal %-28s missed by %.2f x (%.2f)\n", goal, value / target, value);
+}
+
 struct Run {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
@@ -69,7 +90,8 @@ struct Run {
     int status = -1;
 };
 
-Run runCommand(const std::vector<std::string>& args) {
+// errors: where the command's stderr goes.
+Run runCommand(const std::vector<std::string>& args, const char* errors = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -78,7 +100,8 @@ Run runCommand(const std::vector<std::string>& args) {
     pid_t pid;
     posix_spawn_file_actions_t quiet; // its warnings (a texture not found) are not the subject here
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0) return run;
@@ -108,11 +131,161 @@ void removeOutput(const fs::path& out) {
     fs::remove(fs::path(out).replace_extension(".material"));
 }
 
+// The phases of one `convert`, each timed on its own in this process with the calls the command
+// makes (src/cli/convert_command.cpp): wall and processor seconds per phase. "the reader, one
+// thread" is not a phase of the command: it shows what reading costs before any sharing out.
+struct Phase {
+    const char* name;
+    bool ofTheCommand = true; // counted in the sum the command's own time is compared with
+    std::vector<double> wall, cpu;
+};
+
+class PhaseClock {
+  public:
+    explicit PhaseClock(Phase& phase) : phase_(phase) {}
+    ~PhaseClock() {
+        phase_.wall.push_back(seconds(start_));
+        phase_.cpu.push_back(processCpuSeconds() - cpuStart_);
+    }
+
+  private:
+    Phase& phase_;
+    Clock::time_point start_ = Clock::now();
+    double cpuStart_ = processCpuSeconds();
+};
+
+enum PhaseIndex { kStartExit, kReadOneThread, kRead, kConvert, kBuild, kWrite, kFree, kPhaseCount };
+
+bool timePhases(const std::string& document, const fs::path& out, std::vector<Phase>& phases) {
+    {
+        PhaseClock clock(phases[kStartExit]);
+        if (runCommand({(binDir() / "varnholt-cli").string(), "--version"}).status != 0) return false;
+    }
+    {
+        PhaseClock clock(phases[kReadOneThread]);
+        io::FileContent file = io::readFileContent(document, {});
+        const io::DecodedText text = io::decodeTextView(file.bytes());
+        mqo::MqoDocument doc;
+        mqo::ReadOptions oneThread;
+        oneThread.maxThreads = 1;
+        if (!mqo::readMqoDocument(doc, text.text(), nullptr, oneThread)) return false;
+    }
+    pipeline::ConversionSettings settings;
+    io::Diagnostics diagnostics;
+    mqo::MqoDocument doc;
+    {
+        PhaseClock clock(phases[kRead]);
+        if (pipeline::readModelFile(document, doc).status != mqo::LoadStatus::ok) return false;
+    }
+    convert::ConvertedModel model;
+    {
+        PhaseClock clock(phases[kConvert]); // the document is freed as it is converted
+        convert::addDefaultMaterial(doc, &diagnostics);
+        convert::convertDocument(model, settings.model.scale, std::move(doc),
+                                 pipeline::optionWords(settings.model), convert::loadTexturePathOnly,
+                                 &diagnostics);
+        doc = {};
+    }
+    io::FilePlan plan;
+    pipeline::OutputTarget target = pipeline::targetFor(document, out.string(), settings.output);
+    if (!pipeline::planOutputs(plan, target, settings.output).empty()) return false;
+    auto built = std::make_unique<pipeline::BuiltOutput>();
+    {
+        PhaseClock clock(phases[kBuild]);
+        std::string problem;
+        if (!pipeline::buildBundleOf(std::move(model), settings, *built, diagnostics, problem)) return false;
+        pipeline::addTextureCopies(model, settings.output, target, &plan, *built, diagnostics);
+        model.clear();
+    }
+    {
+        PhaseClock clock(phases[kWrite]);
+        if (!pipeline::commitOutput(*built, target, &plan, {}, diagnostics).ok) return false;
+    }
+    {
+        PhaseClock clock(phases[kFree]);
+        built.reset();
+    }
+    return true;
+}
+
+// timePhases in a child process of its own, as the command runs in a fresh one: what the phases
+// leave behind (memory kept by malloc, its raised mmap threshold) would make the next runs cheaper
+// and would count in the peak memory of every command spawned after them (a spawned child's peak
+// starts from its parent's size).
+bool timePhasesApart(const std::string& document, const fs::path& out, std::vector<Phase>& phases) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::close(fds[0]);
+        mallopt(M_ARENA_MAX, 1); // as varnholt-cli runs
+        std::vector<Phase> timed = phases;
+        for (Phase& phase : timed) phase.wall.clear(), phase.cpu.clear();
+        const bool ok = timePhases(document, out, timed);
+        std::vector<double> figures;
+        for (const Phase& phase : timed)
+            if (ok && phase.wall.size() == 1) figures.insert(figures.end(), {phase.wall[0], phase.cpu[0]});
+        const ssize_t bytes = ssize_t(figures.size() * sizeof(double));
+        _exit(ok && ::write(fds[1], figures.data(), size_t(bytes)) == bytes ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::vector<double> figures(phases.size() * 2);
+    const size_t want = figures.size() * sizeof(double);
+    size_t got = 0;
+    for (ssize_t n;
+         got < want && (n = ::read(fds[0], reinterpret_cast<char*>(figures.data()) + got, want - got)) > 0;)
+        got += size_t(n);
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != want)
+        return false;
+    for (size_t i = 0; i < phases.size(); ++i) {
+        phases[i].wall.push_back(figures[2 * i]);
+        phases[i].cpu.push_back(figures[2 * i + 1]);
+    }
+    return true;
+}
+
+// Where the command's time goes, phase by phase against the line count; then what that says about
+// the ratio's target.
+void printPhases(const std::vector<Phase>& phases, double lineCount, double command, double target) {
+    std::printf("  where the time goes (each phase alone, in a fresh process as the command runs; wall s, "
+                "cpu s, x the line count):\n");
+    double sum = 0.0, sumCpu = 0.0;
+    const Phase* largest = nullptr;
+    for (const Phase& phase : phases) {
+        const double wall = median(phase.wall), cpu = median(phase.cpu);
+        std::printf("    %-24s %7.3f s  %7.3f s cpu  %6.1f x%s\n", phase.name, wall, cpu,
+                    lineCount > 0 ? wall / lineCount : 0.0, phase.ofTheCommand ? "" : "   (not in the sum)");
+        if (!phase.ofTheCommand) continue;
+        sum += wall;
+        sumCpu += cpu;
+        if (!largest || wall > median(largest->wall)) largest = &phase;
+    }
+    std::printf("    %-24s %7.3f s  %7.3f s cpu  %6.1f x   (the command: %.3f s)\n", "sum of the phases", sum,
+                sumCpu, lineCount > 0 ? sum / lineCount : 0.0, command);
+    if (lineCount <= 0 || !largest) return;
+    const double budget = target * lineCount;
+    if (command <= budget) return;
+    std::printf("  why: the target allows %.3f s; %s alone takes %.3f s (%.1f x the line count)", budget,
+                largest->name, median(largest->wall), median(largest->wall) / lineCount);
+    const double oneThread = median(phases[kReadOneThread].wall);
+    if (oneThread > budget)
+        std::printf(", and the reader alone on one thread is already %.1f x", oneThread / lineCount);
+    std::printf("\n");
+}
+
 bool cliVersusLineCount(int runs) {
     const std::string document = bench::bigDocumentFile(1000000);
     const fs::path out = scratchDir() / "cli-out.gpb";
     countLines(document); // the file in the page cache for both
     std::vector<double> yardstick, yardstickCpu, cli, cpu, peak;
+    std::vector<Phase> phases;
+    for (const char* name :
+         {"process start + exit", "the reader, one thread", "read", "convert", "build", "write", "free"})
+        phases.push_back(Phase{name, phases.size() != kReadOneThread, {}, {}});
     for (int i = 0; i < runs; ++i) {
         auto start = Clock::now();
         const double cpuStart = processCpuSeconds();
@@ -128,6 +301,11 @@ bool cliVersusLineCount(int runs) {
         cli.push_back(r.seconds);
         cpu.push_back(r.cpuSeconds);
         peak.push_back(double(r.peakKiB) * 1024.0);
+        removeOutput(out);
+        if (!timePhasesApart(document, out, phases)) {
+            std::fprintf(stderr, "the phases of convert failed\n");
+            return false;
+        }
     }
     const double fileBytes = double(fs::file_size(document));
     const double y = median(yardstick), c = median(cli);
@@ -142,6 +320,9 @@ bool cliVersusLineCount(int runs) {
                 yc > 0 ? median(cpu) / yc : 0.0, median(cpu), yc);
     std::printf("  peak memory        %8.0f MB = %.2f x the file   (target <= 1.5)\n", median(peak) / 1e6,
                 median(peak) / fileBytes);
+    goalLine("ratio <= 12 x", y > 0 ? c / y : 0.0, 12.0);
+    goalLine("peak memory <= 1.5 x", median(peak) / fileBytes, 1.5);
+    printPhases(phases, y, c, 12.0);
     removeOutput(out);
     return true;
 }
@@ -189,6 +370,7 @@ bool bundleBuildingMemory(int runs) {
     std::printf("  bundle             %8.1f MB\n", bundleBytes / 1e6);
     std::printf("  peak memory        %8.1f MB = %.2f x the bundle   (target <= 1.5)\n", median(peak) / 1e6,
                 median(peak) / bundleBytes);
+    goalLine("peak memory <= 1.5 x", median(peak) / bundleBytes, 1.5);
     removeOutput(out);
     return true;
 }
@@ -208,6 +390,22 @@ std::vector<std::string> corpusModels() {
     return files;
 }
 
+// One render of model with VARNHOLT_RENDER_TIMES=1: its phase lines, indented.
+void printRenderPhases(const std::string& model, const fs::path& out) {
+    const fs::path errors = scratchDir() / "render-times.txt";
+    setenv("VARNHOLT_RENDER_TIMES", "1", 1);
+    Run r = runCommand({(binDir() / "varnholt-cli").string(), "render", model, "-o", out.string()},
+                       errors.c_str());
+    unsetenv("VARNHOLT_RENDER_TIMES");
+    std::ifstream in(errors);
+    const std::string prefix = "render time: ";
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            std::printf("    %s\n", line.c_str() + prefix.size());
+    if (r.status != 0) std::printf("    (the timed run failed: %d)\n", r.status);
+    fs::remove(errors);
+}
+
 bool renderCorpus(int runs) {
     const std::vector<std::string> models = corpusModels();
     if (models.empty()) {
@@ -215,11 +413,11 @@ bool renderCorpus(int runs) {
         return true;
     }
     const fs::path out = scratchDir() / "render.png";
-    double worstSeconds = 0.0, worstPeak = 0.0;
-    std::string slowest, largest;
+    double worstSeconds = 0.0, worstCpu = 0.0, worstPeak = 0.0, mostCpu = 0.0;
+    std::string slowest, largest, busiest;
     int failed = 0;
     for (const std::string& model : models) {
-        std::vector<double> times, peaks;
+        std::vector<double> times, cpu, peaks;
         for (int i = 0; i < runs; ++i) {
             Run r = runCommand({(binDir() / "varnholt-cli").string(), "render", model, "-o", out.string()});
             if (r.status != 0) {
@@ -227,27 +425,51 @@ bool renderCorpus(int runs) {
                 break;
             }
             times.push_back(r.seconds);
+            cpu.push_back(r.cpuSeconds);
             peaks.push_back(double(r.peakKiB) * 1024.0);
         }
         if (times.empty()) continue;
-        if (median(times) > worstSeconds) worstSeconds = median(times), slowest = model;
+        if (median(times) > worstSeconds)
+            worstSeconds = median(times), worstCpu = median(cpu), slowest = model;
+        if (median(cpu) > mostCpu) mostCpu = median(cpu), busiest = model;
         if (median(peaks) > worstPeak) worstPeak = median(peaks), largest = model;
     }
     auto name = [](const std::string& path) { return fs::path(path).filename().string(); };
-    std::printf("render, 256 px, %zu corpus models, medians of %d runs each:\n", models.size(), runs);
-    std::printf("  slowest            %8.3f s   (%s; target <= 0.5)\n", worstSeconds, name(slowest).c_str());
+    double load[1] = {0.0};
+    getloadavg(load, 1);
+    std::printf("render, 256 px, %zu corpus models, medians of %d runs each (load %.1f on %ld cores):\n",
+                models.size(), runs, load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("  slowest            %8.3f s   (%s, %.3f s cpu; target <= 0.5)\n", worstSeconds,
+                name(slowest).c_str(), worstCpu);
+    std::printf("  most cpu           %8.3f s   (%s)\n", mostCpu, name(busiest).c_str());
     std::printf("  largest peak       %8.1f MB  (%s)\n", worstPeak / 1e6, name(largest).c_str());
+    goalLine("slowest <= 0.5 s", worstSeconds, 0.5);
     if (failed) std::printf("  %d models could not be rendered (no OpenGL?)\n", failed);
+    // Where the slowest model's time goes: the model is read, converted and its textures decoded
+    // on one thread while the other starts OpenGL and warms up the shaders; the wall time is the
+    // longer of the two, then the drawing. On a busy machine wall times stretch; cpu does not.
+    if (!slowest.empty()) {
+        std::printf("  phases of %s (one run):\n", name(slowest).c_str());
+        printRenderPhases(slowest, out);
+    }
     fs::remove(out);
     return true;
 }
 
 } // namespace
 
-int main() {
+// Arguments that do not start with "-" pick rows by name (convert, bundle, render); none: every row.
+int main(int argc, char** argv) {
     const int runs = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
-    bool ok = cliVersusLineCount(runs);
-    ok = bundleBuildingMemory(runs) && ok;
-    ok = renderCorpus(runs) && ok;
+    std::vector<std::string> picked;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-') picked.push_back(argv[i]);
+    auto wanted = [&picked](const char* row) {
+        return picked.empty() || std::find(picked.begin(), picked.end(), row) != picked.end();
+    };
+    bool ok = true;
+    if (wanted("convert")) ok = cliVersusLineCount(runs) && ok;
+    if (wanted("bundle")) ok = bundleBuildingMemory(runs) && ok;
+    if (wanted("render")) ok = renderCorpus(runs) && ok;
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace cli {
@@ -29,6 +30,10 @@ struct HeadlessGl::Impl {
         // ends right after drawing anyway.
     }
 };
+
+void preferQuickShaderCompiles() {
+    setenv("GALLIVM_PERF", "nopt", 0);
+}
 
 HeadlessGl::HeadlessGl() = default;
 HeadlessGl::~HeadlessGl() = default;

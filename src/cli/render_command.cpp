@@ -6,10 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "cli/conversion_args.h"
+#include "cli/draw_warm_up.h"
 #include "cli/headless_gl.h"
+#include "cli/render_times.h"
 #include "convert/preview_model.h"
 #include "io/atomic_file.h"
 #include "io/file_plan.h"
@@ -32,14 +36,15 @@ bool parseNumber(const std::string& text, int& out) {
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// Decodes a texture for the picture (PNG, JPEG, BMP, TGA, ...); nullptr leaves the white fallback.
-// Decodes a texture for a picture of pictureSize pixels: no larger than the picture can show
-// (twice its size, at least 1024 pixels a side), reduced while it is decoded, so eight 8192-pixel
-// textures cost a few megabytes, not gigabytes. nullptr leaves the white fallback.
+// Decodes a texture (PNG, JPEG, BMP, TGA) for a picture whose longest side is pictureSize pixels,
+// reduced while it is decoded to no more than that a side: drawn mipmapped, a texture shows
+// through its levels no larger than the picture, and the reduction (a mean of squares of pixels)
+// is what those levels hold, so the picture hardly changes while uploading costs a sixteenth for
+// a 1024-pixel texture in a 256-pixel thumbnail. nullptr leaves the white fallback.
 convert::TextureHandle loadTexture(const std::string& path, int pictureSize) {
     io::DecodedImage decoded;
     std::string reason;
-    if (!io::decodeImageFile(path, std::max(1024, 2 * pictureSize), decoded, reason)) return nullptr;
+    if (!io::decodeImageFile(path, pictureSize, decoded, reason)) return nullptr;
     auto image = std::make_shared<convert::TextureImage>();
     image->width = decoded.width;
     image->height = decoded.height;
@@ -147,7 +152,51 @@ void unpremultiply(std::vector<uint8_t>& rgba) {
 
 } // namespace
 
+namespace {
+
+// The model's open for the picture, run on a thread of its own: it owns its inputs and its
+// results, which the command reads once the thread is joined.
+struct ModelJob {
+    std::string path;
+    pipeline::ModelSettings settings;
+    int pictureSize = 0;
+
+    pipeline::OpenedModel opened;
+    std::vector<io::PlannedFile> textures; // every texture file found, decoded or not
+    std::exception_ptr thrown;             // memory exhausted, ...: thrown again by the command
+    RenderPhase open{"open model (read, convert)"}, decoding{"  of which texture decoding"};
+};
+
+void openForPicture(ModelJob& job) {
+    PhaseClock clock;
+    try {
+        pipeline::OpenRequest request;
+        request.path = job.path;
+        request.settings = job.settings;
+        request.keepPartial = true; // a thumbnail shows what could be read
+        request.loadTexture = [&job](const std::string& path) {
+            job.textures.push_back({path, "the texture", {}});
+            PhaseClock decode;
+            convert::TextureHandle texture = loadTexture(path, job.pictureSize);
+            PhaseClock decoded;
+            job.decoding.wallSeconds += decoded.wall - decode.wall;
+            job.decoding.cpuSeconds += decoded.cpu - decode.cpu;
+            return texture;
+        };
+        job.opened = pipeline::openModel(request);
+    } catch (...) {
+        job.thrown = std::current_exception();
+    }
+    PhaseClock end;
+    job.open.wallSeconds = end.wall - clock.wall;
+    job.open.cpuSeconds = end.cpu - clock.cpu;
+}
+
+} // namespace
+
 int runRender(const RenderArgs& args) {
+    RenderTimes times;
+    PhaseClock clock;
     auto fail = [](const std::string& file, const std::string& text) {
         std::fprintf(stderr, "varnholt-cli: %s: %s\n", file.c_str(), text.c_str());
         return 1;
@@ -158,46 +207,62 @@ int runRender(const RenderArgs& args) {
             io::addToPlan(plan, {{args.input, "the model", {}}}, {{args.output, "the picture", {}}});
         !refused.empty())
         return fail(args.input, refused + "; nothing written");
-    // Every texture file found, decoded or not: the picture may replace none of them.
-    std::mutex texturesRead;
-    std::vector<io::PlannedFile> textures;
-    pipeline::OpenRequest request;
-    request.path = args.input;
-    request.settings = args.settings;
-    request.keepPartial = true; // a thumbnail shows what could be read
-    request.loadTexture = [&](const std::string& path) {
-        {
-            std::lock_guard lock(texturesRead);
-            textures.push_back({path, "the texture", {}});
-        }
-        return loadTexture(path, args.size);
-    };
-    pipeline::OpenedModel opened = pipeline::openModel(request);
-    if (opened.failure == pipeline::OpenFailure::cannotOpen)
-        return fail(args.input, "cannot open: " + opened.reason);
-    if (!opened.ok()) return fail(args.input, opened.reason);
-    if (std::string refused = io::addToPlan(plan, textures, {}); !refused.empty())
-        return fail(args.input, refused + "; nothing written");
 
-    std::vector<convert::ConvertedModel> models(1);
-    models[0] = std::move(opened.model);
-    mqo::MqoDocument lights;
-    lights.scene = opened.scene;
-    std::vector<convert::PreviewModel> previews(1);
-    convert::buildPreviewModel(models[0], previews[0]);
-    previews[0].model = 0;
-    convert::updatePose(previews[0]);
-
-    HeadlessGl gl;
-    std::string error;
+    // The model is read, converted and its textures decoded on a second thread while this one
+    // starts OpenGL (Mesa's driver loads and the shaders compile): on two cores they overlap.
+    preferQuickShaderCompiles();
+    ModelJob job;
+    job.path = args.input;
+    job.settings = args.settings;
     const int width = args.width > 0 ? args.width : args.size,
               height = args.height > 0 ? args.height : args.size;
-    if (!gl.open(width, height, error)) return fail(args.output, "cannot draw: " + error);
+    job.pictureSize = std::max(width, height);
+    std::thread worker;
+    try {
+        worker = std::thread(openForPicture, std::ref(job));
+    } catch (const std::system_error&) {
+        openForPicture(job); // no thread to be had: one after the other
+    }
+    auto joinModel = [&] {
+        if (worker.joinable()) worker.join();
+        times.phases.push_back(job.open);
+        times.phases.push_back(job.decoding);
+        if (job.thrown) std::rethrow_exception(job.thrown);
+    };
+
+    HeadlessGl gl;
     std::vector<uint8_t> rgba;
     {
         // The renderer and the models' GPU copies go before the context.
         view::Renderer3D renderer;
-        if (!renderer.init(&error)) return fail(args.output, "cannot draw: " + error);
+        std::string error;
+        bool drawable = gl.open(width, height, error);
+        times.add("EGL set-up", clock);
+        drawable = drawable && renderer.init(&error);
+        times.add("renderer (shaders)", clock);
+        if (args.engineView) renderer.setShading(view::Shading::flat);
+        if (drawable) warmUpDrawing(renderer, gl, width, height);
+        times.add("warm-up draw", clock);
+        joinModel();
+        times.add("wait for the model", clock);
+        pipeline::OpenedModel& opened = job.opened;
+        if (opened.failure == pipeline::OpenFailure::cannotOpen)
+            return fail(args.input, "cannot open: " + opened.reason);
+        if (!opened.ok()) return fail(args.input, opened.reason);
+        if (std::string refused = io::addToPlan(plan, job.textures, {}); !refused.empty())
+            return fail(args.input, refused + "; nothing written");
+        if (!drawable) return fail(args.output, "cannot draw: " + error);
+
+        std::vector<convert::ConvertedModel> models(1);
+        models[0] = std::move(opened.model);
+        mqo::MqoDocument lights;
+        lights.scene = opened.scene;
+        std::vector<convert::PreviewModel> previews(1);
+        convert::buildPreviewModel(models[0], previews[0]);
+        previews[0].model = 0;
+        convert::updatePose(previews[0]);
+        times.add("preview model", clock);
+
         // Lit as the window shows a freshly opened model: ambient 0.50 and the document's light.
         renderer.setAmbientLight({0.5f, 0.5f, 0.5f, 1.0f});
         view::applyDocumentLights(lights, renderer);
@@ -211,7 +276,6 @@ int runRender(const RenderArgs& args) {
         view::OrbitCamera camera = view::defaultOrbitCamera();
         const view::Bounds3 box = view::modelBounds(models);
         view::frameModel(camera, box, 1.0, view::FrameWhen::always);
-        if (args.engineView) renderer.setShading(view::Shading::flat);
         renderer.beginFrame(width, height);
         if (args.hasView) {
             // The bundle's z is the preview's -z.
@@ -222,7 +286,9 @@ int runRender(const RenderArgs& args) {
             view::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
         }
         view::drawModels(renderer, models, previews);
+        times.add("draw (texture upload)", clock);
         rgba = gl.read();
+        times.add("rasterise, read back", clock);
         models.clear();
         previews.clear();
     }
@@ -234,8 +300,11 @@ int runRender(const RenderArgs& args) {
     };
     if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4))
         return fail(args.output, "cannot encode the PNG");
+    times.add("PNG encode", clock);
     io::WriteResult written = io::writeFileAtomic(args.output, png);
     if (!written.ok) return fail(args.output, "cannot write: " + written.reason);
+    times.add("write", clock);
+    printRenderTimes(times);
     return 0;
 }
 

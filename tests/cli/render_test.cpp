@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -104,6 +105,32 @@ TEST(Render, ACorpusModelWithTexturesFillsThePicture) {
     EXPECT_GT(modelPixels(p, clear), (256 / 3) * (256 / 3) / 3);
     fs::copy_file(dir / "kv-2.png", fs::path(VARNHOLT_BINARY_DIR) / "screenshots/render_kv-2.png",
                   fs::copy_options::overwrite_existing);
+}
+
+// Render draws a throwaway triangle before the model (so the renderer compiles its shaders while
+// the model is read): nothing of it may stay in the picture of a model with nothing to draw.
+TEST(Render, ADocumentWithNothingToDrawGivesThePlainBackground) {
+    const fs::path dir = freshDir("empty");
+    std::ofstream(dir / "empty.mqo") << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nEof\r\n";
+    struct Row {
+        std::vector<std::string> options;
+        uint8_t background[4];
+    };
+    const Row rows[] = {{{}, {0, 0, 0, 0}},
+                        {{"--background", "303848"}, {0x30, 0x38, 0x48, 255}},
+                        {{"--engine-view", "--size", "64"}, {0, 0, 0, 0}}};
+    for (const Row& row : rows) {
+        std::vector<std::string> args = {(dir / "empty.mqo").string(), "-o", (dir / "empty.png").string()};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        Outcome o = render(args, dir);
+        ASSERT_EQ(o.status, 0) << o.err;
+        Picture p = readPng(dir / "empty.png");
+        ASSERT_GT(p.width, 0);
+        int differing = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) differing += std::memcmp(p.at(x, y), row.background, 4) != 0;
+        EXPECT_EQ(differing, 0) << (row.options.empty() ? "transparent" : row.options[0]);
+    }
 }
 
 TEST(Render, BadInputAndUsageErrors) {
