@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "big_document.h"
@@ -30,6 +31,7 @@
 #include "convert/default_material.h"
 #include "gpb/bundle_builder.h"
 #include "io/file_read.h"
+#include "io/huge_pages.h"
 #include "io/text_decode.h"
 #include "mqo/document_reader.h"
 #include "pipeline/bundle_output.h"
@@ -250,7 +252,8 @@ bool timePhasesApart(const std::string& document, const fs::path& out, std::vect
 
 // Where the command's time goes, phase by phase against the line count; then what that says about
 // the ratio's target.
-void printPhases(const std::vector<Phase>& phases, double lineCount, double command, double target) {
+void printPhases(const std::vector<Phase>& phases, double lineCount, double command, double commandCpu,
+                 double target) {
     std::printf("  where the time goes (each phase alone, in a fresh process as the command runs; wall s, "
                 "cpu s, x the line count):\n");
     double sum = 0.0, sumCpu = 0.0;
@@ -275,6 +278,11 @@ void printPhases(const std::vector<Phase>& phases, double lineCount, double comm
     if (oneThread > budget)
         std::printf(", and the reader alone on one thread is already %.1f x", oneThread / lineCount);
     std::printf("\n");
+    // The floor no sharing out can go below: the processor time it needs, spread evenly on every core.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("       its %.3f s of processor time, spread evenly on the %u cores, would still take %.3f s "
+                "(%.1f x the line count)\n",
+                commandCpu, cores, commandCpu / cores, commandCpu / cores / lineCount);
 }
 
 bool cliVersusLineCount(int runs) {
@@ -322,7 +330,7 @@ bool cliVersusLineCount(int runs) {
                 median(peak) / fileBytes);
     goalLine("ratio <= 12 x", y > 0 ? c / y : 0.0, 12.0);
     goalLine("peak memory <= 1.5 x", median(peak) / fileBytes, 1.5);
-    printPhases(phases, y, c, 12.0);
+    printPhases(phases, y, c, median(cpu), 12.0);
     removeOutput(out);
     return true;
 }
@@ -460,6 +468,7 @@ bool renderCorpus(int runs) {
 
 // Arguments that do not start with "-" pick rows by name (convert, bundle, render); none: every row.
 int main(int argc, char** argv) {
+    io::restartWithHugePageMalloc(argv); // as varnholt-cli runs, for the phases timed in this program
     const int runs = std::max(1, std::atoi(std::getenv("BENCH_REPS") ? std::getenv("BENCH_REPS") : "3"));
     std::vector<std::string> picked;
     for (int i = 1; i < argc; ++i)

@@ -12,6 +12,7 @@
 #include "cli/list_command.h"
 #include "cli/render_command.h"
 #include "io/display_text.h"
+#include "io/huge_pages.h"
 
 #include <varnholt_version.h>
 
@@ -72,6 +73,7 @@ int runCommand(std::vector<std::string> words) {
 } // namespace
 
 int main(int argc, char** argv) {
+    io::restartWithHugePageMalloc(argv);
     // One malloc arena for every thread. The conversion's threads allocate a model's parts and the
     // bundle is then built on this thread while those parts are freed: with an arena per thread,
     // what they free stays with their arenas and the process holds both at once.

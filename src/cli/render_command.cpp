@@ -150,10 +150,6 @@ void unpremultiply(std::vector<uint8_t>& rgba) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // The model's open for the picture, run on a thread of its own: it owns its inputs and its
 // results, which the command reads once the thread is joined.
 struct ModelJob {
@@ -217,9 +213,9 @@ int runRender(const RenderArgs& args) {
     const int width = args.width > 0 ? args.width : args.size,
               height = args.height > 0 ? args.height : args.size;
     job.pictureSize = std::max(width, height);
-    std::thread worker;
+    std::jthread worker; // joined on every way out, a failure to start OpenGL included
     try {
-        worker = std::thread(openForPicture, std::ref(job));
+        worker = std::jthread(openForPicture, std::ref(job));
     } catch (const std::system_error&) {
         openForPicture(job); // no thread to be had: one after the other
     }

@@ -7,14 +7,30 @@
 
 namespace io {
 
-// A hint for [p, p + bytes): the whole 2 MiB pages inside it may be huge pages. Ranges too small
-// to hold one are left alone. Call it before the memory is first written.
+// A hint for the pages [p, p + bytes) spans: the whole 2 MiB pages inside them may be huge pages.
+// Call it before the memory is first written.
 void adviseHugePages(void* p, size_t bytes);
+
+// The capacity, at least n elements of elementBytes, that makes an array of 2 MiB or more fill
+// whole 2 MiB pages, malloc's header included. malloc maps such a block on its own and the system
+// places a mapping of whole 2 MiB pages on a 2 MiB boundary, so every page of it can be a huge
+// page; at other sizes the partly covered pages at both ends fault in 4 KiB at a time (up to
+// 1024 faults an array, which were most of the faults left). Smaller arrays keep n.
+size_t hugePageCapacity(size_t n, size_t elementBytes);
+
+// Starts the program again, once, with glibc's malloc asking for huge pages (the tunable
+// glibc.malloc.hugetlb=1, which glibc reads only from the environment when a program starts):
+// it then advises each block it maps before writing the block's header into its first page, and
+// grows its heap in whole 2 MiB pages, where an advice given after the allocation comes too late
+// for the first page. That more than halved the page faults of converting a million faces. Returns
+// only when the tunable is already set (to anything), on other C libraries, or when the program
+// cannot be started again; the environment keeps the setting for any program started later.
+void restartWithHugePageMalloc(char** argv);
 
 // v.reserve(n) with the hint for the new block; for arrays about to be filled.
 template <class Vector> void reserveLarge(Vector& v, size_t n) {
     if (n <= v.capacity()) return;
-    v.reserve(n);
+    v.reserve(hugePageCapacity(n, sizeof(typename Vector::value_type)));
     adviseHugePages(static_cast<void*>(v.data()), v.capacity() * sizeof(typename Vector::value_type));
 }
 

@@ -1,5 +1,6 @@
 #include "io/text_decode.h"
 
+#include "io/parallel_for.h"
 #include "io/utf.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iconv.h>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -54,15 +56,19 @@ const unsigned char* skipPlainAscii(const unsigned char* p, const unsigned char*
     return p;
 }
 
-// One pass over the bytes: the detection test, UTF-8 validity and lone carriage returns.
-// Runs of plain ASCII are skipped in blocks.
-Utf8Scan scanUtf8(std::string_view s) {
+// One pass over the sequences that start in [from, to) of s (the last may run on past to): the
+// detection test, UTF-8 validity and lone carriage returns. Runs of plain ASCII are skipped in
+// blocks.
+Utf8Scan scanUtf8Range(std::string_view s, size_t from, size_t to) {
     Utf8Scan r;
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        p = skipPlainAscii(p, end);
-        if (p == end) break;
+    const auto* text = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* p = text + from;
+    const auto* stop = text + to;
+    const auto* end = text + s.size();
+    while (p < stop) {
+        // A carriage return just before stop is looked at again below, against the whole text.
+        p = skipPlainAscii(p, stop);
+        if (p == stop) break;
         unsigned c = *p;
         if (c < 0x80) {
             if (c == '\r' && (p + 1 == end || p[1] != '\n')) r.loneCr = true;
@@ -94,12 +100,35 @@ Utf8Scan scanUtf8(std::string_view s) {
                 return r;
             }
         }
-        if (r.valid &&
-            validUtf8SequenceLength(
-                s, static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(s.data()))) != n + 1)
-            r.valid = false;
+        if (r.valid && validUtf8SequenceLength(s, static_cast<size_t>(p - text)) != n + 1) r.valid = false;
         p += n + 1;
     }
+    return r;
+}
+
+// The whole text; a large one in pieces on the cores. Each piece after the first starts at a plain
+// ASCII byte, where one scan of the whole would start a sequence as well (a sequence running into
+// it is ill-formed either way), so the pieces together find what one scan finds.
+Utf8Scan scanUtf8(std::string_view s) {
+    constexpr size_t kMinPieceBytes = size_t(1) << 20;
+    const size_t pieces = std::min<size_t>(workerLimit({}), s.size() / kMinPieceBytes);
+    if (pieces <= 1) return scanUtf8Range(s, 0, s.size());
+    std::vector<size_t> cuts{0};
+    for (size_t i = 1; i < pieces; ++i) {
+        size_t cut = std::max(cuts.back(), s.size() / pieces * i);
+        while (cut < s.size() && static_cast<unsigned char>(s[cut]) >= 0x80) ++cut;
+        cuts.push_back(cut);
+    }
+    cuts.push_back(s.size());
+    std::vector<Utf8Scan> scans(pieces);
+    parallelFor(pieces, [&](size_t i, unsigned) { scans[i] = scanUtf8Range(s, cuts[i], cuts[i + 1]); });
+    Utf8Scan r;
+    for (const Utf8Scan& scan : scans) {
+        r.wellFormed = r.wellFormed && scan.wellFormed;
+        r.valid = r.valid && scan.valid;
+        r.loneCr = r.loneCr || scan.loneCr;
+    }
+    if (!r.wellFormed) r.valid = false;
     return r;
 }
 

@@ -161,6 +161,41 @@ TEST(TextDecode, SpecialBytesAreFoundAtEveryPositionOfTheBlocks) {
     }
 }
 
+// A large text is scanned in pieces on the cores, cut at plain ASCII bytes: a sequence, a CR
+// before its LF or a bad byte next to a cut is found as one scan of the whole finds it.
+TEST(TextDecode, LargeTextsScannedInPiecesDecodeAsOneScan) {
+    struct Insert {
+        std::string bytes;
+        io::TextEncoding encoding;
+        bool borrowed;
+        std::string decodedAs;
+    };
+    const Insert inserts[] = {
+        {"\r\n", io::TextEncoding::utf8, true, "\r\n"},
+        {"\r", io::TextEncoding::utf8, false, ""},
+        {"\xE6\x9C\xA8\xE6\x9C\xA8", io::TextEncoding::utf8, true, "\xE6\x9C\xA8\xE6\x9C\xA8"},
+        {"\xE0\x80\x80", io::TextEncoding::utf8, false, "\xEF\xBF\xBD"},
+        {"\x82\xA0", io::TextEncoding::cp932, false, "\xE3\x81\x82"},
+    };
+    const size_t size = size_t(4) << 20;
+    for (const Insert& insert : inserts) {
+        for (size_t cut : {size / 2, size / 3 * 2, size / 4 * 3}) {
+            for (size_t at = cut - 2; at <= cut + 1; ++at) {
+                std::string bytes(size, 'a'), expected(size, 'a');
+                bytes.replace(at, insert.bytes.size(), insert.bytes);
+                expected.replace(at, insert.bytes.size(), insert.decodedAs);
+                const io::DecodedText d = io::decodeTextView(bytes);
+                EXPECT_EQ(d.encoding, insert.encoding) << "at " << at;
+                EXPECT_EQ(d.isBorrowed, insert.borrowed) << "at " << at;
+                if (d.encoding == io::TextEncoding::utf8)
+                    EXPECT_TRUE(d.text() == expected) << "at " << at;
+                else // every other 'a' pair decodes to itself; only the inserted bytes change
+                    EXPECT_NE(d.text().find(insert.decodedAs), std::string_view::npos) << "at " << at;
+            }
+        }
+    }
+}
+
 TEST(LineSource, SplitsAtLineFeedAndDropsCarriageReturns) {
     EXPECT_EQ(linesOf(decoded("a\r\nb\nc")), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(linesOf(decoded("a\n\n")), (std::vector<std::string>{"a", ""}));
