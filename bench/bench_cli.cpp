@@ -452,6 +452,9 @@ bool renderCorpus(int runs) {
     std::printf("  most cpu           %8.3f s   (%s)\n", mostCpu, name(busiest).c_str());
     std::printf("  largest peak       %8.1f MB  (%s)\n", worstPeak / 1e6, name(largest).c_str());
     goalLine("slowest <= 0.5 s", worstSeconds, 0.5);
+    if (load[0] > double(sysconf(_SC_NPROCESSORS_ONLN)))
+        std::printf(
+            "  (a busy machine: the wall times wait for the other processes, the cpu times do not)\n");
     if (failed) std::printf("  %d models could not be rendered (no OpenGL?)\n", failed);
     // Where the slowest model's time goes: the model is read, converted and its textures decoded
     // on one thread while the other starts OpenGL and warms up the shaders; the wall time is the

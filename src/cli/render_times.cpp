@@ -38,12 +38,13 @@ void RenderTimes::add(const char* name, PhaseClock& clock) {
 void printRenderTimes(const RenderTimes& times) {
     const char* wanted = std::getenv("VARNHOLT_RENDER_TIMES");
     if (!wanted || std::strcmp(wanted, "1") != 0) return;
+    // cpu: of the thread that ran the phase (the conversion's helper threads are not counted).
     std::fprintf(stderr, "render time: %-28s %8s %8s\n", "phase", "wall s", "cpu s");
     std::fprintf(stderr, "render time: %-28s %8s %8.3f\n", "start (loading, before main)", "",
                  times.startCpu);
     for (const RenderPhase& p : times.phases)
         std::fprintf(stderr, "render time: %-28s %8.3f %8.3f\n", p.name.c_str(), p.wallSeconds, p.cpuSeconds);
-    std::fprintf(stderr, "render time: %-28s %8.3f %8.3f\n", "total (process, from main)",
+    std::fprintf(stderr, "render time: %-28s %8.3f %8.3f\n", "total (wall from main; cpu)",
                  wallSeconds() - times.startWall, processCpuSeconds());
 }
 
