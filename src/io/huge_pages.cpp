@@ -1,5 +1,8 @@
 #include "io/huge_pages.h"
 
+#include "io/parallel_for.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -43,6 +46,25 @@ void restartWithHugePageMalloc(char** argv) {
 #else
     (void)argv;
 #endif
+}
+
+void prefaultInParallel(void* p, size_t bytes, unsigned threads) {
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kSmall - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + kSmall - 1) & ~uintptr_t(kSmall - 1);
+    if (end <= begin) return;
+    // Pieces of whole 2 MiB pages, so that no huge page is split between two threads.
+    const Parallelism parallelism{threads};
+    const size_t pieces =
+        std::max<size_t>(1, std::min<size_t>(workerLimit(parallelism), (end - begin) / kHuge));
+    const uintptr_t step = ((end - begin) / pieces + kHuge - 1) & ~uintptr_t(kHuge - 1);
+    parallelFor(
+        pieces,
+        [&](size_t i, unsigned) {
+            const uintptr_t from = std::min<uintptr_t>(end, begin + i * step);
+            const uintptr_t to = i + 1 == pieces ? end : std::min<uintptr_t>(end, from + step);
+            if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        },
+        parallelism);
 }
 
 size_t hugePageCapacity(size_t n, size_t elementBytes) {

@@ -27,6 +27,12 @@ size_t hugePageCapacity(size_t n, size_t elementBytes);
 // cannot be started again; the environment keeps the setting for any program started later.
 void restartWithHugePageMalloc(char** argv);
 
+// Has the system back the pages [p, p + bytes) spans with zeroed memory now, the range shared out
+// among up to `threads` cores (0: every core; see io/parallel_for.h). The first write to a new
+// page is where the system clears it, which for a large array about to be filled on one thread
+// (a std::vector's resize) would all fall to that thread. Only a hint; the content is unchanged.
+void prefaultInParallel(void* p, size_t bytes, unsigned threads = 0);
+
 // v.reserve(n) with the hint for the new block; for arrays about to be filled.
 template <class Vector> void reserveLarge(Vector& v, size_t n) {
     if (n <= v.capacity()) return;

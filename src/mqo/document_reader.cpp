@@ -253,7 +253,7 @@ template <class T, class Parse> void parseLinesInto(std::string_view body, T* ou
 // of a large body in parallel. An exception (memory exhausted) reaches the caller.
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse) {
-    constexpr size_t minPartBytes = size_t(1) << 20;
+    constexpr size_t minPartBytes = size_t(256) << 10;
     const io::Parallelism parallelism{maxThreads};
     size_t parts = io::workerLimit(parallelism);
     parts = std::max<size_t>(1, std::min(parts, body.size() / minPartBytes));
@@ -276,6 +276,10 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
         total += countLines(piece);
     }
     io::reserveLarge(list, total);
+    // The new elements' pages are cleared by the system on all the cores, not on this one as the
+    // resize below touches them.
+    if (pieces.size() > 1)
+        io::prefaultInParallel(list.data() + list.size(), (total - list.size()) * sizeof(T), maxThreads);
     list.resize(total);
     io::parallelFor(
         pieces.size(),

@@ -2,6 +2,7 @@
 // every corpus model and two generated documents (CR LF and LF lines, objects large enough for the
 // reader and the conversion to share the work out). A change in speed or memory handling must not
 // change a single byte; a change that means to must record the new bytes here.
+#include "../support/scratch_folder.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,10 +33,7 @@ struct Expected {
 };
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("bytes-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("bytes-" + name);
 }
 
 // Converts input with the default options and compares the bundle with the recorded one.

@@ -1,4 +1,5 @@
 // Runs build/bin/varnholt-cli as a user would and checks its files, output and exit status.
+#include "../support/scratch_folder.h"
 #include "../support/tools.h"
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,7 @@ using testrun::Outcome;
 using testrun::slurp;
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("cli-" + name);
 }
 
 // Runs a program with arguments (no shell), capturing stdout and stderr through files.

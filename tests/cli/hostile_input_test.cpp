@@ -1,6 +1,7 @@
 // One small generated input per class of hostile input, each converted by varnholt-cli in a child
 // process under a time and memory guard. The guard only catches hangs and runaway memory; it is
 // no benchmark. Each input must end in an exit status (0, or 1 with its reason), never a crash.
+#include "../support/scratch_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -283,9 +284,7 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
 // SIGTERM (as Ctrl-C's SIGINT) while a run reads and converts a large document ends the process
 // by that signal at once, outside a save there is nothing to undo, and nothing is written.
 TEST(HostileInput, ATerminationSignalEndsTheRunWhileItReads) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "cli-signal";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = testscratch::freshFolder("cli-signal");
     std::string doc = kHeader + materials(1) + "Object \"big\" {\r\n\tvertex 1500000 {\r\n";
     for (int i = 0; i < 1500000; ++i)
         doc += "\t\t" + std::to_string(i) + ".125 -3.5 " + std::to_string(i % 977) + "\r\n";

@@ -1,5 +1,6 @@
 // varnholt-cli render as a file manager's thumbnailer runs it: no display, a PNG of the model.
 #include "../support/run_program.h"
+#include "../support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -31,10 +32,7 @@ Picture readPng(const fs::path& path) {
 }
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("render-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("render-" + name);
 }
 
 Outcome render(std::vector<std::string> args, const fs::path& dir) {

@@ -1,5 +1,6 @@
 // varnholt-cli as a user runs it, on saves that must not lose data and on listings of files that
 // are no (whole) bundle.
+#include "../support/scratch_folder.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@ using testrun::Outcome;
 using testrun::slurp;
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("cli-save-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("cli-save-" + name);
 }
 
 Outcome cli(std::vector<std::string> args, const fs::path& scratch) {

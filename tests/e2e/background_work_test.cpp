@@ -32,10 +32,7 @@ class BackgroundWork : public e2e::AppTest {
     void SetUp() override {
         AppTest::SetUp();
         VARNHOLT_SKIP_WITHOUT_TOOL("genbig.py");
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" /
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolderForThisTest("e2e");
         // A generated document of a few objects; large enough to be worth a thread, small
         // enough to stay quick.
         big = (tmp / "grid.mqo").string();

@@ -60,10 +60,7 @@ class BundleView : public e2e::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolderForThisTest("e2e");
         app->spawn = [](const std::vector<std::string>&, const auto&) { return true; };
     }
     app::Viewer& viewer() { return data().viewer; }

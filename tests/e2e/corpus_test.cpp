@@ -32,9 +32,7 @@ TEST_F(AppCorpus, EveryModelOpensShowsAndSaves) {
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
 
-    const fs::path out = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / "corpus";
-    fs::remove_all(out);
-    fs::create_directories(out);
+    const fs::path out = testscratch::freshFolder(fs::path("e2e") / "corpus");
     std::string target;
     app->dialogs.saveFile = [&](const std::string&, const std::vector<platform::FileFilter>&) {
         return std::optional<std::string>(target);

@@ -2,6 +2,7 @@
 // would produce them, and takes screenshots of what the window shows.
 #pragma once
 
+#include "../support/scratch_folder.h"
 #include "app/app.h"
 #include "app/file_operations.h"
 #include "app/main_scene.h"
@@ -24,10 +25,8 @@ inline std::string screenshotPath(const std::string& name) {
 // developer's settings or the settings another test left at its end.
 inline std::string freshConfigHome() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "config" /
-                                      (std::string(info->test_suite_name()) + "." + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testscratch::freshFolder(
+        std::filesystem::path("config") / (std::string(info->test_suite_name()) + "." + info->name()));
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     return dir.string();
 }

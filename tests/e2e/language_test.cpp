@@ -42,9 +42,7 @@ class Language : public e2e::AppTest, public ::testing::WithParamInterface<Langu
         }
         setenv("LANG", GetParam().lang, 1);
         language = ""; // from the environment
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / (std::string("language_") + GetParam().name);
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolder(std::string("language_") + GetParam().name);
         e2e::AppTest::SetUp();
         app->dialogs.saveFile = [this](const std::string&, const std::vector<platform::FileFilter>&) {
             return std::optional<std::string>((tmp / "robot.gpb").string());

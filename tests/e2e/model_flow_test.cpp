@@ -21,10 +21,7 @@ class ModelFlow : public e2e::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolderForThisTest("e2e");
         app->dialogs.openFile = [this](const std::string&, const std::vector<platform::FileFilter>&,
                                        const platform::FileSuggestion& s) {
             openSuggestions.push_back(s);

@@ -25,10 +25,7 @@ class Operations : public e2e::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolderForThisTest("e2e");
         app->dialogs.openFile = [this](const std::string& title, const std::vector<platform::FileFilter>& f) {
             dialogTitles.push_back(title);
             openFilters = f;

@@ -21,10 +21,7 @@ class TextAndMessages : public e2e::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        tmp = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e" / info->name();
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
+        tmp = testscratch::freshFolderForThisTest("e2e");
     }
     static bool overlaps(const platform::Rect& a, const platform::Rect& b) {
         return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;

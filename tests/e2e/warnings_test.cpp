@@ -15,9 +15,7 @@ class Warnings : public e2e::AppTest {};
 
 TEST_F(Warnings, OpeningADocumentWithProblemsSaysSoAndListsThem) {
     runUntilMainActive();
-    const fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "e2e-warnings";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testscratch::freshFolder("e2e-warnings");
     std::ofstream(dir / "faulty.mqo", std::ios::binary)
         << "Metasequoia Document\r\nFormat Text Ver 1.0\r\nMaterial 1 {\r\n\t\"skin\" col(1 0.5 0 1) "
            "tex(\"nowhere.bmp\")\r\n}\r\nObject \"box\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t100 0 0\r\n"
@@ -31,8 +29,9 @@ TEST_F(Warnings, OpeningADocumentWithProblemsSaysSoAndListsThem) {
     // The log: the outcome with the file's name, then one line per kind of problem.
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find(std::string(app::kMsgShownWithWarnings) + "  faulty.mqo"), std::string::npos);
-    EXPECT_EQ(lines[1], "faulty.mqo: 警告: テクスチャ nowhere.bmp "
-                        "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
+    EXPECT_EQ(lines[1],
+              "faulty.mqo: 警告: テクスチャ nowhere.bmp "
+              "が見つかりません(白で表示します。ゲーム側で用意しないとエンジンが止まります)(材質「skin」)");
     EXPECT_EQ(lines[2],
               "faulty.mqo: 警告: 無い頂点を使う面を除外しました(2件、最初: オブジェクト「box」、面 1)");
     shot("warnings_open_outcome");

@@ -1,3 +1,4 @@
+#include "../support/scratch_folder.h"
 #include "gpb/material_file.h"
 
 #include <filesystem>
@@ -27,9 +28,7 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 std::filesystem::path tempDir(const char* name) {
-    std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = testscratch::freshFolder(name);
     return dir;
 }
 

@@ -1,3 +1,4 @@
+#include "../support/scratch_folder.h"
 #include "gpb/texture_export.h"
 
 #include "gpb/material_file.h"
@@ -15,10 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("texture-export-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("texture-export-" + name);
 }
 
 // A 2x2 image: red, green, blue and a white pixel of the given alpha.

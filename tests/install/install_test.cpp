@@ -2,6 +2,7 @@
 // a new user and a desktop would: the moved programs, the launcher's Exec line, and the checkers a
 // distribution runs on desktop files, AppStream data, MIME types and manual pages.
 #include "../support/run_program.h"
+#include "../support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -45,9 +46,7 @@ class Installed : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         // ctest runs each test in its own process, possibly at the same time: one tree each.
-        root_ = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("install-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = testscratch::freshFolder("install-" + std::to_string(::getpid()));
         Outcome o = run({.argv = {VARNHOLT_CMAKE_COMMAND, "--install", VARNHOLT_BINARY_DIR, "--prefix",
                                   (root_ / "stage").string()}},
                         root_);

@@ -1,3 +1,4 @@
+#include "../support/scratch_folder.h"
 #include "io/file_set_save.h"
 #include "io/save_journal.h"
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::path(VARNHOLT_BINARY_DIR) / "test-tmp" / ("set-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return testscratch::freshFolder("set-" + name);
 }
 
 std::string slurp(const fs::path& p) {

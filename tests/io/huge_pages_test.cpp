@@ -48,3 +48,12 @@ TEST(HugePages, ReserveLargeKeepsTheContentAndNeverShrinks) {
     io::reserveLarge(v, 10);
     EXPECT_EQ(v.capacity(), capacity);
 }
+
+// Prefaulting only backs the pages: what is there stays, whatever part of a page the range covers.
+TEST(HugePages, PrefaultKeepsTheContent) {
+    std::vector<uint32_t> v(3000000);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = uint32_t(i * 2654435761u);
+    io::prefaultInParallel(v.data() + 7, (v.size() - 7) * sizeof(uint32_t));
+    io::prefaultInParallel(v.data(), 5, 1);
+    for (size_t i = 0; i < v.size(); ++i) ASSERT_EQ(v[i], uint32_t(i * 2654435761u)) << i;
+}
