@@ -315,6 +315,7 @@ bool cliVersusLineCount(int runs) {
             std::fprintf(stderr, "the phases of convert failed\n");
             return false;
         }
+        removeOutput(out); // every run writes a new bundle, none replaces one
     }
     const double fileBytes = double(fs::file_size(document));
     const double y = median(yardstick), c = median(cli);
