@@ -272,8 +272,9 @@ void printPhases(const std::vector<Phase>& phases, double lineCount, double comm
     if (lineCount <= 0 || !largest) return;
     const double budget = target * lineCount;
     if (command <= budget) return;
-    std::printf("  why: the target allows %.3f s; %s alone takes %.3f s (%.1f x the line count)", budget,
-                largest->name, median(largest->wall), median(largest->wall) / lineCount);
+    std::printf(
+        "  why: the target allows %.3f s; the largest phase, %s, takes %.3f s (%.1f x the line count)",
+        budget, largest->name, median(largest->wall), median(largest->wall) / lineCount);
     const double oneThread = median(phases[kReadOneThread].wall);
     if (oneThread > budget)
         std::printf(", and the reader alone on one thread is already %.1f x", oneThread / lineCount);
@@ -314,6 +315,7 @@ bool cliVersusLineCount(int runs) {
             std::fprintf(stderr, "the phases of convert failed\n");
             return false;
         }
+        removeOutput(out); // every run writes a new bundle, none replaces one
     }
     const double fileBytes = double(fs::file_size(document));
     const double y = median(yardstick), c = median(cli);

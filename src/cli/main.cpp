@@ -1,10 +1,14 @@
 // varnholt-cli: converts Metasequoia documents to gameplay bundles and lists bundles, without a
 // display.
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_args.h"
@@ -70,10 +74,22 @@ int runCommand(std::vector<std::string> words) {
     return 2;
 }
 
+// Huge pages pay for starting the program a second time (about 10 ms) only when large arrays
+// are filled: `convert` of files of 16 MiB or more (any argument naming a regular file counts).
+bool convertsLargeFiles(int argc, char** argv) {
+    if (argc < 2 || std::string_view(argv[1]) != "convert") return false;
+    uint64_t bytes = 0;
+    for (int i = 2; i < argc; ++i) {
+        struct stat st {};
+        if (::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode)) bytes += static_cast<uint64_t>(st.st_size);
+    }
+    return bytes >= (uint64_t(16) << 20);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    io::restartWithHugePageMalloc(argv);
+    if (convertsLargeFiles(argc, argv)) io::restartWithHugePageMalloc(argv);
     // One malloc arena for every thread. The conversion's threads allocate a model's parts and the
     // bundle is then built on this thread while those parts are freed: with an arena per thread,
     // what they free stays with their arenas and the process holds both at once.

@@ -240,6 +240,11 @@ bool FileSink::flush() {
         fail(reason);
         return false;
     }
+    // The disk starts on what is written while the rest is produced, so the fsync that ends the
+    // file has less left to wait for. Only a hint.
+    ::sync_file_range(fd_, static_cast<off64_t>(written_), static_cast<off64_t>(buffer_.size()),
+                      SYNC_FILE_RANGE_WRITE);
+    written_ += buffer_.size();
     buffer_.clear();
     return true;
 }

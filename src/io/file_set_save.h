@@ -44,6 +44,7 @@ class FileSink {
     const std::function<bool()>* stopRequested_;
     std::string buffer_;
     std::string failed_;
+    uint64_t written_ = 0; // bytes handed to the file so far
 };
 
 struct FileToSave {
