@@ -74,9 +74,13 @@ void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> m
             if (mesh.vertices.empty() || mesh.indices.empty()) continue;
             const convert::PartNode& node = preview.nodes[i];
             const Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(node));
+            // The triangles are the model's; a preview only poses them (its copy of the groups may
+            // have been dropped to save memory).
+            const std::vector<convert::MaterialGroup>& groups =
+                i < model.parts.size() ? model.parts[i].materialGroups : node.materialGroups;
             for (size_t j = 0; j < model.materials.size(); ++j) {
-                if (j >= node.materialGroups.size()) break;
-                const convert::MaterialGroup& group = node.materialGroups[j];
+                if (j >= groups.size()) break;
+                const convert::MaterialGroup& group = groups[j];
                 if (group.indices.empty() || group.start < 0) continue;
                 if (j >= model.textures.size() || !model.textures[j]) continue;
                 const bool engine = renderer.shading() == Shading::flat;

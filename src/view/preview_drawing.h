@@ -51,7 +51,7 @@ ColorF engineDrawColor(const convert::ConvertedMaterial& material);
 void applyEngineView(bool checked, Renderer3D& renderer);
 
 // Draws every preview that has a model index below models.size(): for each node with a non-empty
-// mesh, each material group with at least one index, with nodeDrawMatrix, texture j and the
+// mesh, each material group (of the model's part) with at least one index, with nodeDrawMatrix, texture j and the
 // material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
 // (updatePose) before.
 void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
