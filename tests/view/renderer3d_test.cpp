@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -225,6 +226,59 @@ TEST_F(Renderer3DTest, ResourcesUploadOnceAndOutliveTheRenderer) {
     }
     tex.reset();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A mesh bigger than a frame's upload goes up over several frames, is left out until it is
+// whole, and then draws the same pixels as uploaded at once (a corner naming no vertex included).
+TEST_F(Renderer3DTest, BigMeshGoesUpInSlicesAndDrawsOnlyWhenWhole) {
+    auto mesh = std::make_shared<convert::MeshData>();
+    const int n = 200; // 40,401 vertices and 240,000 indices: about 2.2 MB
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            mesh->vertices.push_back(
+                {{-2 + 4.0f * x / n, 2 - 4.0f * y / n, 0}, {0, 0, -1}, {float(x) / n, float(y) / n}});
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x) {
+            const uint32_t a = y * (n + 1) + x;
+            mesh->indices.insert(mesh->indices.end(), {a, a + 1, a + n + 2, a, a + n + 2, a + n + 1});
+        }
+    mesh->indices[mesh->indices.size() - 2] = 999999;
+    auto tex = cornersTexture();
+    const uint32_t count = uint32_t(mesh->indices.size());
+    renderer.drawMeshRange(*mesh, 0, count, Mat4{}, *tex, {1, 1, 1, 1});
+    gl.read();
+    std::vector<testgl::Rgba> atOnce;
+    for (int y = 0; y < gl.height(); ++y)
+        for (int x = 0; x < gl.width(); ++x) atOnce.push_back(gl.at(x, y));
+    ASSERT_GT(coveredPixels(), 1000);
+
+    auto copy = std::make_shared<convert::MeshData>();
+    copy->vertices = mesh->vertices;
+    copy->indices = mesh->indices;
+    Renderer3D sliced;
+    ASSERT_TRUE(sliced.init());
+    sliced.setBackground({0, 0, 0, 1});
+    sliced.setAmbientLight({1, 1, 1, 1});
+    sliced.setUploadBudget(1); // the least slice a frame
+    int frames = 0;
+    for (; frames < 100; ++frames) {
+        sliced.beginFrame(gl.width(), gl.height());
+        sliced.setCamera({0, 0, -10}, {0, 0, 0}, {0, 1, 0}, 1.0471976f, 0.1f, 1000.0f);
+        sliced.drawMeshRange(*copy, 0, count, Mat4{}, *tex, {1, 1, 1, 1});
+        gl.read();
+        if (sliced.deferredUploads() == 0) break; // mesh and texture up: drawn
+        EXPECT_EQ(coveredPixels(), 0) << "drawn before it was whole, frame " << frames;
+    }
+    EXPECT_GE(frames, 4);
+    EXPECT_TRUE(sliced.meshUploaded(*copy));
+    EXPECT_EQ(sliced.meshUploads(), 1);
+    int differing = 0;
+    for (int y = 0, i = 0; y < gl.height(); ++y)
+        for (int x = 0; x < gl.width(); ++x, ++i) {
+            const testgl::Rgba p = gl.at(x, y), q = atOnce[size_t(i)];
+            differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Renderer3DTest, BrokenInputsDrawSafely) {
