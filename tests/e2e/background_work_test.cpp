@@ -86,6 +86,10 @@ TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
     frames(10);
     EXPECT_EQ(app->platform.frameRate.frameCount, before + 10);
     ASSERT_TRUE(data().work.job);
+    // Reading ends on its own while the frames go on (slower in a sanitizer build than ten
+    // frames); the held texture loader keeps the job converting.
+    for (int i = 0; i < 1000 && data().work.job->progress.stage.load() == int(app::JobStage::reading); ++i)
+        frames(1);
     EXPECT_EQ(data().work.job->progress.stage.load(), int(app::JobStage::converting));
     EXPECT_FALSE(mainEnabled("bt_open"));
     EXPECT_FALSE(mainEnabled("bt_clear"));
