@@ -136,7 +136,7 @@ std::string findAsWritten(const std::string& folder, const std::string& textureN
     return std::string();
 }
 
-// What is returned when nothing exists: the last described candidate.
+// What is returned when nothing exists: the last candidate of the search order.
 std::string lastCandidate(const std::string& folder, const std::string& textureName) {
     return texturePlacesTried(folder, textureName).back();
 }

@@ -19,7 +19,7 @@ std::string documentFolder(const std::string& documentPath);
 //    "Texture/" + name.
 // "\" in the name counts as a separator. When no candidate exists as a regular file, each is tried
 // again with every name component matched case-insensitively (ASCII letters), as Windows finds them.
-// When nothing exists the last described candidate is returned (loading it then fails).
+// When nothing exists the last candidate of the search order is returned (loading it then fails).
 // cache (when given) keeps what was learnt about folders for the next names of one conversion:
 // each folder is listed once, however many names are looked up in it.
 struct TextureSearchCache {

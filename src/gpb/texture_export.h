@@ -42,7 +42,7 @@ struct TextureExportOptions {
 //    claimed in plan, a file the existing .material did not name, a texture named beside it;
 //    plan must hold the textures read already).
 // Materials sharing one image share one file. Textures not found (the conversion reported them)
-// or not read (reported here) keep their described name. The result owns the bytes its files
+// or not read (reported here) keep the name the document gives. The result owns the bytes its files
 // view: keep it until the save is done.
 std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel& model,
                                                    const std::string& materialPath, GpbBundle& bundle,
@@ -70,7 +70,7 @@ constexpr size_t kMaxMaterialPathBytes = 1900;
 
 void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics& diagnostics);
 
-// For the .material written with the described texture names (textures kept where they are):
+// For the .material written with the texture names as the document gives them (textures kept where they are):
 // adds a warning for each texture that was found, in a format the engine loads, but that the
 // name the .material gives does not reach from its folder, so that the engine finds it only if
 // the game's folder holds it ("robot.png is not beside robot.material; ...").

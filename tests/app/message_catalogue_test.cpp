@@ -264,7 +264,7 @@ TEST(MessageCatalogue, EveryWindowTextIsInBothCatalogues) {
                 << "po/" << language << ".po: msgstr of " << poQuoted(id) << " is empty";
             EXPECT_EQ(holes(it->second), holes(id))
                 << "po/" << language << ".po: msgstr of " << poQuoted(id) << " has another number of %s";
-            // The described Japanese texts are shown as they are written.
+            // The window's own Japanese texts are shown as they are written.
             if (language == std::string("ja") && hasJapanese(id)) {
                 EXPECT_EQ(it->second, id) << "po/ja.po changes the text " << poQuoted(id);
             }

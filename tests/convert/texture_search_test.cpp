@@ -31,7 +31,7 @@ class TextureSearch : public ::testing::Test {
     std::string folder;
 };
 
-TEST_F(TextureSearch, DescribedOrder) {
+TEST_F(TextureSearch, SearchOrder) {
     EXPECT_EQ(convert::documentFolder(folder + "a.mqo"), folder);
     // Nothing exists: the last candidate, the parent's Texture folder.
     EXPECT_EQ(convert::resolveTexturePath(folder, "wood.png"), root.string() + "/Texture/wood.png");
@@ -57,7 +57,7 @@ TEST_F(TextureSearch, BackslashesAndLetterCase) {
 }
 
 // The engine trims the path it reads, so a name with blanks around it is looked for without them
-// first, then as written; nothing found leaves the described last candidate.
+// first, then as written; nothing found leaves the last candidate.
 TEST_F(TextureSearch, TrimmedNameFirstThenAsWritten) {
     EXPECT_EQ(convert::resolveTexturePath(folder, " body.bmp"), root.string() + "/Texture/ body.bmp");
     touch(root / "models" / " body.bmp");

@@ -1,5 +1,5 @@
 // The window in the language the environment asks for: English under LANG=en_US.UTF-8, Japanese
-// (as described) under C.UTF-8, every text from the catalogues, the system's reasons included.
+// under C.UTF-8, every text from the catalogues, the system's reasons included.
 #include "e2e_support.h"
 
 #include "app/ui_text.h"
