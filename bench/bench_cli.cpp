@@ -223,6 +223,7 @@ bool timePhasesApart(const std::string& document, const fs::path& out, std::vect
     if (pid == 0) {
         ::close(fds[0]);
         mallopt(M_ARENA_MAX, 1); // as varnholt-cli runs
+        mallopt(M_MMAP_THRESHOLD, (2 << 20) - 4096);
         std::vector<Phase> timed = phases;
         for (Phase& phase : timed) phase.wall.clear(), phase.cpu.clear();
         const bool ok = timePhases(document, out, timed);

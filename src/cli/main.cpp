@@ -94,6 +94,12 @@ int main(int argc, char** argv) {
     // bundle is then built on this thread while those parts are freed: with an arena per thread,
     // what they free stays with their arenas and the process holds both at once.
     mallopt(M_ARENA_MAX, 1);
+    // Blocks smaller than a 2 MiB page come from the heap, where the next object's arrays reuse
+    // what a freed object's held, instead of each getting fresh pages from the system, whose first
+    // write costs far more (a tenth of converting a million faces; the peak memory is the same).
+    // Larger blocks keep their own mappings, sized to whole 2 MiB pages by io/huge_pages.h. A set
+    // threshold is also one malloc no longer raises as blocks are freed.
+    mallopt(M_MMAP_THRESHOLD, (2 << 20) - 4096);
     // Each command keeps its own errors as values; this is the last guard, so that running out of
     // memory (or a library's exception) ends the run with a line and status 1, not an abort.
     try {
