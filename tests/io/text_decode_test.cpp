@@ -129,15 +129,18 @@ TEST(TextDecode, ViewBorrowsTextThatNeedsNoChange) {
     }
 }
 
+// Bytes put into plain ASCII, with the encoding they make the text read as, whether the text is
+// still the input's bytes, and what they decode to.
+struct Insert {
+    std::string bytes;
+    io::TextEncoding encoding;
+    bool borrowed;
+    std::string decodedAs;
+};
+
 // Plain ASCII is skipped in blocks of 16 and 8 bytes: what stops the skip must be seen at every
 // position in a block, at a block's last byte (a CR whose LF starts the next block) and at the end.
 TEST(TextDecode, SpecialBytesAreFoundAtEveryPositionOfTheBlocks) {
-    struct Insert {
-        std::string bytes;
-        io::TextEncoding encoding;
-        bool borrowed;
-        std::string decodedAs;
-    };
     const Insert inserts[] = {
         {"\r\n", io::TextEncoding::utf8, true, "\r\n"},
         {"\r", io::TextEncoding::utf8, false, ""},                       // a lone CR is removed
@@ -164,12 +167,6 @@ TEST(TextDecode, SpecialBytesAreFoundAtEveryPositionOfTheBlocks) {
 // A large text is scanned in pieces on the cores, cut at plain ASCII bytes: a sequence, a CR
 // before its LF or a bad byte next to a cut is found as one scan of the whole finds it.
 TEST(TextDecode, LargeTextsScannedInPiecesDecodeAsOneScan) {
-    struct Insert {
-        std::string bytes;
-        io::TextEncoding encoding;
-        bool borrowed;
-        std::string decodedAs;
-    };
     const Insert inserts[] = {
         {"\r\n", io::TextEncoding::utf8, true, "\r\n"},
         {"\r", io::TextEncoding::utf8, false, ""},
