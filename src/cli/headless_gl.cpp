@@ -3,7 +3,6 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace cli {
@@ -30,10 +29,6 @@ struct HeadlessGl::Impl {
         // ends right after drawing anyway.
     }
 };
-
-void preferQuickShaderCompiles() {
-    setenv("GALLIVM_PERF", "nopt", 0);
-}
 
 HeadlessGl::HeadlessGl() = default;
 HeadlessGl::~HeadlessGl() = default;

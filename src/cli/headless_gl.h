@@ -10,12 +10,6 @@
 
 namespace cli {
 
-// Asks Mesa's software renderer (llvmpipe) to compile shaders without LLVM's optimisation passes,
-// unless GALLIVM_PERF already says how: for a thumbnail the passes take longer than the drawing
-// they would speed up, and the pictures are the same to the byte (the corpus, both shadings). It
-// sets an environment variable, so call it before any other thread starts.
-void preferQuickShaderCompiles();
-
 class HeadlessGl {
   public:
     HeadlessGl();

@@ -206,7 +206,7 @@ int runRender(const RenderArgs& args) {
 
     // The model is read, converted and its textures decoded on a second thread while this one
     // starts OpenGL (Mesa's driver loads and the shaders compile): on two cores they overlap.
-    preferQuickShaderCompiles();
+    view::preferQuickShaderCompiles();
     ModelJob job;
     job.path = args.input;
     job.settings = args.settings;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "io/display_text.h"
+#include "view/renderer3d.h"
 
 namespace platform {
 
@@ -20,11 +21,7 @@ static const char* kGuiFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium
 static const char* kTextFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
 
 bool initPlatform(Platform& p, const std::string& title, int width, int height) {
-    // Mesa's software renderer compiles each new draw state with LLVM within the frame that meets
-    // it; without the optimisation passes (unless GALLIVM_PERF says otherwise) that takes a
-    // fraction of the time, the pictures are the same to the byte, and these simple shaders draw
-    // no slower (the benchmark's turning frame rate). Set before any other thread starts.
-    setenv("GALLIVM_PERF", "nopt", 0);
+    view::preferQuickShaderCompiles();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         p.lastError = std::string("SDL_Init: ") + SDL_GetError();
         return false;

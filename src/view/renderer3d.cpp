@@ -6,9 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace view {
+
+void preferQuickShaderCompiles() {
+    setenv("GALLIVM_PERF", "nopt", 0);
+}
 
 // ---- matrices (row vectors) -------------------------------------------------------------
 

@@ -87,6 +87,14 @@ struct Picture {
 // Same size, background and draws (the same GL objects, ranges, matrices, colours and lights).
 bool samePicture(const Picture& a, const Picture& b);
 
+// Asks Mesa's software renderer (llvmpipe) to compile shaders without LLVM's optimisation passes,
+// unless GALLIVM_PERF already says how. It compiles each new draw state within the draw that meets
+// it (the window's frame, the thumbnail's one draw); without the passes that takes a fraction of
+// the time, the pictures are the same to the byte (the corpus, both shadings), and these simple
+// shaders draw no slower (the benchmark's turning frame rate). It sets an environment variable,
+// so call it before any other thread starts.
+void preferQuickShaderCompiles();
+
 // How far the drawing of a picture part by part has got.
 struct PictureCursor {
     size_t draw = 0;     // the next draw
