@@ -31,6 +31,14 @@ Picture readPng(const fs::path& path) {
     return p;
 }
 
+// A copy of a picture under build/screenshots, to be looked at; the folder is made here since a
+// test may run alone (the sanitizer tree runs only some).
+void keepAsScreenshot(const fs::path& picture, const std::string& name) {
+    const fs::path folder = fs::path(VARNHOLT_BINARY_DIR) / "screenshots";
+    fs::create_directories(folder);
+    fs::copy_file(picture, folder / name, fs::copy_options::overwrite_existing);
+}
+
 fs::path freshDir(const std::string& name) {
     return testscratch::freshFolder("render-" + name);
 }
@@ -88,9 +96,7 @@ TEST(Render, DrawsTheSampleWithoutADisplay) {
     EXPECT_EQ(std::vector<uint8_t>(plain.at(0, 0), plain.at(0, 0) + 4),
               std::vector<uint8_t>(slate, slate + 4));
     EXPECT_GT(modelPixels(plain, slate), third / 3);
-    fs::create_directories(fs::path(VARNHOLT_BINARY_DIR) / "screenshots");
-    fs::copy_file(dir / "robot-plain.png", fs::path(VARNHOLT_BINARY_DIR) / "screenshots/render_robot.png",
-                  fs::copy_options::overwrite_existing);
+    keepAsScreenshot(dir / "robot-plain.png", "render_robot.png");
 }
 
 TEST(Render, ACorpusModelWithTexturesFillsThePicture) {
@@ -103,8 +109,7 @@ TEST(Render, ACorpusModelWithTexturesFillsThePicture) {
     ASSERT_EQ(p.width, 256);
     const uint8_t clear[4] = {0, 0, 0, 0};
     EXPECT_GT(modelPixels(p, clear), (256 / 3) * (256 / 3) / 3);
-    fs::copy_file(dir / "kv-2.png", fs::path(VARNHOLT_BINARY_DIR) / "screenshots/render_kv-2.png",
-                  fs::copy_options::overwrite_existing);
+    keepAsScreenshot(dir / "kv-2.png", "render_kv-2.png");
 }
 
 // Render draws a throwaway triangle before the model (so the renderer compiles its shaders while
