@@ -31,31 +31,38 @@ enum OptionCommand : unsigned {
     kWindowCommandLine = 8u, // varnholt
 };
 
-// Where the window shows a choice.
+// Where the window shows a choice, and with what.
 enum class OptionPanel { none, main, input, output };
+enum class OptionWidget {
+    none,
+    checkBox, // a flag: checked = "yes"; a choice of two: checked = its first value
+    radio,    // a choice: one item per value
+};
 
+// One option. Rows are written with designated initializers; what a row leaves out is empty.
 struct OptionRow {
-    const char* name;  // the row's id: "scale"
-    const char* word;  // "--scale"; nullptr for a choice the window alone offers
-    const char* alias; // "-j", or nullptr
-    OptionType type;
+    const char* name = nullptr;  // the row's id: "scale"
+    const char* word = nullptr;  // "--scale"; nullptr for a choice the window alone offers
+    const char* alias = nullptr; // "-j", or nullptr
+    OptionType type = OptionType::flag;
     // choice: the values, '|' between them, as typed; number, file, text: the value's name in the
     // usage ("N", "FILE"); flag: nullptr.
-    const char* values;
-    const char* defaultValue; // as typed ("1", "projection"), or nullptr when the usage shows none
-    const char* help;         // one line for --help
-    unsigned commands;        // OptionCommand bits
-    // The window: the settings file's key, the panel and widget that show the choice, and the
-    // message id (po/*.po) of its caption; a radio button's captions are '|'-separated.
-    const char* settingsKey;
-    OptionPanel panel;
-    const char* widget;
-    const char* caption;
+    const char* values = nullptr;
+    const char* defaultValue = nullptr; // as typed ("1", "projection"); nullptr: the usage shows none
+    const char* help = nullptr;         // one line for --help
+    unsigned commands = 0;              // OptionCommand bits
+    // The window: the settings file's key, the widget that shows the choice and where, and the
+    // message ids (po/*.po) of its caption (a radio button: one per value).
+    const char* settingsKey = nullptr;
+    OptionPanel panel = OptionPanel::none;
+    OptionWidget widgetKind = OptionWidget::none;
+    const char* widget = nullptr;
+    std::vector<const char*> captions = {};
     // The conversion setting behind the option, as text ("yes"/"no" for a flag, a value's name for
     // a choice, the path for a file); null for what the command handles itself (-o, -j, ...).
-    std::string (*get)(const ConversionSettings&);
-    void (*put)(ConversionSettings&, std::string_view value);
-    const char* flagValue; // a flag: the value its word puts ("no" for --no-mirror)
+    std::string (*get)(const ConversionSettings&) = nullptr;
+    void (*put)(ConversionSettings&, std::string_view value) = nullptr;
+    const char* flagValue = nullptr; // a flag: the value its word puts ("no" for --no-mirror)
 };
 
 // Every row, in the order of the usage text.

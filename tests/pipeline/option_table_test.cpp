@@ -20,7 +20,12 @@ TEST(OptionTable, EverySettingTakesItsValuesAndGivesThemBack) {
         if (row.widget) {
             EXPECT_TRUE(widgets.insert(row.widget).second) << row.widget;
             EXPECT_NE(row.panel, pipeline::OptionPanel::none) << row.name;
-            EXPECT_TRUE(row.caption) << row.name << " has a widget without a caption";
+            const size_t captions = row.widgetKind == pipeline::OptionWidget::radio
+                                        ? pipeline::optionValues(row).size()
+                                    : row.widgetKind == pipeline::OptionWidget::checkBox ? 1u
+                                                                                         : 0u;
+            EXPECT_NE(captions, 0u) << row.name << " has a widget of no kind";
+            EXPECT_EQ(row.captions.size(), captions) << row.name << ": one caption per item";
         }
         // What the window keeps and shows is a conversion setting.
         if (row.settingsKey || row.widget) {
