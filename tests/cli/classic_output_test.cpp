@@ -281,7 +281,9 @@ TEST(ClassicOutput, EveryDocumentWritesTheSameBytesAsEarlierReleases) {
         std::string digest, file;
         while (lines >> digest && std::getline(lines >> std::ws, file)) {
             auto it = files.find(file);
-            if (it != files.end()) EXPECT_EQ(digest, it->second) << file;
+            if (it != files.end()) {
+                EXPECT_EQ(digest, it->second) << file;
+            }
         }
     }
 }
