@@ -179,6 +179,12 @@ SkinSource prepareSkin(const mqo::MqoDocument& document, double scale, io::Diagn
 
 void applySkin(SkinSource&& source, ConvertedModel& model, io::Diagnostics* diagnostics) {
     if (source.joints.empty()) return;
+    // A rig that moves no vertex of any part adds nothing to the model.
+    bool movesAny = false;
+    for (size_t i = 0; i < model.parts.size() && i < source.objects.size(); ++i)
+        movesAny =
+            movesAny || (!source.objects[i].influences.empty() && !model.parts[i].mesh.vertices.empty());
+    if (!movesAny) return;
     model.joints = std::move(source.joints);
     for (size_t i = 0; i < model.parts.size() && i < source.objects.size(); ++i) {
         const ObjectSkin& skin = source.objects[i];

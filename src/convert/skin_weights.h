@@ -45,7 +45,8 @@ struct SkinSource {
 SkinSource prepareSkin(const mqo::MqoDocument& document, double scale, io::Diagnostics* diagnostics);
 
 // Gives the model its joints and each skinned part its skin, one entry per mesh vertex; a vertex
-// without weights follows the first joint (one warning per part naming how many).
+// without weights follows the first joint (one warning per part naming how many). A rig that
+// moves no vertex of any part is left out.
 void applySkin(SkinSource&& source, ConvertedModel& model, io::Diagnostics* diagnostics);
 
 // Where a mesh position is looked up.

@@ -169,6 +169,14 @@ TEST(SkinWeights, MirroredHalvesTakeTheirOriginalsWeightsAndUnriggedObjectsStayP
         }
     EXPECT_TRUE(sawReflectedTip);
 
+    // A rig that moves none of the document's vertices adds nothing.
+    mqo::MqoDocument unmoved = strip();
+    weigh(unmoved, "root", 77, 1, 100);
+    model = {};
+    convert::convertDocument(model, 1.0, unmoved, {}, {});
+    EXPECT_TRUE(model.joints.empty());
+    EXPECT_TRUE(model.parts[0].skin.empty());
+
     // Without the rig the same document converts without joints or skins.
     doc.rig = {};
     model = {};
