@@ -41,11 +41,9 @@ bool readMember(zip_t* zip, zip_uint64_t index, std::string& out) {
     return ok;
 }
 
-void warn(const MqoDocument& doc, const std::string& what, io::Diagnostics& diagnostics,
-          io::Severity severity = io::Severity::warning) {
+void warn(const MqoDocument& doc, const std::string& what, io::Diagnostics& diagnostics) {
     io::Diagnostic entry;
     entry.kind = io::kind::kRigUnreadable;
-    entry.severity = severity;
     entry.subject = doc.includeXml;
     entry.text =
         "bones and weights of " + doc.includeXml + " not read: " + what + "; the model converts without them";
@@ -103,9 +101,9 @@ void loadRig(MqoDocument& doc, const std::vector<ArchiveMember>* members, io::Di
         limits.maxBytes = kMaxMqxBytes;
         io::FileBytes file = io::readWholeFile(io::folderOf(doc.path) + doc.includeXml, limits);
         if (!file.ok()) {
-            // The modeller names a companion for any plug-in's data; one left behind is only noted.
-            warn(doc, file.error, diagnostics,
-                 file.errorNumber == ENOENT ? io::Severity::info : io::Severity::warning);
+            // The modeller names a companion for any plug-in's data, bones or not: one left
+            // behind says nothing about bones, so only a file that is there and unreadable is told.
+            if (file.errorNumber != ENOENT) warn(doc, file.error, diagnostics);
             return;
         }
         bytes = std::move(file.bytes);

@@ -24,9 +24,9 @@ std::vector<ArchiveMember> companionMembers(std::string_view archive);
 // came from an archive), else from the file of that name in doc.path's folder. Without an
 // IncludeXml line nothing is read. The name must be a plain file name: one that leads to another
 // folder is not followed. Any problem (not found, not readable, damaged, no rig) leaves doc.rig
-// empty, so the model converts without bones, and adds one rig-unreadable entry: a warning, or
-// information when the file beside the document is not there (the modeller names a companion
-// for any plug-in's data, bones or not).
+// empty, so the model converts without bones, and adds one rig-unreadable warning; except a file
+// beside the document that is not there, which is no problem (the modeller names a companion for
+// any plug-in's data, bones or not).
 void loadRig(MqoDocument& doc, const std::vector<ArchiveMember>* members, io::Diagnostics& diagnostics);
 
 } // namespace mqo

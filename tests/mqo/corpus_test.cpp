@@ -70,8 +70,7 @@ TEST(Corpus, EveryFileReadsWithTheManifestCounts) {
         size_t faces = 0;
         for (const auto& o : doc.objects) faces += o.faces.size();
         EXPECT_EQ(faces, f.faces) << f.why;
-        // Information (a companion file named but not there) is no reason.
-        EXPECT_EQ(!r.diagnostics.hasWarnings(), *f.why == '\0')
+        EXPECT_EQ(r.diagnostics.empty(), *f.why == '\0')
             << (r.diagnostics.empty() ? "" : r.diagnostics.entries[0].text);
     }
 }

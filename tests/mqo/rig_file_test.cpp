@@ -67,7 +67,7 @@ TEST_F(RigFile, TheDocumentNamesItsCompanionAndTheVertexUids) {
 
 TEST_F(RigFile, IsReadBesideTheDocumentOrInsideItsArchive) {
     const std::string beside = write("a.mqo", kDocument);
-    EXPECT_NE(load(beside).second.find("not read"), std::string::npos);
+    EXPECT_EQ(load(beside), std::make_pair(size_t(0), std::string())); // not there: no rig, nothing to tell
     write("rig.mqx", kRig);
     EXPECT_EQ(load(beside), std::make_pair(size_t(1), std::string()));
 
