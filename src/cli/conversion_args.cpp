@@ -48,6 +48,8 @@ OptionParse parseModelOption(const std::vector<std::string>& words, size_t& i,
         settings.doubleSided = true;
     } else if (w == "--no-mirror") {
         settings.mirror = false;
+    } else if (w == "--no-skin") {
+        settings.skin = false;
     } else if (w == "--no-default-material") {
         settings.defaultMaterial = false;
     } else {

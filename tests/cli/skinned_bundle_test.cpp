@@ -180,6 +180,16 @@ TEST(SkinnedBundle, TheSampleCharacterConvertsWithoutWarningsAndTheEnginePlaysIt
     ASSERT_EQ(bundle.animations.list.size(), 2u);
     EXPECT_EQ(bundle.animations.list[0].channels[0].targetId, "upperarm_L");
 
+    // --no-skin: the same figure, rigid.
+    const testrun::Outcome rigid = convert(fs::path(VARNHOLT_SOURCE_DIR) / "samples/character.mqo",
+                                           dir / "rigid.gpb", {"--animations", "--no-skin"});
+    ASSERT_EQ(rigid.status, 0) << rigid.err;
+    gpb::GpbBundle plain;
+    ASSERT_TRUE(gpb::loadBundleFile((dir / "rigid.gpb").string(), plain).ok);
+    EXPECT_EQ(gpb::findNode(plain, "body")->hasSkin, 0);
+    EXPECT_EQ(gpb::findNode(plain, "hips"), nullptr);
+    EXPECT_EQ(readAll(dir / "rigid.material").find("SKINNING"), std::string::npos);
+
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     const fs::path loader = fs::path(std::getenv("ENGINE_BUILD") ? std::getenv("ENGINE_BUILD")
