@@ -1,11 +1,11 @@
 #include "app/app.h"
 
-#include "io/data_files.h"
 #include "app/command_line.h"
 #include "app/dialog_texts.h"
 #include "app/main_scene.h"
 #include "app/startup.h"
 #include "app/ui_text.h"
+#include "io/data_files.h"
 #include "platform/image_loader.h"
 
 #include <SDL2/SDL_video.h>
@@ -35,7 +35,17 @@ bool initApp(App& app, int argc, char** argv) {
     app.settingsPath = settingsPath();
     app.settings = loadSettingsFile(app.settingsPath);
     const WindowPoint size = app.settings.windowSize.value_or(kDefaultWindowSize);
-    if (!initPlatform(app.platform, "Varnholt", size.x, size.y)) return false;
+    // A kept size the window system cannot make must not keep the window from opening every time:
+    // the default size is tried then, and the next exit keeps the size the window had.
+    bool created = initPlatform(app.platform, "Varnholt", size.x, size.y);
+    if (!created && app.settings.windowSize) {
+        std::fprintf(stderr, "varnholt: the kept window size %dx%d could not be made (%s); using %dx%d\n",
+                     size.x, size.y, app.platform.lastError.c_str(), kDefaultWindowSize.x,
+                     kDefaultWindowSize.y);
+        app.settings.windowSize.reset();
+        created = initPlatform(app.platform, "Varnholt", kDefaultWindowSize.x, kDefaultWindowSize.y);
+    }
+    if (!created) return false;
     if (app.settings.windowPosition)
         placeWindow(app.platform, app.settings.windowPosition->x, app.settings.windowPosition->y);
     // The atlas holds every text of both catalogues, so a text never waits for its glyphs.
@@ -76,7 +86,8 @@ bool runFrame(App& app) {
         markPhase(app.platform.timing, FramePhase::update, nowMicros());
         app.scenes->draw();
         markPhase(app.platform.timing, FramePhase::draw, nowMicros());
-        movePhaseTime(app.platform.timing, FramePhase::draw, FramePhase::uploads, app.renderer.uploadMicros());
+        movePhaseTime(app.platform.timing, FramePhase::draw, FramePhase::uploads,
+                      app.renderer.uploadMicros());
         if (app.scenes->state() != SceneState::active) requestFrame(app.platform); // a fade runs
     } catch (const std::exception& e) {
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
