@@ -95,6 +95,18 @@ void reportTextureOverBudget(const mqo::MqoMaterial& source, const std::string& 
     diagnostics.add(std::move(entry));
 }
 
+// A link that takes a texture out of the model's folder may be planted (a pack unpacked from an
+// archive keeps its links): the file it reaches is named, as it is read and may be copied.
+void reportTextureOutsideFolder(const mqo::MqoMaterial& source, const std::string& target,
+                                io::Diagnostics& diagnostics) {
+    io::Diagnostic entry;
+    entry.kind = io::kind::kTextureOutsideFolder;
+    entry.material = source.name;
+    entry.subject = *source.tex;
+    entry.text = "texture " + *source.tex + " is a link to " + target + ", outside the model's folder";
+    diagnostics.add(std::move(entry));
+}
+
 void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
                       const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
@@ -129,6 +141,9 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                 if (texture && decodedBytes + bytes > kTextureBudgetBytes) texture = nullptr;
                 if (texture) decodedBytes += bytes;
                 loaded.emplace(path, texture);
+                if (diagnostics && !source.tex->empty())
+                    if (const std::string target = linkedOutsideFolder(folder, path); !target.empty())
+                        reportTextureOutsideFolder(source, target, *diagnostics);
                 if (!texture && diagnostics && loadTexture && !source.tex->empty()) {
                     if (overBudget || bytes > 0) {
                         if (overBudget) {
