@@ -381,7 +381,7 @@ TEST(FileSetSave, AStaleJournalKeepsWhatChangedSince) {
         {"the .material removed", false, true, [](const fs::path& p) { fs::remove(p); }},
     };
     for (const Case& c : cases) {
-        Pair pair("stale");
+        Pair pair("changed-since");
         killAt(pair, false, io::SaveStep::renamed, 0);
         if (c.bundle) c.change(pair.bundle);
         if (c.material) c.change(pair.material);
