@@ -18,6 +18,8 @@ const char* const kCommands =
     "         one input only. Defaults: scale 1, projection split, material file on, animations\n"
     "         off (--animations reads IN's .json description), one job.\n"
     "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
+    "         The bones and weights of the .mqx a document names (beside it or in its .mqoz)\n"
+    "         become joints and skins (--no-skin: the objects stay rigid).\n"
     "         A document without materials gets the modeller's default white material \"mat\"\n"
     "         for its faces (--no-default-material: those faces are left out).\n"
     "         Textures: a .png, .pvr or .dds the engine finds from the .material's folder is\n"

@@ -368,7 +368,8 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
-    SkinSource skin = prepareSkin(document, scale, diagnostics); // before the objects are freed
+    // Before the objects are freed.
+    SkinSource skin = read.skin ? prepareSkin(document, scale, diagnostics) : SkinSource();
 
     // Objects convert independently, so they are shared out among the cores; each result lands
     // in its own slot, which keeps the model the same whatever the order of finishing.

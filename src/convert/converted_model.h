@@ -131,6 +131,7 @@ struct ConvertOptions {
     bool addFaceForDouble = false; // double-sided materials get reversed faces too
     int32_t splitMode = 0;         // 0 fan from corner 0, 1 the best fan, any other projection (face_split.h)
     bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
+    bool skin = true;              // the document's rig becomes joints and skins (off: left out)
     bool operator==(const ConvertOptions&) const = default;
 };
 

@@ -9,6 +9,7 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
     options.addFaceForDouble = model.doubleSided;
     options.splitMode = int32_t(model.split);
     options.mirror = model.mirror;
+    options.skin = model.skin;
     return options;
 }
 

@@ -27,6 +27,7 @@ struct ModelSettings {
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
+    bool skin = true;                        // the bones of the document's .mqx move its objects
     bool operator==(const ModelSettings&) const = default;
 };
 
