@@ -27,6 +27,8 @@ bool startsWith(std::string_view s, std::string_view t) {
     return s.substr(0, t.size()) == t;
 }
 
+size_t countLineFeeds(std::string_view text);
+
 // Every chunk reader returns true for "stop": the lines ran out inside the chunk, or an object
 // holds BVertex data. Nothing more is read after a stop.
 struct Reader {
@@ -35,10 +37,22 @@ struct Reader {
     bool binaryVertices = false;
     size_t lastLineStart = 0;
     std::vector<std::pair<size_t, size_t>> runOnMaterialNames; // see ReadNotes
+    // The text before countedTo may be given back (ReadOptions::readUpTo) and is not read again:
+    // its line feeds were counted first, for the line numbers of notes.
+    size_t countedTo = 0;
+    size_t lineFeedsBefore = 0;
 
     bool next(std::string_view& line) {
         lastLineStart = src.pos;
         return src.next(line);
+    }
+    // 1-based number of the line holding the text position pos (at or after countedTo).
+    size_t lineNumberAt(size_t pos) const {
+        return lineFeedsBefore + countLineFeeds(src.text.substr(countedTo, pos - countedTo)) + 1;
+    }
+    void countLinesUpTo(size_t pos) {
+        lineFeedsBefore += countLineFeeds(src.text.substr(countedTo, pos - countedTo));
+        countedTo = pos;
     }
 };
 
@@ -120,7 +134,6 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
 }
 
 bool takeListBody(Reader& r, std::string_view& body);
-size_t lineNumberAt(std::string_view text, size_t pos);
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse);
 
@@ -136,7 +149,7 @@ bool readMaterialChunk(Reader& r, MqoDocument& doc) {
     size_t bodyLine = 0;
     for (size_t i = first; i < doc.materials.size(); ++i) {
         if (!materialNameRunsOn(doc.materials[i].name)) continue;
-        if (bodyLine == 0) bodyLine = lineNumberAt(r.src.text, size_t(body.data() - r.src.text.data()));
+        if (bodyLine == 0) bodyLine = r.lineNumberAt(size_t(body.data() - r.src.text.data()));
         r.runOnMaterialNames.emplace_back(i, bodyLine + (i - first));
     }
     return !closed;
@@ -223,7 +236,7 @@ bool takeListBody(Reader& r, std::string_view& body) {
 
 // Line feeds counted sixteen bytes at a time where SSE2 is there: one count per byte lane, summed
 // before a lane can pass 255.
-size_t countLines(std::string_view body) {
+size_t countLineFeeds(std::string_view body) {
     size_t n = 0;
     const char* p = body.data();
     const char* end = p + body.size();
@@ -240,13 +253,19 @@ size_t countLines(std::string_view body) {
     }
 #endif
     for (; p != end; ++p) n += *p == '\n';
-    return n + (!body.empty() && body.back() != '\n'); // a last line without LF
+    return n;
 }
 
-template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {
+size_t countLines(std::string_view body) {
+    return countLineFeeds(body) + (!body.empty() && body.back() != '\n'); // a last line without LF
+}
+
+// Fills [out, end) from the lines of body, never past end: the lines were counted in an earlier
+// pass, and the bound holds whatever the text does.
+template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, T* end, Parse parse) {
     io::LineSource s(body);
     std::string_view line;
-    while (s.next(line)) parse(trimLine(line), *out++);
+    while (out != end && s.next(line)) parse(trimLine(line), *out++);
 }
 
 // Parses the lines of body (each ending in LF) into new elements at the end of list, the pieces
@@ -283,7 +302,11 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
     list.resize(total);
     io::parallelFor(
         pieces.size(),
-        [&](size_t i, unsigned) { parseLinesInto(pieces[i], list.data() + offsets[i], parse); }, parallelism);
+        [&](size_t i, unsigned) {
+            T* end = list.data() + (i + 1 < offsets.size() ? offsets[i + 1] : total);
+            parseLinesInto(pieces[i], list.data() + offsets[i], end, parse);
+        },
+        parallelism);
 }
 
 void parseVertexLine(std::string_view line, Vec3d& v) {
@@ -360,15 +383,10 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
     }
 }
 
-size_t lineNumberAt(std::string_view text, size_t pos) {
-    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(pos), '\n')) +
-           1;
-}
-
 } // namespace
 
 bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, const ReadOptions& options) {
-    Reader r{lines, options.maxThreads, false, 0, {}};
+    Reader r{lines, options.maxThreads, false, 0, {}, 0, 0};
     std::string_view line;
     if (!r.next(line) || line != "Metasequoia Document") return false;
     r.next(line); // the format line is never tested
@@ -396,7 +414,10 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
                 droppedObject = std::move(obj.name);
             else
                 doc.objects.push_back(std::move(obj));
-            if (options.readUpTo) options.readUpTo(lines.text.data() + lines.pos);
+            if (options.readUpTo && !stop) {
+                r.countLinesUpTo(lines.pos);
+                options.readUpTo(lines.text.data() + lines.pos);
+            }
         } else if (startsWith(line, "Blob")) {
             stop = skipChunk(r);
         } else if (contains(line, '{')) {
@@ -415,10 +436,10 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
         notes->binaryVertices = r.binaryVertices;
         notes->endedInsideChunk = !r.binaryVertices;
         if (r.binaryVertices) {
-            notes->stopLine = lineNumberAt(lines.text, r.lastLineStart);
+            notes->stopLine = r.lineNumberAt(r.lastLineStart);
         } else {
             std::string_view t = lines.text;
-            notes->stopLine = lineNumberAt(t, t.size()) - (!t.empty() && t.back() == '\n' ? 1 : 0);
+            notes->stopLine = r.lineNumberAt(t.size()) - (!t.empty() && t.back() == '\n' ? 1 : 0);
         }
         notes->objectName = droppedObject;
     }
