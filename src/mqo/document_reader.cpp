@@ -17,14 +17,28 @@ namespace mqo {
 
 namespace {
 
-bool contains(std::string_view s, char c) {
-    return s.find(c) != std::string_view::npos;
-}
 bool contains(std::string_view s, std::string_view t) {
     return s.find(t) != std::string_view::npos;
 }
 bool startsWith(std::string_view s, std::string_view t) {
     return s.substr(0, t.size()) == t;
+}
+
+// Whether line holds the brace c outside double quotes: a quoted name or path ("a}b.png") may
+// hold braces, which open and close nothing. A quote left open runs to the end of its line.
+bool hasBrace(std::string_view line, char c) {
+    const size_t at = line.find(c);
+    if (at == std::string_view::npos) return false;
+    const size_t quote = line.find('"');
+    if (quote > at) return true;
+    bool quoted = false;
+    for (size_t i = quote; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == c && !quoted)
+            return true;
+    }
+    return false;
 }
 
 size_t countLineFeeds(std::string_view text);
@@ -62,9 +76,9 @@ bool skipChunk(Reader& r) {
     std::string_view line;
     for (;;) {
         if (!r.next(line)) return true;
-        if (contains(line, '{')) {
+        if (hasBrace(line, '{')) {
             ++depth;
-        } else if (contains(line, '}')) {
+        } else if (hasBrace(line, '}')) {
             if (--depth <= 0) return false;
         }
     }
@@ -75,7 +89,7 @@ bool readThumbnailChunk(Reader& r, MqoDocument& doc) {
     std::string_view line;
     for (;;) {
         if (!r.next(line)) return true;
-        if (contains(line, '}')) {
+        if (hasBrace(line, '}')) {
             doc.thumbnail = std::move(thumb);
             return false;
         }
@@ -91,15 +105,15 @@ bool readLightList(Reader& r, MqoScene& scene) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) {
+        if (hasBrace(line, '}')) {
             scene.dirlights.push_back(light);
             return false;
         }
-        if (!contains(line, '{')) continue;
+        if (!hasBrace(line, '{')) continue;
         for (;;) {
             if (!r.next(line)) return true;
             line = trimLine(line);
-            if (contains(line, '}')) break;
+            if (hasBrace(line, '}')) break;
             auto t = splitTokens(line, ' ');
             if (t.size() < 4) continue;
             if (t[0] == "dir") {
@@ -116,7 +130,7 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) return false;
+        if (hasBrace(line, '}')) return false;
         auto t = splitTokens(line, ' ');
         if (t.size() < 2) continue;
         if (t[0] == "dirlights") {
@@ -137,7 +151,7 @@ bool takeListBody(Reader& r, std::string_view& body);
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse);
 
-// Every line up to the first one containing "}" is a material, an empty one included; when no
+// Every line up to the first one with a "}" outside quotes is a material, an empty one included; when no
 // line closes the chunk, all the remaining lines are materials and reading stops.
 bool readMaterialChunk(Reader& r, MqoDocument& doc) {
     std::string_view body;
@@ -212,21 +226,27 @@ bool readMaterialEx2Chunk(Reader& r, MqoDocument& doc) {
     }
 }
 
-// A vertex, face or material list runs up to the first line containing "}". Its lines are found
+// A vertex, face or material list runs up to the first line with a "}" outside quotes. Its lines are found
 // with one search, counted, and parsed straight into a list of the right size (in parallel when
 // large), which keeps a big document's memory to what it holds. False (stop) when no line closes
 // the list; body then holds every remaining line.
 bool takeListBody(Reader& r, std::string_view& body) {
     io::LineSource& src = r.src;
     std::string_view rest = src.text.substr(src.pos);
-    size_t brace = rest.find('}');
-    if (brace == std::string_view::npos) {
-        body = rest;
-        src.pos = src.text.size();
-        return false;
+    size_t closingStart = 0;
+    for (size_t from = 0;;) {
+        const size_t brace = rest.find('}', from);
+        if (brace == std::string_view::npos) {
+            body = rest;
+            src.pos = src.text.size();
+            return false;
+        }
+        const size_t nl = rest.rfind('\n', brace);
+        closingStart = nl == std::string_view::npos ? 0 : nl + 1;
+        const size_t lineEnd = std::min(rest.find('\n', brace), rest.size());
+        if (hasBrace(rest.substr(closingStart, lineEnd - closingStart), '}')) break;
+        from = lineEnd; // every brace of that line is quoted
     }
-    size_t nl = rest.rfind('\n', brace);
-    size_t closingStart = nl == std::string_view::npos ? 0 : nl + 1;
     body = rest.substr(0, closingStart);
     src.pos += closingStart;
     std::string_view closing;
@@ -324,7 +344,7 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) return false;
+        if (hasBrace(line, '}')) return false;
         if (contains(line, "BVertex ")) {
             r.binaryVertices = true;
             return true;
@@ -377,7 +397,7 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
             std::string_view body;
             if (!takeListBody(r, body)) return true;
             parseList(body, obj.faces, r.maxThreads, parseFaceLineInto);
-        } else if (contains(line, '{')) {
+        } else if (hasBrace(line, '{')) {
             if (skipChunk(r)) return true;
         }
     }
@@ -420,7 +440,7 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
             }
         } else if (startsWith(line, "Blob")) {
             stop = skipChunk(r);
-        } else if (contains(line, '{')) {
+        } else if (hasBrace(line, '{')) {
             stop = skipChunk(r);
         }
     }

@@ -74,10 +74,33 @@ TEST(DocumentReader, ChunkEdgeCases) {
              EXPECT_EQ(d.materials[1].name, "mat");
              EXPECT_EQ(d.materials[2].dif, 0.5);
          }},
-        {"a } in a name ends the chunk", "Material 3 {\n\"a\"\n\"b}\" tex(\"t}\")\n\"c\"\n}\n",
+        // Braces inside quotes open and close nothing, wherever braces are counted.
+        {"a } in a quoted material name or texture is no brace",
+         "Material 4 {\n\"a\"\n\"b}\" tex(\"t}\")\n\"c\" tex(\"{x}.png\")\n\"d\"\n}\n",
          [](const auto& d) {
-             ASSERT_EQ(d.materials.size(), 1u);
-             EXPECT_EQ(d.materials[0].name, "a");
+             ASSERT_EQ(d.materials.size(), 4u);
+             EXPECT_EQ(d.materials[1].name, "b}");
+             EXPECT_EQ(d.materials[1].tex, "t}");
+             EXPECT_EQ(d.materials[2].tex, "{x}.png");
+             EXPECT_EQ(d.materials[3].name, "d");
+         }},
+        {"a quoted { in a skipped chunk opens nothing", "Blob {\n\tname \"a{b\"\n}\nMaterial 1 {\n\"m\"\n}\n",
+         [](const auto& d) { EXPECT_EQ(d.materials.size(), 1u); }},
+        {"a quoted } in a scene or light closes nothing",
+         "Scene {\n\tnote \"a}\"\n\tdirlights 1 {\n\t\tlight {\n\t\t\tnote \"}\"\n\t\t\tdir 0 0 1\n"
+         "\t\t}\n\t}\n\thead 2\n}\n",
+         [](const auto& d) {
+             ASSERT_EQ(d.scene.dirlights.size(), 1u);
+             EXPECT_EQ(d.scene.dirlights[0].dir.z, 1.0);
+             EXPECT_EQ(d.scene.head, 2.0);
+         }},
+        {"a quoted brace in an object closes nothing",
+         "Object \"o}\" {\n\tnote \"x}y\"\n\tlabel \"{\"\n\tvertex 1 {\n\t\t1 2 3\n\t}\n\tdepth 1\n}\n",
+         [](const auto& d) {
+             ASSERT_EQ(d.objects.size(), 1u);
+             EXPECT_EQ(d.objects[0].name, "o}");
+             EXPECT_EQ(d.objects[0].vertices.size(), 1u);
+             EXPECT_EQ(d.objects[0].depth, 1);
          }},
         {"MaterialEx2 attaches in range, last wins",
          "Material 2 {\n\"a\"\n\"b\"\n}\nMaterialEx2 {\n\tmaterial 1 {\n\t\tshadertype \"glsl\"\n"
