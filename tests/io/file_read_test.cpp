@@ -130,11 +130,13 @@ TEST(FileRead, CapAndHeadBoundWhatIsRead) {
 TEST(FileRead, ContentHoldsRegularFilesWhole) {
     auto dir = std::filesystem::temp_directory_path() / ("varnholt_map_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string content(3 << 20, 'a');
-    for (size_t i = 0; i < content.size(); i += 4093) content[i] = static_cast<char>('0' + i % 10);
     const auto path = (dir / "f.bin").string();
-    std::ofstream(path, std::ios::binary) << content;
-    {
+    std::string content;
+    // One piece, and many read at once on several threads (a size that ends inside a page).
+    for (size_t size : {size_t(3) << 20, (size_t(40) << 20) + 5}) {
+        content.assign(size, 'a');
+        for (size_t i = 0; i < content.size(); i += 4093) content[i] = static_cast<char>('0' + i % 10);
+        std::ofstream(path, std::ios::binary) << content;
         io::FileContent file = io::readFileContent(path, {});
         ASSERT_TRUE(file.ok());
         EXPECT_EQ(file.bytes(), content);
