@@ -400,7 +400,8 @@ size_t lineCount(const std::string& s) {
 TEST_F(LoadFile, NotesAfterLargeObjectsNameTheirLines) {
     std::string text = bigDocument(4, 40000, 20000);
     const size_t materialLine = lineCount(text) + 2;
-    text += "Material 1 {\r\n\t\"fish\xE2\x80\x9D shader(3) col(1 1 1 1) tex(\"b.bmp\xE2\x80\x9D)\r\n}\r\nScene {\r\n\thead 1\r\n";
+    text += "Material 1 {\r\n\t\"fish\xE2\x80\x9D shader(3) col(1 1 1 1) "
+            "tex(\"b.bmp\xE2\x80\x9D)\r\n}\r\nScene {\r\n\thead 1\r\n";
     ASSERT_GT(text.size(), size_t(4) << 20);
     mqo::MqoDocument doc;
     mqo::LoadResult r = mqo::loadMqoFile(write("big.mqo", text), doc);
