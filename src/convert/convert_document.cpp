@@ -27,6 +27,7 @@ struct ReadOptions {
     bool addFaceForDouble = false;
     int32_t splitMode = 0;
     bool mirror = true;
+    bool skin = true;
 };
 
 ReadOptions readOptions(const ConvertOptions& options) {
@@ -34,6 +35,7 @@ ReadOptions readOptions(const ConvertOptions& options) {
     for (const std::string& word : options) {
         if (word == "addFaceForDouble") read.addFaceForDouble = true;
         if (word == "nomirror") read.mirror = false;
+        if (word == "noskin") read.skin = false;
         if (word.compare(0, 3, "cut") == 0)
             read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
     }
@@ -386,7 +388,8 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
-    SkinSource skin = prepareSkin(document, scale, diagnostics); // before the objects are freed
+    // Before the objects are freed.
+    SkinSource skin = read.skin ? prepareSkin(document, scale, diagnostics) : SkinSource();
 
     // Objects convert independently, so they are shared out among the cores; each result lands
     // in its own slot, which keeps the model the same whatever the order of finishing.
