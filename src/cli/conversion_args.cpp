@@ -73,6 +73,8 @@ OptionParse parseOutputOption(const std::vector<std::string>& words, size_t& i,
             return OptionParse::failed;
         }
         settings.output.texturesPng = v == "png";
+    } else if (w == "--classic-material") {
+        settings.output.classicMaterial = true;
     } else if (w == "--template") {
         if (!takeValue(words, i, settings.output.templatePath, error)) return OptionParse::failed;
     } else if (w == "--strict") {

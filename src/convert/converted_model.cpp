@@ -11,6 +11,7 @@ void ConvertedModel::clear() {
     parts.clear();
     root = ConvertedPart{};
     sourcePath.clear();
+    lighting = SceneLighting{};
 }
 
 TextureHandle makeWhiteTexture() {

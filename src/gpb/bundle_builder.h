@@ -1,7 +1,9 @@
 // Turns a converted model into a bundle: one node per part under the root node "__MESH__", one
 // mesh per part that has vertices (z flipped back, texture v mirrored, one mesh part per model
 // material with the triangles reversed), the scene "__SCENE__", the materials, and with the
-// option word "useanim" the animations of the JSON description beside the source document.
+// option word "useanim" the animations of the JSON description beside the source document. The
+// option word "classicmaterial" marks the bundle for the classic .material blocks and keeps the
+// normals as earlier releases wrote them (their z not turned back with the positions').
 #pragma once
 
 #include "convert/converted_model.h"

@@ -1,14 +1,15 @@
 #include "gpb/material_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <unistd.h>
 
-#include "io/path_names.h"
 #include "gpb/number_format.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
+#include "io/path_names.h"
 
 namespace gpb {
 
@@ -37,8 +38,8 @@ std::string materialTexturePath(const GpbMaterial& material) {
     return material.texturePath.empty() ? textureFileName(material.textureName) : material.texturePath;
 }
 
-std::string defaultTemplatePath() {
-    return io::dataFilePath(io::executableDir(), "template.material");
+std::string defaultTemplatePath(bool classic) {
+    return io::dataFilePath(io::executableDir(), classic ? kClassicTemplateName : kLitTemplateName);
 }
 
 bool readTemplate(const std::string& path, std::string& text) {
@@ -65,31 +66,94 @@ bool readTemplate(const std::string& path, std::string& text, std::string& reaso
     return true;
 }
 
+namespace {
+
+// The block of today's classic output: the template's colours and a pass that compiles unlit.
+void classicBlock(std::string& out, const GpbMaterial& m) {
+    // Numbers are written in plain decimal: the engine's reader does not take exponent forms.
+    auto g = [](double v) { return formatPlain(v); };
+    bool textured = !m.textureName.empty();
+    line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+    line(out, "\tu_specularExponent = " + formatShortDecimal(m.specularExponent));
+    if (textured) {
+        line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
+        line(out, "\tsampler u_diffuseTexture {");
+        line(out, "\t\tpath = " + materialTexturePath(m));
+        line(out, "\t}");
+    } else {
+        line(out, "\tu_diffuseColor = " + g(m.diffuse.r) + "," + g(m.diffuse.g) + "," + g(m.diffuse.b) +
+                      ", " + g(m.diffuse.a));
+        line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
+    }
+    line(out, "\ttechnique {");
+    line(out, "\t\tpass {");
+    line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA");
+    line(out, "\t\t}");
+    line(out, "\t}");
+    line(out, "}");
+}
+
+std::string unitValue(double v) {
+    return formatPlain(std::clamp(v, 0.0, 1.0));
+}
+
+// A lit block names only the uniforms its pass compiles to, so the engine binds every one.
+void litBlock(std::string& out, const GpbMaterial& m) {
+    auto g = [](double v) { return formatPlain(v); };
+    auto rgb = [&](const std::array<double, 3>& c) { return g(c[0]) + "," + g(c[1]) + "," + g(c[2]); };
+    const convert::MaterialShading& s = m.shading;
+    const bool textured = !m.textureName.empty();
+    const bool lit = s.lit && !s.lights.empty();
+    line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+    std::string defines;
+    if (lit) {
+        line(out, "\tu_inverseTransposeWorldViewMatrix = INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX");
+        line(out, "\tu_ambientColor = " + rgb(s.ambient));
+        for (size_t i = 0; i < s.lights.size(); ++i) {
+            const convert::LightTerm& light = s.lights[i];
+            const std::string index = "[" + std::to_string(i) + "]";
+            // The engine takes the direction the light travels, in view space.
+            line(out, "\tu_directionalLightDirection" + index + " = " + g(0.0 - light.towardsLight.x) + "," +
+                          g(0.0 - light.towardsLight.y) + "," + g(0.0 - light.towardsLight.z));
+            line(out, "\tu_directionalLightColor" + index + " = " + rgb(light.color));
+        }
+        defines = "DIRECTIONAL_LIGHT_COUNT " + std::to_string(s.lights.size());
+        if (s.specular) {
+            line(out, "\tu_worldViewMatrix = WORLD_VIEW_MATRIX");
+            line(out, "\tu_cameraPosition = CAMERA_VIEW_POSITION");
+            line(out, "\tu_specularExponent = " + formatShortDecimal(s.specularExponent));
+            defines += ";SPECULAR";
+        }
+    }
+    const std::string color = unitValue(s.base.r) + "," + unitValue(s.base.g) + "," + unitValue(s.base.b) +
+                              "," + unitValue(s.base.a);
+    if (textured) {
+        line(out, "\tu_modulateColor = " + color);
+        line(out, "\tsampler u_diffuseTexture {");
+        line(out, "\t\tpath = " + materialTexturePath(m));
+        line(out, "\t}");
+        defines += defines.empty() ? "MODULATE_COLOR" : ";MODULATE_COLOR";
+    } else {
+        line(out, "\tu_diffuseColor = " + color);
+    }
+    line(out, "\ttechnique {");
+    line(out, "\t\tpass {");
+    line(out, "\t\t\tdefines = " + defines);
+    line(out, "\t\t}");
+    line(out, "\t}");
+    line(out, "}");
+}
+
+} // namespace
+
 std::string materialFileText(const GpbBundle& bundle, const std::string& templateText) {
     std::string out;
     line(out, templateText);
-    // Numbers are written in plain decimal: the engine's reader does not take exponent forms.
-    auto g = [](double v) { return formatPlain(v); };
     for (const GpbMaterial& m : bundle.materials) {
-        bool textured = !m.textureName.empty();
-        line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
-        line(out, "\tu_specularExponent = " + formatShortDecimal(m.specularExponent));
-        if (textured) {
-            line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
-            line(out, "\tsampler u_diffuseTexture {");
-            line(out, "\t\tpath = " + materialTexturePath(m));
-            line(out, "\t}");
-        } else {
-            line(out, "\tu_diffuseColor = " + g(m.diffuse.r) + "," + g(m.diffuse.g) + "," + g(m.diffuse.b) +
-                          ", " + g(m.diffuse.a));
-            line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
-        }
-        line(out, "\ttechnique {");
-        line(out, "\t\tpass {");
-        line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA");
-        line(out, "\t\t}");
-        line(out, "\t}");
-        line(out, "}");
+        if (bundle.classicMaterials)
+            classicBlock(out, m);
+        else
+            litBlock(out, m);
     }
     return out;
 }

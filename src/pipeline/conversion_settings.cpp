@@ -10,11 +10,13 @@ convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSett
     words.push_back("cut0" + std::to_string(int(model.split)));
     if (!model.mirror) words.push_back("nomirror");
     if (output.animations) words.push_back("useanim");
+    if (output.classicMaterial) words.push_back("classicmaterial");
     return words;
 }
 
 std::string templatePathOf(const OutputSettings& output) {
-    return output.templatePath.empty() ? gpb::defaultTemplatePath() : output.templatePath;
+    return output.templatePath.empty() ? gpb::defaultTemplatePath(output.classicMaterial)
+                                       : output.templatePath;
 }
 
 } // namespace pipeline

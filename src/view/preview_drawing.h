@@ -11,7 +11,8 @@
 //                    when bt_bgc pushed: app::applyBackground (app/background_color.h)
 //   open, step 11:   view::applyDocumentLights(document, renderer);
 //   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
-//                    view::drawPreview(renderer, data.camera, cb_axis checked, shownModels(data), data.previews);
+//                    view::drawPreview(renderer, data.camera, cb_axis checked, shownModels(data),
+//                    data.previews);
 // The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
 #include "convert/preview_model.h"
 #include "mqo/document.h"
@@ -43,16 +44,26 @@ void drawGrid(Renderer3D& renderer);
 ColorF materialDrawColor(const convert::ConvertedMaterial& material);
 
 // Colour a material is drawn with as the engine draws the written .material with its stock
-// shaders, which the template compiles without lighting: a textured block ("material x: Textured")
-// shows its texture alone (white here), a coloured one its u_diffuseColor with its alpha, blended.
+// shaders: the material's colour with its alpha (a textured block multiplies its texture by it),
+// blended.
 ColorF engineDrawColor(const convert::ConvertedMaterial& material);
 
-// The preview panel's "エンジンと同じ表示": flat shading with engineDrawColor, or the lit preview.
+// The light the written .material gives the engine for a material under the document's light
+// (convert::materialShading), in the renderer's view space.
+EngineLight engineLight(const convert::ConvertedMaterial& material, const convert::SceneLighting& lighting);
+
+// Draws a range of a mesh with material j of model: as the engine draws it when the renderer
+// shades flat (the engine view), else with materialDrawColor.
+void drawMaterialRange(Renderer3D& renderer, const convert::MeshData& mesh, uint32_t start, uint32_t count,
+                       const Mat4& world, const convert::ConvertedModel& model, size_t j);
+
+// The preview panel's "エンジンと同じ表示": the engine's shading (engineDrawColor and engineLight),
+// or the lit preview.
 void applyEngineView(bool checked, Renderer3D& renderer);
 
 // Draws every preview that has a model index below models.size(): for each node with a non-empty
-// mesh, each material group (of the model's part) with at least one index, with nodeDrawMatrix, texture j and the
-// material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
+// mesh, each material group (of the model's part) with at least one index, with nodeDrawMatrix, texture j and
+// the material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
 // (updatePose) before.
 void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                 std::span<const convert::PreviewModel> previews);
