@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "gpb/number_format.h"
+#include "gpb/skin_builder.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
 #include "io/path_names.h"
@@ -68,12 +69,18 @@ bool readTemplate(const std::string& path, std::string& text, std::string& reaso
 
 namespace {
 
+// ";SKINNING;SKINNING_JOINT_COUNT <joints>" for a skinning variant, "" for a plain block.
+std::string skinningDefines(uint32_t joints) {
+    return joints > 0 ? ";SKINNING;SKINNING_JOINT_COUNT " + std::to_string(joints) : "";
+}
+
 // The block of today's classic output: the template's colours and a pass that compiles unlit.
-void classicBlock(std::string& out, const GpbMaterial& m) {
+// joints: the skinning variant's joint count (0: the plain block).
+void classicBlock(std::string& out, const GpbMaterial& m, const std::string& name, uint32_t joints) {
     // Numbers are written in plain decimal: the engine's reader does not take exponent forms.
     auto g = [](double v) { return formatPlain(v); };
     bool textured = !m.textureName.empty();
-    line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+    line(out, "material " + name + (textured ? ": Textured {" : ": Colored {"));
     line(out, "\tu_specularExponent = " + formatShortDecimal(m.specularExponent));
     if (textured) {
         line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
@@ -85,9 +92,10 @@ void classicBlock(std::string& out, const GpbMaterial& m) {
                       ", " + g(m.diffuse.a));
         line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
     }
+    if (joints > 0) line(out, "\tu_matrixPalette = MATRIX_PALETTE");
     line(out, "\ttechnique {");
     line(out, "\t\tpass {");
-    line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA");
+    line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA" + skinningDefines(joints));
     line(out, "\t\t}");
     line(out, "\t}");
     line(out, "}");
@@ -98,13 +106,13 @@ std::string unitValue(double v) {
 }
 
 // A lit block names only the uniforms its pass compiles to, so the engine binds every one.
-void litBlock(std::string& out, const GpbMaterial& m) {
+void litBlock(std::string& out, const GpbMaterial& m, const std::string& name, uint32_t joints) {
     auto g = [](double v) { return formatPlain(v); };
     auto rgb = [&](const std::array<double, 3>& c) { return g(c[0]) + "," + g(c[1]) + "," + g(c[2]); };
     const convert::MaterialShading& s = m.shading;
     const bool textured = !m.textureName.empty();
     const bool lit = s.lit && !s.lights.empty();
-    line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+    line(out, "material " + name + (textured ? ": Textured {" : ": Colored {"));
     std::string defines;
     if (lit) {
         line(out, "\tu_inverseTransposeWorldViewMatrix = INVERSE_TRANSPOSE_WORLD_VIEW_MATRIX");
@@ -136,6 +144,10 @@ void litBlock(std::string& out, const GpbMaterial& m) {
     } else {
         line(out, "\tu_diffuseColor = " + color);
     }
+    if (joints > 0) {
+        line(out, "\tu_matrixPalette = MATRIX_PALETTE");
+        defines += skinningDefines(joints).substr(defines.empty() ? 1 : 0);
+    }
     line(out, "\ttechnique {");
     line(out, "\t\tpass {");
     line(out, "\t\t\tdefines = " + defines);
@@ -149,11 +161,19 @@ void litBlock(std::string& out, const GpbMaterial& m) {
 std::string materialFileText(const GpbBundle& bundle, const std::string& templateText) {
     std::string out;
     line(out, templateText);
-    for (const GpbMaterial& m : bundle.materials) {
+    // Each material, then with skinned nodes each material's skinning variant, which they name.
+    const std::vector<std::string> skinnedNames =
+        bundle.skinJoints > 0 ? skinnedMaterialNames(bundle.meshMaterialIds) : std::vector<std::string>();
+    const size_t plain = bundle.materials.size();
+    for (size_t k = 0; k < plain + std::min(plain, skinnedNames.size()); ++k) {
+        const GpbMaterial& m = bundle.materials[k % plain];
+        const bool skinned = k >= plain;
+        const std::string& name = skinned ? skinnedNames[k - plain] : m.name;
+        const uint32_t joints = skinned ? bundle.skinJoints : 0;
         if (bundle.classicMaterials)
-            classicBlock(out, m);
+            classicBlock(out, m, name, joints);
         else
-            litBlock(out, m);
+            litBlock(out, m, name, joints);
     }
     return out;
 }

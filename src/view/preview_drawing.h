@@ -11,8 +11,8 @@
 //                    when bt_bgc pushed: app::applyBackground (app/background_color.h)
 //   open, step 11:   view::applyDocumentLights(document, renderer);
 //   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
-//                    view::drawPreview(renderer, data.camera, cb_axis checked, shownModels(data),
-//                    data.previews);
+//                    view::drawPreview(renderer, data.camera, cb_axis checked,
+//                                      shownModels(data), data.previews);
 // The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
 #include "convert/preview_model.h"
 #include "mqo/document.h"
