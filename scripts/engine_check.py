@@ -200,9 +200,11 @@ def compare_pictures(results, cli, run_sh, display, corpus):
         done = subprocess.run([sys.executable, str(compare), str(out_dir / "engine-frame.ppm"),
                                str(out_dir / "engine-view.png"), "--diff", str(out_dir / "engine-diff.png")],
                               capture_output=True, text=True)
+        # Nothing drawn in either picture (a model of lines only) is the same picture.
+        same = done.returncode == 0 or done.stdout.startswith("0 of 0 ")
         lines.append(f"  {name_of(r['model'], corpus)}: {done.stdout.strip() or done.stderr.strip()}"
-                     f"{'' if done.returncode == 0 else '  <- beyond tolerance'}")
-        ok = ok and done.returncode == 0
+                     f"{'' if same else '  <- beyond tolerance'}")
+        ok = ok and same
     return lines, ok
 
 
