@@ -9,6 +9,7 @@
 #include "convert/converted_model.h"
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
+#include "convert/material_report.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/skin_weights.h"
@@ -390,6 +391,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     const std::string folder = documentFolder(document.path);
 
     convertMaterials(document, folder, loadTexture, model, diagnostics);
+    if (diagnostics) reportUncarriedMaterials(document, *diagnostics);
     if (diagnostics)
         for (const mqo::MqoObject& object : document.objects)
             reportLeftOutFaces(object, document.materials.size(), *diagnostics);
