@@ -2,9 +2,9 @@
 // window's panels and the settings file all map onto these structs; the option words handed to the
 // converter and the bundle builder are made from them by optionWords alone.
 //
-// Adding a choice: a field here (with its default), its word in optionWords when the converter or
-// the builder reads one, its CLI word in cli/conversion_args.cpp and, for the window, its widget in
-// app/panel_settings.cpp.
+// Adding a choice: a field here (with its default), its row in option_table.cpp (CLI word, help,
+// settings key, widget and caption), and its word in optionWords when the converter or the builder
+// reads one.
 #pragma once
 
 #include <string>
@@ -24,6 +24,7 @@ struct ModelSettings {
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
+    bool skin = true;                        // the bones of the document's .mqx move its objects
     bool operator==(const ModelSettings&) const = default;
 };
 
@@ -56,9 +57,9 @@ struct ConversionSettings {
 inline constexpr double kScales[] = {10.0, 1.0, 0.1};
 
 // The option words, always in this order: "addFaceForDouble" (double-sided), "cut0" + the split
-// mode, "nomirror" (mirror off), "useanim" (animations), "classicmaterial" (classic .material
-// blocks). The converter reads the first three, the bundle builder the last two; both get the
-// same list.
+// mode, "nomirror" (mirror off), "noskin" (skin off), "useanim" (animations), "classicmaterial"
+// (classic .material blocks). The converter reads the first four, the bundle builder the last two;
+// both get the same list.
 convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output = {});
 
 // The template path the settings name: templatePath, or the default beside the program (the
