@@ -19,29 +19,9 @@
 #include "io/huge_pages.h"
 #include "io/image_header.h"
 #include "io/parallel_for.h"
-#include "mqo/text_rules.h"
 
 namespace convert {
 namespace {
-
-struct ReadOptions {
-    bool addFaceForDouble = false;
-    int32_t splitMode = 0;
-    bool mirror = true;
-    bool skin = true;
-};
-
-ReadOptions readOptions(const ConvertOptions& options) {
-    ReadOptions read;
-    for (const std::string& word : options) {
-        if (word == "addFaceForDouble") read.addFaceForDouble = true;
-        if (word == "nomirror") read.mirror = false;
-        if (word == "noskin") read.skin = false;
-        if (word.compare(0, 3, "cut") == 0)
-            read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
-    }
-    return read;
-}
 
 ColorRgba scaledColor(const ColorRgba& c, double factor) {
     return ColorRgba{c.r * factor, c.g * factor, c.b * factor, c.a};
@@ -341,7 +321,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
     }
 }
 
-ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ReadOptions& options,
+ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ConvertOptions& options,
                             const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
     ConvertedPart part;
     part.name = object.name;
@@ -415,7 +395,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
                  io::Diagnostics* diagnostics, const ConvertProgress& progress,
                  std::vector<mqo::MqoObject>* consumed) {
     model.clear();
-    const ReadOptions read = readOptions(options);
+    const ConvertOptions& read = options;
     model.sourcePath = document.path;
     model.lighting.ambient = document.scene.amb;
     if (!document.scene.dirlights.empty()) {

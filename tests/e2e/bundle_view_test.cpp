@@ -72,9 +72,10 @@ class BundleView : public e2e::AppTest {
         mqo::MqoDocument doc;
         EXPECT_EQ(mqo::loadMqoFile(kSample, doc).status, mqo::LoadStatus::ok);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                                 convert::loadTexturePathOnly);
         gpb::GpbBundle bundle;
-        gpb::buildBundle(model, bundle, {"useanim"});
+        gpb::buildBundle(model, bundle, gpb::BuildOptions{.animations = true});
         fs::path gpbPath = tmp / "robot.gpb";
         EXPECT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
         EXPECT_TRUE(gpb::writeMaterialFile(bundle,
@@ -300,9 +301,10 @@ TEST_F(BundleView, CharacterWavesItsSkinnedArm) {
     ASSERT_EQ(mqo::loadMqoFile(std::string(VARNHOLT_SOURCE_DIR) + "/samples/character.mqo", doc).status,
               mqo::LoadStatus::ok);
     convert::ConvertedModel model;
-    convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+    convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                             convert::loadTexturePathOnly);
     gpb::GpbBundle bundle;
-    gpb::buildBundle(model, bundle, {"useanim"});
+    gpb::buildBundle(model, bundle, gpb::BuildOptions{.animations = true});
     const fs::path gpbPath = tmp / "character.gpb";
     ASSERT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
     ASSERT_TRUE(gpb::writeMaterialFile(bundle, std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material",
