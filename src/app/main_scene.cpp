@@ -1,6 +1,8 @@
 #include "app/main_scene.h"
 
 #include "app/background_color.h"
+#include "app/bone_lines.h"
+#include "app/bundle_view.h"
 #include "app/dialog_texts.h"
 #include "app/file_operations.h"
 #include "app/help.h"
@@ -137,6 +139,33 @@ void MainScene::onUpdate() {
     if (d.help.opening) requestFrameAt(p, now + 100000); // until xdg-open has ended
 }
 
+// The bones over what is drawn when "ボーン表示" is checked: an opened bundle's or the kept
+// document bundle's joints in the pose on show, else the document's rig at rest, turned with its
+// first skinned part.
+static void drawBones(App& app, const Data& d) {
+    if (!itemChecked(*d.guis[kPreviewPanel], "cb_bone")) return;
+    const Viewer& v = d.viewer;
+    std::vector<view::Line3D> lines;
+    if (v.scene) {
+        lines = nodeBoneLines(v.scene->bundle.nodes, v.scene->load.parents, v.scene->world,
+                              spinMatrix(v.spinAngle));
+    } else if (viewerPosesModel(d)) {
+        lines = nodeBoneLines(v.modelBundle->nodes, v.modelParents, v.modelWorld, spinMatrix(v.spinAngle));
+    } else if (d.model && !d.model->joints.empty()) {
+        const convert::ConvertedModel& model = *d.model;
+        for (const convert::PreviewModel& preview : d.previews) {
+            if (!preview.model || *preview.model != 0) continue;
+            for (size_t i = 0; i < model.parts.size() && i < preview.nodes.size(); ++i)
+                if (!model.parts[i].skin.empty()) {
+                    lines = modelBoneLines(model,
+                                           view::toRendererMatrix(convert::nodeDrawMatrix(preview.nodes[i])));
+                    break;
+                }
+        }
+    }
+    drawBoneLines(app.renderer, lines);
+}
+
 void MainScene::onDraw() {
     Data& d = *data;
     const Panel& view = *d.guis[kPreviewPanel];
@@ -146,10 +175,12 @@ void MainScene::onDraw() {
     auto drawFull = [&] {
         view::drawPreview(app_.renderer, d.camera, grid, shownModels(d), previews, &d.modelBox);
         drawViewerModels(app_, d);
+        drawBones(app_, d);
     };
     auto drawCoarse = [&] {
         drawPreviewCoarse(app_.renderer, d.camera, grid, shownModels(d), previews, d.coarse, &d.modelBox);
         drawViewerModels(app_, d);
+        drawBones(app_, d);
     };
     // While the view moves a big model is drawn from its coarse copy. The still picture is the
     // full model, drawn over a few frames when it is big and kept while nothing changes.

@@ -77,6 +77,7 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     addCheckBox(*preview, "cb_axis", {t(kGridCaption)}, {0});
     addButton(*preview, "bt_bgc", t(kBackgroundCaption), true);
     addCheckBox(*preview, "cb_wire", {t(kWireframeCaption)}, {});
+    addCheckBox(*preview, "cb_bone", {t(kBonesCaption)}, {}, true);
     addCheckBox(*preview, "cb_rot", {t(kTurntableCaption)}, {}, true);
     addCheckBox(*preview, "cb_engine", {t(kEngineLookCaption)}, {}, true);
     {

@@ -167,6 +167,8 @@ AppSettings parseSettings(std::string_view text) {
             readBool(value, o.animationsEnabled);
         else if (key == "wireframe")
             readBool(value, o.wireframe);
+        else if (key == "bones")
+            readBool(value, o.bones);
         else if (key == "turntable")
             readBool(value, o.turntable);
         else if (key == "engine_view")
@@ -207,6 +209,7 @@ std::string formatSettings(const AppSettings& s) {
         << "ambient = " << std::clamp(s.ambient, 0, 100) << "\n"
         << "grid = " << yesNo(s.grid) << "\n"
         << "wireframe = " << yesNo(s.wireframe) << "\n"
+        << "bones = " << yesNo(s.bones) << "\n"
         << "turntable = " << yesNo(s.turntable) << "\n"
         << "engine_view = " << yesNo(s.engineView) << "\n";
     for (int i = 0; i < 4; ++i) out << kPanelKeys[i] << " = " << yesNo(s.panelsShown[size_t(i)]) << "\n";
@@ -260,6 +263,7 @@ AppSettings captureSettings(App& app, const Data& data) {
     s.grid = itemChecked(*data.guis[kPreviewPanel], "cb_axis");
     s.animationsEnabled = isEnabled(*data.guis[kOutputPanel], "cb_anim");
     s.wireframe = itemChecked(*data.guis[kPreviewPanel], "cb_wire");
+    s.bones = itemChecked(*data.guis[kPreviewPanel], "cb_bone");
     s.turntable = itemChecked(*data.guis[kPreviewPanel], "cb_rot");
     s.engineView = itemChecked(*data.guis[kPreviewPanel], "cb_engine");
     s.panelsShown = data.panelShown;
@@ -285,6 +289,7 @@ void applySettings(App& app, Data& data, const AppSettings& s) {
     setEnabled(*data.guis[kOutputPanel], "cb_anim", s.animationsEnabled);
     setChecked(*data.guis[kPreviewPanel], "cb_wire", 0, s.wireframe);
     applyWireframe(s.wireframe, app.renderer);
+    setChecked(*data.guis[kPreviewPanel], "cb_bone", 0, s.bones);
     setChecked(*data.guis[kPreviewPanel], "cb_rot", 0, s.turntable);
     setChecked(*data.guis[kPreviewPanel], "cb_engine", 0, s.engineView);
     applyEngineView(s.engineView, app.renderer);

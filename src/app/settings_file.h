@@ -29,6 +29,7 @@ struct AppSettings {
     int ambient = 50;                           // sl_amb, 0..100
     bool grid = true;                           // cb_axis
     bool wireframe = false;                     // cb_wire
+    bool bones = false;                         // cb_bone
     bool turntable = false;                     // cb_rot
     bool engineView = false;                    // cb_engine
     std::array<bool, 4> panelsShown{true, false, false, true};

@@ -58,6 +58,7 @@ inline constexpr const char* kAmbientCaption = "周辺照明";
 inline constexpr const char* kGridCaption = "グリッド表示";
 inline constexpr const char* kBackgroundCaption = "背景色";
 inline constexpr const char* kWireframeCaption = "ワイヤーフレーム表示";
+inline constexpr const char* kBonesCaption = "ボーン表示";
 inline constexpr const char* kTurntableCaption = "回転";
 inline constexpr const char* kEngineLookCaption = "エンジンと同じ表示";
 
@@ -154,6 +155,7 @@ inline constexpr const char* kAllUiTexts[] = {
     kGridCaption,
     kBackgroundCaption,
     kWireframeCaption,
+    kBonesCaption,
     kTurntableCaption,
     kEngineLookCaption,
     kPlayerTitle,

@@ -418,7 +418,10 @@ void Renderer3D::drawLinesWith(std::span<const Line3D> lines, Rasterizer rasteri
         v.push_back({l.to.x, l.to.y, l.to.z, l.color.r, l.color.g, l.color.b, l.color.a});
     }
     applyRasterizer(rasterizer);
-    glEnable(GL_DEPTH_TEST);
+    if (rasterizer == Rasterizer::linesOnTop)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glEnable(GL_BLEND);

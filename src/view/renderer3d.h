@@ -52,6 +52,7 @@ enum class Rasterizer {
     solidCullBack,     // filled, back faces culled
     solidCullNone,     // filled, both sides (lines use this)
     wireframeCullNone, // triangle edges only, both sides
+    linesOnTop,        // lines drawn over everything before them (no depth test): the bones
 };
 
 struct Line3D {
@@ -167,7 +168,7 @@ class Renderer3D {
     Rasterizer meshRasterizer() const { return meshRasterizer_; }
     void setLineRasterizer(Rasterizer r) { lineRasterizer_ = r; }
 
-    // Coloured 3D lines, depth-tested.
+    // Coloured 3D lines, depth-tested (unless the line rasterizer is linesOnTop).
     void drawLines(std::span<const Line3D> lines);
 
     // Draws `count` indices of the mesh from index position `start` (a range of its triangle list)

@@ -87,7 +87,7 @@ TEST_F(Panels, EveryCaptionDrawableEveryNameUniqueAndOfItsKind) {
     // The widgets the main scene's operations look up.
     for (const char* name :
          {"bt_open", "bt_clear", "bt_make", "rb_deci", "rb_cutting", "cb_dblface", "cb_mirror", "sl_amb",
-          "cb_axis", "cb_wire", "cb_rot", "bt_bgc", "cb_material", "cb_anim"})
+          "cb_axis", "cb_wire", "cb_bone", "cb_rot", "bt_bgc", "cb_material", "cb_anim"})
         EXPECT_TRUE(names.count(name)) << name;
 }
 
@@ -110,6 +110,7 @@ TEST_F(Panels, Defaults) {
     EXPECT_EQ(ambient, 0.5);
     EXPECT_TRUE(platform::itemChecked(view, "cb_axis"));
     EXPECT_FALSE(platform::itemChecked(view, "cb_wire"));
+    EXPECT_FALSE(platform::itemChecked(view, "cb_bone"));
     EXPECT_FALSE(platform::itemChecked(view, "cb_rot"));
     EXPECT_TRUE(platform::itemChecked(out, "cb_material"));
     EXPECT_FALSE(platform::itemChecked(out, "cb_anim"));

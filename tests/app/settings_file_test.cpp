@@ -25,6 +25,7 @@ app::AppSettings changedSettings() {
     s.animationsEnabled = true;
     s.conversion.output.texturesPng = false;
     s.wireframe = true;
+    s.bones = true;
     s.turntable = true;
     s.engineView = true;
     s.panelPlaces = {app::WindowPoint{-20, 5}, std::nullopt, app::WindowPoint{300, 0},
@@ -57,6 +58,7 @@ TEST(SettingsFile, EveryFieldRoundTrips) {
         {"ambient", [](S& s) { s.ambient = 0; }},
         {"grid", [](S& s) { s.grid = false; }},
         {"wireframe", [](S& s) { s.wireframe = true; }},
+        {"bones", [](S& s) { s.bones = true; }},
         {"turntable", [](S& s) { s.turntable = true; }},
         {"engineView", [](S& s) { s.engineView = true; }},
         {"panelsShown",

@@ -51,6 +51,30 @@ int yellowPixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// Pure bone colour (the bones are drawn unblended, on top of everything).
+bool isBone(platform::Pixel p) {
+    return p.r > 230 && p.b > 230 && p.g < 30;
+}
+
+int bonePixels(const platform::Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) n += isBone(platform::pixelAt(img, x, y));
+    return n;
+}
+
+// Whether a bone pixel lies within two pixels of where the renderer's camera shows the point.
+bool boneNear(const platform::Image& img, const view::Renderer3D& renderer, view::Vec3 point) {
+    const view::Vec3 ndc = view::transformPoint(point, renderer.view() * renderer.projection());
+    const int cx = int(std::lround((ndc.x + 1) / 2 * img.width));
+    const int cy = int(std::lround((1 - ndc.y) / 2 * img.height));
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x)
+            if (x >= 0 && y >= 0 && x < img.width && y < img.height && isBone(platform::pixelAt(img, x, y)))
+                return true;
+    return false;
+}
+
 // The angle in degrees about x of a node's world matrix (file layout: column by column).
 double degreesAboutX(const gpb::Matrix16& m) {
     return std::atan2(m[6], m[5]) * 180.0 / 3.14159265358979323846;
@@ -363,6 +387,66 @@ TEST_F(BundleView, CharacterWavesItsSkinnedArm) {
         }
     EXPECT_TRUE(found);
     shot("character_document_wave_500ms");
+}
+
+// "ボーン表示": the sample character's joints as lines to their parents, drawn over the body, at
+// rest and in the pose on show, in the document's preview and in the bundle view.
+TEST_F(BundleView, BonesShowTheCharactersJointsInThePoseOnShow) {
+    const std::string character = std::string(VARNHOLT_SOURCE_DIR) + "/samples/character.mqo";
+    runUntilMainActive();
+    drop({character});
+    settle();
+    clickWidget(0, "bt_open2");
+    frames(1);
+    const platform::Image plain = shot("character_bones_off");
+    EXPECT_EQ(bonePixels(plain), 0);
+    clickWidget(2, "cb_bone");
+    frames(1);
+    const platform::Image bones = shot("character_bones_on");
+    // Around the model (below and beside the panels) the picture differs only where the bones
+    // are: the spine inside the body, the upper arm.
+    int otherChanges = 0;
+    for (int y = 180; y < 450; ++y)
+        for (int x = 200; x < 600; ++x) {
+            platform::Pixel p = platform::pixelAt(plain, x, y), q = platform::pixelAt(bones, x, y);
+            if ((p.r != q.r || p.g != q.g || p.b != q.b) && !isBone(q)) ++otherChanges;
+        }
+    EXPECT_EQ(otherChanges, 0);
+    EXPECT_TRUE(boneNear(bones, app->renderer, {0, 45, 0})) << "spine to head";
+    EXPECT_TRUE(boneNear(bones, app->renderer, {24.5f, 50, 0})) << "shoulder to elbow";
+
+    // Played: at 500 ms the upper arm is turned 70 degrees about z at the shoulder (12, 50).
+    key(SDLK_F1);
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
+    frames(3);
+    ASSERT_TRUE(app::viewerPosesModel(data()));
+    playerAt(500);
+    const double up = 70 * 3.14159265358979323846 / 180;
+    const view::Vec3 upperArm{float(12 + 12.5 * std::cos(up)), float(50 + 12.5 * std::sin(up)), 0};
+    const platform::Image waving = shot("character_bones_wave_500ms");
+    EXPECT_TRUE(boneNear(waving, app->renderer, upperArm));
+    EXPECT_FALSE(boneNear(waving, app->renderer, {24.5f, 50, 0})) << "the arm's bone went up with it";
+
+    // The bundle the save writes, opened: the same joints in the same pose.
+    mqo::MqoDocument doc;
+    ASSERT_EQ(mqo::loadMqoFile(character, doc).status, mqo::LoadStatus::ok);
+    convert::ConvertedModel model;
+    convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                             convert::loadTexturePathOnly);
+    gpb::GpbBundle bundle;
+    gpb::buildBundle(model, bundle, gpb::BuildOptions{.animations = true});
+    const fs::path gpbPath = tmp / "character.gpb";
+    ASSERT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
+    drop({gpbPath.string()});
+    settle();
+    ASSERT_TRUE(viewer().scene);
+    playerAt(500);
+    const platform::Image bundleWaving = shot("character_bundle_bones_wave_500ms");
+    EXPECT_TRUE(boneNear(bundleWaving, app->renderer, upperArm));
+    EXPECT_TRUE(boneNear(bundleWaving, app->renderer, {0, 45, 0}));
+    clickWidget(2, "cb_bone");
+    frames(1);
+    EXPECT_EQ(bonePixels(shot("character_bundle_bones_off")), 0);
 }
 
 } // namespace

@@ -39,6 +39,7 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     clickWidget(2, "cb_axis");
     platform::queueSlider(panel(2), "sl_amb", 80.0);
     clickWidget(2, "cb_wire");
+    clickWidget(2, "cb_bone");
     clickWidget(2, "cb_rot");
     clickWidget(2, "cb_engine");
     platform::queueCheck(panel(3), "cb_material", 0, false);
@@ -70,6 +71,7 @@ TEST_F(SettingsRestart, ChoicesComeBackAfterARestart) {
     EXPECT_EQ(bg.g, 90);
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_wire"));
     EXPECT_EQ(app->renderer.meshRasterizer(), view::Rasterizer::wireframeCullNone);
+    EXPECT_TRUE(platform::itemChecked(panel(2), "cb_bone"));
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_rot"));
     EXPECT_TRUE(platform::itemChecked(panel(2), "cb_engine"));
     EXPECT_FALSE(platform::itemChecked(panel(3), "cb_texpng"));
