@@ -18,7 +18,7 @@ struct ReadMaterial {
     std::string texturePath;                           // path of sampler u_diffuseTexture, as written
 };
 
-// Every top-level material block of text, parents resolved (a parent must come earlier in the
+// Every top-level material block of text that has a name, parents resolved (a parent must come earlier in the
 // file, as the engine wants; chains are followed at most 32 deep). Comments (// and /* */) and
 // blank lines are skipped; the file is read leniently: an unbalanced brace ends the block.
 std::vector<ReadMaterial> readMaterials(std::string_view text);
