@@ -272,9 +272,9 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
                          {write("last-of-many.mqo", lastMaterialOnly(30000, 10000))},
                          1,
                          "more than the 4 GiB"});
-        cases.push_back({"10000 objects on the last of 3000 materials, rendered",
-                         {"render", write("last-of-some.mqo", lastMaterialOnly(3000, 10000)), "-o",
-                          (dir / "last-of-some.png").string(), "--size", "64"},
+        cases.push_back({"the same rendered: a picture needs no bundle",
+                         {"render", (dir / "last-of-many.mqo").string(), "-o",
+                          (dir / "last-of-many.png").string(), "--size", "64"},
                          0,
                          "",
                          true});
