@@ -106,6 +106,7 @@ struct MqoObject {
     double mirror_dis = 0.0; // with mirror 2: corners this close to a plane are shared by both halves
     std::vector<Vec3d> vertices;
     std::vector<MqoFace> faces;
+    bool binaryVertices = false; // the vertices came from a BVertex chunk
 };
 
 struct MqoDocument {
