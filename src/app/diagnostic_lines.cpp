@@ -46,6 +46,8 @@ const Wording kWordings[] = {
     {io::kind::kAnimationKeyOrder, "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
     {io::kind::kIndices32, "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
     {io::kind::kDefaultMaterial, "材質が無いため、面に既定の白い材質を使います"},
+    {io::kind::kHiddenObjectsLeftOut,
+     "非表示のオブジェクトを除外しました(「非表示のオブジェクトも出力」で残せます)"},
 };
 
 // Kinds whose entries are fixed lines of their own, shown as they are worded, one line per entry

@@ -13,10 +13,12 @@ const char* const kUsage =
     "                        [--keep-material] [--template FILE] [-j N] [--no-mirror]\n"
     "                        [--no-default-material] [--textures png|keep] [--quiet]\n"
     "                        [--strict] [--keep-partial] [--report FILE.json]\n"
+    "                        [--smooth-all] [--classic-split] [--keep-hidden] [--classic]\n"
     "       varnholt-cli list FILE.gpb\n"
     "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
     "                        [--split simple|fan|projection] [--double-sided] [--no-mirror]\n"
     "                        [--no-default-material] [--background transparent|RRGGBB]\n"
+    "                        [--smooth-all] [--classic-split] [--keep-hidden] [--classic]\n"
     "                        [--engine-view] [--view ex,ey,ez,tx,ty,tz,fovy[,WxH]]\n"
     "       varnholt-cli --help | --version\n"
     "\n"
@@ -27,6 +29,13 @@ const char* const kUsage =
     "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
     "         A document without materials gets the modeller's default white material \"mat\"\n"
     "         for its faces (--no-default-material: those faces are left out).\n"
+    "         Models come out as the modeller shows them: normals are smoothed only across\n"
+    "         edges whose faces meet under the object's smoothing angle (--smooth-all: across\n"
+    "         every edge), faces whose outline runs round a hole keep it open\n"
+    "         (--classic-split: the splitting of earlier releases, which fills it), hidden\n"
+    "         objects are left out (--keep-hidden keeps them) and binary vertex data is read.\n"
+    "         --classic converts as earlier releases did, with all of these off; options after\n"
+    "         it change it again.\n"
     "         Textures: a .png, .pvr or .dds the engine finds from the .material's folder is\n"
     "         named by that path; every other texture found is copied beside the .material as\n"
     "         PNG (the engine loads only .png, .pvr and .dds), so the bundle loads wherever it\n"
@@ -70,6 +79,8 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
                 error = "option -o needs a file name";
                 return false;
             }
+        } else if (w == "--classic") {
+            pipeline::setClassic(args.settings);
         } else if (OptionParse parsed = parseModelOption(words, i, args.settings.model, error);
                    parsed != OptionParse::notMine) {
             if (parsed == OptionParse::failed) return false;

@@ -50,6 +50,12 @@ OptionParse parseModelOption(const std::vector<std::string>& words, size_t& i,
         settings.mirror = false;
     } else if (w == "--no-default-material") {
         settings.defaultMaterial = false;
+    } else if (w == "--smooth-all") {
+        settings.smoothByFacet = false;
+    } else if (w == "--classic-split") {
+        settings.splitAroundHoles = false;
+    } else if (w == "--keep-hidden") {
+        settings.keepHidden = true;
     } else {
         return OptionParse::notMine;
     }

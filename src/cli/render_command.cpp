@@ -81,6 +81,8 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 error = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
+        } else if (w == "--classic") {
+            pipeline::setClassic(args.settings);
         } else if (OptionParse parsed = parseModelOption(words, i, args.settings, error);
                    parsed != OptionParse::notMine) {
             if (parsed == OptionParse::failed) return false;

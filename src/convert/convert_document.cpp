@@ -9,6 +9,7 @@
 #include "convert/converted_model.h"
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
+#include "convert/facet_smoothing.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
@@ -26,6 +27,8 @@ struct ReadOptions {
     bool addFaceForDouble = false;
     int32_t splitMode = 0;
     bool mirror = true;
+    bool facet = false; // smoothing stops at edges over the object's facet angle
+    bool holes = false; // faces whose outline touches itself split around their holes
 };
 
 ReadOptions readOptions(const ConvertOptions& options) {
@@ -33,6 +36,8 @@ ReadOptions readOptions(const ConvertOptions& options) {
     for (const std::string& word : options) {
         if (word == "addFaceForDouble") read.addFaceForDouble = true;
         if (word == "nomirror") read.mirror = false;
+        if (word == "facet") read.facet = true;
+        if (word == "holes") read.holes = true;
         if (word.compare(0, 3, "cut") == 0)
             read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
     }
@@ -172,6 +177,8 @@ struct ObjectScratch {
     std::vector<size_t> groupSizes; // indices per material
     size_t cornersWithUv = 0;
     SplitScratch split;
+    std::vector<uint32_t> cornerStart, cornerVertex; // smoothing by the facet angle
+    FacetScratch facet;
 };
 
 // Splits every face; a face naming a vertex outside the object's list gets no triangles at all.
@@ -244,8 +251,9 @@ void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector
     }
 }
 
-void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
-                     ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
+void buildSmoothMesh(const mqo::MqoObject& object, double scale, bool byFacet,
+                     const std::vector<bool>& doubleSided, ObjectScratch& scratch,
+                     std::vector<MaterialGroup>& groups, PartMesh& mesh) {
     const int32_t materialCount = static_cast<int32_t>(groups.size());
     const size_t vertexCount = object.vertices.size();
     // Room for every corner's own copy as well: address space only, the pages never used are never
@@ -255,9 +263,13 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         mesh.vertices.push_back(
             PartVertex{meshPosition(object.vertices[i], scale), Vec3f{}, Vec2f{-0.5f, -0.5f}});
 
-    // Normals from every triangle, whatever its material: shared across all faces at a vertex.
-    scratch.normalSums.assign(vertexCount, Vec3f{});
-    for (size_t f = 0; f < object.faces.size(); ++f) {
+    // Normals from every triangle, whatever its material: shared across all faces at a vertex, or
+    // by the faces that meet under the object's facet angle.
+    if (byFacet)
+        smoothByFacet(object.faces, scratch.triangles, scratch.faceTriangleStart, object.facet, mesh.vertices,
+                      scratch.cornerStart, scratch.cornerVertex, scratch.facet);
+    scratch.normalSums.assign(byFacet ? 0 : vertexCount, Vec3f{});
+    for (size_t f = 0; f < object.faces.size() && !byFacet; ++f) {
         const mqo::MqoFace& face = object.faces[f];
         for (uint32_t t = scratch.faceTriangleStart[f]; t < scratch.faceTriangleStart[f + 1]; ++t) {
             const Triangle& tri = scratch.triangles[t];
@@ -267,7 +279,9 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
                                      scratch.normalSums[c]);
         }
     }
-    for (size_t i = 0; i < vertexCount; ++i) mesh.vertices[i].normal = normalizeOrZero(scratch.normalSums[i]);
+    if (!byFacet)
+        for (size_t i = 0; i < vertexCount; ++i)
+            mesh.vertices[i].normal = normalizeOrZero(scratch.normalSums[i]);
 
     // Texture coordinates: a corner whose coordinate differs from the first one its vertex got
     // gets a copy of the vertex of its own.
@@ -280,7 +294,8 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         const int32_t uvCount = static_cast<int32_t>(face.uv.size());
         scratch.remap.resize(n);
         for (int32_t k = 0; k < n; ++k) {
-            uint32_t v = static_cast<uint32_t>(face.indices[k]);
+            uint32_t v = byFacet ? scratch.cornerVertex[scratch.cornerStart[f] + uint32_t(k)]
+                                 : static_cast<uint32_t>(face.indices[k]);
             if (k < uvCount) {
                 const Vec2f t{face.uv[k].x, face.uv[k].y};
                 Vec2f& current = mesh.vertices[v].texcoord;
@@ -328,7 +343,7 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
-        buildSmoothMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
+        buildSmoothMesh(object, scale, options.facet, doubleSided, scratch, part.materialGroups, part.mesh);
 
     size_t total = 0;
     for (const MaterialGroup& group : part.materialGroups) total += group.indices.size();

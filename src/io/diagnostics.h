@@ -40,6 +40,7 @@ inline constexpr const char* kAnimationUnreadable = "animation-description-unrea
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
 inline constexpr const char* kIndices32 = "indices-32-bit";         // info
 inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
+inline constexpr const char* kHiddenObjectsLeftOut = "hidden-objects-left-out"; // info: visible 0
 // A child id that names no node: its text is the writer's line, "Not found<id>" of a node's child
 // or "Not found,<id>" of the scene's, shown as it is, one line per entry.
 inline constexpr const char* kChildNotFound = "child-not-found";
@@ -71,6 +72,7 @@ inline constexpr const char* kAll[] = {
     kAnimationInvalid,
     kIndices32,
     kDefaultMaterial,
+    kHiddenObjectsLeftOut,
     kChildNotFound,
 };
 } // namespace kind

@@ -9,8 +9,21 @@ convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSett
     if (model.doubleSided) words.push_back("addFaceForDouble");
     words.push_back("cut0" + std::to_string(int(model.split)));
     if (!model.mirror) words.push_back("nomirror");
+    if (model.smoothByFacet) words.push_back("facet");
+    if (model.splitAroundHoles) words.push_back("holes");
     if (output.animations) words.push_back("useanim");
     return words;
+}
+
+void setClassic(ModelSettings& model) {
+    model.smoothByFacet = false;
+    model.splitAroundHoles = false;
+    model.keepHidden = true;
+    model.binaryVertices = false;
+}
+
+void setClassic(ConversionSettings& settings) {
+    setClassic(settings.model);
 }
 
 std::string templatePathOf(const OutputSettings& output) {

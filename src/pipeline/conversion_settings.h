@@ -24,6 +24,11 @@ struct ModelSettings {
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
+    // Drawn as the modeller draws them; each off gives what earlier releases wrote (see setClassic).
+    bool smoothByFacet = true;    // normals smoothed only across edges under the object's facet angle
+    bool splitAroundHoles = true; // a face whose outline touches itself keeps its holes open
+    bool keepHidden = false;      // objects the modeller hides are converted too
+    bool binaryVertices = true;   // objects with BVertex data are read (off: reading stops at the first)
     bool operator==(const ModelSettings&) const = default;
 };
 
@@ -54,9 +59,16 @@ struct ConversionSettings {
 // The scales the panels and the CLI offer, in the panels' order.
 inline constexpr double kScales[] = {10.0, 1.0, 0.1};
 
+// The classic conversion of earlier releases: every default that changed what is written since
+// then turned off, so its files stay byte for byte what those releases wrote.
+// Later choices that change what is written add their own line to both.
+void setClassic(ModelSettings& model);
+void setClassic(ConversionSettings& settings);
+
 // The option words, always in this order: "addFaceForDouble" (double-sided), "cut0" + the split
-// mode, "nomirror" (mirror off), "useanim" (animations). The converter reads the first three, the
-// bundle builder the last; both get the same list.
+// mode, "nomirror" (mirror off), "facet" (smoothing by the facet angle), "holes" (splitting around
+// holes), "useanim" (animations). The converter reads all but the last, the bundle builder the
+// last; both get the same list.
 convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output = {});
 
 // The template path the settings name: templatePath, or the default beside the program.
