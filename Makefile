@@ -1,5 +1,5 @@
 # make run   - install what is missing, build, start the application with the sample model
-# make test  - install, build, run every test (unit, GUI, sanitizer trees, fuzz smoke)
+# make test  - install, build, run every test (format check, unit, GUI, sanitizer trees, fuzz smoke)
 # make bench - build and run the benchmarks
 # make install [PREFIX=/usr/local] [DESTDIR=...] - build and install
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check
+.PHONY: all deps build run test format-check unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check
 
 all: build
 
@@ -60,7 +60,11 @@ fuzz-build: deps
 fuzz-smoke: fuzz-build
 	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS)
 
-test: unit-test asan-test tsan-test fuzz-smoke
+# Every C++ file in the repository's clang-format style; names the files that are not.
+format-check: deps
+	./scripts/check-format.sh
+
+test: format-check unit-test asan-test tsan-test fuzz-smoke
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON

@@ -3,7 +3,7 @@
 # Safe to run any number of times.
 set -eu
 
-PACKAGES="cmake g++ make clang libclang-rt-14-dev python3 pkg-config \
+PACKAGES="cmake g++ make clang clang-format libclang-rt-14-dev python3 pkg-config \
 libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libsdl2-image-dev libimgui-dev libepoxy-dev libgtk-3-dev \
 nlohmann-json3-dev libstb-dev libpng-dev libjpeg-dev libzip-dev \

@@ -1,11 +1,11 @@
 #include "app/app.h"
 
-#include "io/data_files.h"
 #include "app/command_line.h"
 #include "app/dialog_texts.h"
 #include "app/main_scene.h"
 #include "app/startup.h"
 #include "app/ui_text.h"
+#include "io/data_files.h"
 #include "platform/image_loader.h"
 
 #include <SDL2/SDL_video.h>
@@ -76,7 +76,8 @@ bool runFrame(App& app) {
         markPhase(app.platform.timing, FramePhase::update, nowMicros());
         app.scenes->draw();
         markPhase(app.platform.timing, FramePhase::draw, nowMicros());
-        movePhaseTime(app.platform.timing, FramePhase::draw, FramePhase::uploads, app.renderer.uploadMicros());
+        movePhaseTime(app.platform.timing, FramePhase::draw, FramePhase::uploads,
+                      app.renderer.uploadMicros());
         if (app.scenes->state() != SceneState::active) requestFrame(app.platform); // a fade runs
     } catch (const std::exception& e) {
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;

@@ -161,7 +161,8 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
 }
 
 bool applySaveResult(App& app, const SaveResult& result, const std::string& bundlePath) {
-    for (const std::string& line : diagnosticLines(io::fileNameOf(bundlePath), result.diagnostics, *app.texts))
+    for (const std::string& line :
+         diagnosticLines(io::fileNameOf(bundlePath), result.diagnostics, *app.texts))
         printLine(app.platform, line);
     for (const std::string& line : result.lines) printLine(app.platform, line);
     return result.ok;

@@ -1,7 +1,7 @@
 #include "gpb/animation_description.h"
 
-#include "io/path_names.h"
 #include "gpb/animation_attributes.h"
+#include "io/path_names.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "io/path_names.h"
 #include "gpb/number_format.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
+#include "io/path_names.h"
 
 namespace gpb {
 

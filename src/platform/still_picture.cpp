@@ -104,8 +104,9 @@ void drawParts(view::Renderer3D& renderer, StillPicture& still, uint64_t spentMi
         glFinish(); // the time of this part, not of a queue that a later call empties
         const uint64_t took = std::max<uint64_t>(nowMicros() - t0, 1);
         const uint64_t drawn = still.cursor.indicesDrawn - before;
-        // Only parts big enough to measure teach the speed. It rises by half at most per part: the speed differs across the model (culled or small triangles draw
-        // fast), and a part planned on a fast region's speed can overrun the frame many times.
+        // Only parts big enough to measure teach the speed. It rises by half at most per part: the speed
+        // differs across the model (culled or small triangles draw fast), and a part planned on a fast
+        // region's speed can overrun the frame many times.
         if (took > 2000 && drawn > 0)
             still.indicesPerMicro =
                 std::max(0.001, std::min(0.5 * still.indicesPerMicro + 0.5 * double(drawn) / double(took),

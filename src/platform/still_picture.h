@@ -32,7 +32,7 @@ struct StillPicture {
     view::Picture full;         // the picture in fullTarget, finished or in the making
     view::PictureCursor cursor; // how far it is drawn
     bool fullStarted = false;
-    bool targetFinished = false; // fullTarget holds a finished picture (the last one on show)
+    bool targetFinished = false;  // fullTarget holds a finished picture (the last one on show)
     view::Picture standIn;        // the picture in standInTarget
     bool standInWasShown = false; // the previous frame showed the stand-in
     OffscreenTarget fullTarget, standInTarget;

@@ -11,7 +11,8 @@
 //                    when bt_bgc pushed: app::applyBackground (app/background_color.h)
 //   open, step 11:   view::applyDocumentLights(document, renderer);
 //   draw:            renderer.beginFrame(w, h);   (clears with the background; the loop may do it)
-//                    view::drawPreview(renderer, data.camera, cb_axis checked, shownModels(data), data.previews);
+//                    view::drawPreview(renderer, data.camera, cb_axis checked,
+//                                      shownModels(data), data.previews);
 // The renderer keeps ambient light, light slot 0, background and rasterizer state between frames.
 #include "convert/preview_model.h"
 #include "mqo/document.h"
@@ -51,8 +52,8 @@ ColorF engineDrawColor(const convert::ConvertedMaterial& material);
 void applyEngineView(bool checked, Renderer3D& renderer);
 
 // Draws every preview that has a model index below models.size(): for each node with a non-empty
-// mesh, each material group (of the model's part) with at least one index, with nodeDrawMatrix, texture j and the
-// material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
+// mesh, each material group (of the model's part) with at least one index, with nodeDrawMatrix, texture j and
+// the material colour (engineDrawColor when the renderer shades flat). Previews must have been posed
 // (updatePose) before.
 void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> models,
                 std::span<const convert::PreviewModel> previews);

@@ -42,7 +42,8 @@ TEST(DiagnosticLines, FixedLinesAreShownOnePerEntryInTheOrderFound) {
     diagnostics.warning(io::kind::kChannelSkipped, "Skipped channel leg of walk: no keys");
     diagnostics.warning(io::kind::kChildNotFound, "Not foundghost");
     diagnostics.warning(io::kind::kChildNotFound, "Not found,nobody");
-    const std::vector<std::string> lines = app::diagnosticLines("m.gpb", diagnostics, app::MessageCatalogue{});
+    const std::vector<std::string> lines =
+        app::diagnosticLines("m.gpb", diagnostics, app::MessageCatalogue{});
     EXPECT_EQ(lines, (std::vector<std::string>{"Skipped channel arm of walk: no keys",
                                                "Skipped channel leg of walk: no keys",
                                                "m.gpb: 警告: IDを arm_2 にしました(名前が重複または空)",

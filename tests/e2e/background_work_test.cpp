@@ -98,7 +98,7 @@ TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
     EXPECT_EQ(stage.rfind(app::kStageConverting, 0), 0u) << stage;
     EXPECT_NE(stage.find("grid.mqo"), std::string::npos) << stage;
     // The progress bar's frame across the middle of the window and the panel below it.
-    platform::Image img = shot("background_open_in_progress");
+    platform::Image img = shotAsIs("background_open_in_progress");
     EXPECT_GT(e2e::brightPixels(img, 160, 300, 640, 320, 190), 300);
     EXPECT_TRUE(e2e::panelDrawnAt(img, platform::panelRect(app->platform, *data().work.panel)));
 

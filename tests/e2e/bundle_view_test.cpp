@@ -117,7 +117,7 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
         SCOPED_TRACE(name);
         const std::string path = (dir / (std::string(name) + ".gpb")).string();
         drop({path});
-        frames(3);
+        settle();
         // The listing window holds the listing, line for line.
         std::vector<std::string> listing;
         std::string reason;
@@ -136,7 +136,7 @@ TEST_F(BundleView, EngineBundlesShowBesideTheirListing) {
     }
     // The spaceship's animation plays: its node poses change with time.
     drop({(dir / "spaceship.gpb").string()});
-    frames(3);
+    settle();
     ASSERT_TRUE(viewer().playerPanel);
     playerAt(0);
     std::vector<gpb::Matrix16> start = viewer().scene->world;
@@ -151,7 +151,7 @@ TEST_F(BundleView, TheBoxIsFramedBetweenItsListingAndOutline) {
     if (!fs::exists(box)) GTEST_SKIP() << "no corpus";
     runUntilMainActive();
     drop({box.string()});
-    frames(3);
+    settle();
     ASSERT_TRUE(viewer().scene);
     ASSERT_TRUE(data().listing.window.shown && viewer().outlineShown);
     const view::ViewArea area = app::framingArea(*app, data());
@@ -165,7 +165,7 @@ TEST_F(BundleView, OurBundleShowsItsMaterialsAndHighlightsTheSelectedNode) {
     fs::path gpbPath = writeRobotBundle();
     runUntilMainActive();
     drop({gpbPath.string()});
-    frames(3);
+    settle();
     ASSERT_TRUE(viewer().scene);
     ASSERT_TRUE(viewer().scene->materialFileFound);
     EXPECT_TRUE(viewer().scene->textureProblems.empty());
@@ -214,11 +214,11 @@ TEST_F(BundleView, TheEngineViewBoxShowsTheBundleAsTheEngineDrawsIt) {
     runUntilMainActive();
     clickWidget(0, "bt_open2"); // the preview panel
     drop({gpbPath.string()});
-    frames(3);
+    settle();
     const view::OrbitCamera camera = data().camera; // framed clear of the panels
     auto shotOf = [&](const std::string& path, const char* name) {
         if (!path.empty()) drop({path});
-        frames(3);
+        settle();
         if (viewer().playerPanel) playerAt(0);
         viewer().outlineShown = false;
         data().listing.window.shown = false;
@@ -249,7 +249,7 @@ TEST_F(BundleView, RobotWalks) {
     fs::path gpbPath = writeRobotBundle();
     runUntilMainActive();
     drop({gpbPath.string()});
-    frames(3);
+    settle();
     ASSERT_TRUE(viewer().playerPanel);
     EXPECT_EQ(viewer().playerNames, std::vector<std::string>{"walk"});
     const size_t left = nodeIndex("leg_L"), right = nodeIndex("leg_R");
@@ -271,7 +271,7 @@ TEST_F(BundleView, RobotWalks) {
 
     // The document: F1 enables the animation check box, checking it plays the JSON description.
     drop({kSample});
-    frames(3);
+    settle();
     EXPECT_FALSE(viewer().playerPanel);
     key(SDLK_F1);
     platform::queueCheck(panel(3), "cb_anim", 0, true);

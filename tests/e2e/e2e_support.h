@@ -4,6 +4,8 @@
 
 #include "../support/scratch_folder.h"
 #include "app/app.h"
+#include "app/background_work.h"
+#include "app/bundle_viewer.h"
 #include "app/file_operations.h"
 #include "app/main_scene.h"
 
@@ -75,8 +77,36 @@ class AppTest : public ::testing::Test {
         ASSERT_TRUE(runUntilScene("MainScene", platform::SceneState::active, 0))
             << "main scene never became active";
     }
-    // Saves the frame drawn last and returns it.
+    // Whether the window would now wait for input: no job runs, every mesh is up, the still
+    // picture is finished, the widgets show the last input and no fade runs. The turntable and
+    // animation playback want frames for ever; with them the picture of the frame is whole.
+    bool settled() {
+        const platform::Platform& p = app->platform;
+        if (p.settleFrames > 0 || p.fonts.dirty || app->renderer.deferredUploads() > 0) return false;
+        if (app->scenes->current() && app->scenes->state() != platform::SceneState::active) return false;
+        if (app->scenes->currentName() == "MainScene") {
+            if (app::workBusy(data())) return false;
+            if (platform::itemChecked(*data().guis[app::kPreviewPanel], "cb_rot") ||
+                app::viewerAnimates(data()))
+                return true;
+        }
+        return !p.frameWanted;
+    }
+    // Runs frames until settled(); a failure after 60 s (far beyond any machine's need).
+    void settle() {
+        const uint64_t limit = platform::nowMillis() + 60000;
+        do {
+            ASSERT_TRUE(frame());
+        } while (!settled() && platform::nowMillis() < limit);
+        EXPECT_TRUE(settled()) << "the window still had work after 60 s";
+    }
+    // Settles, then saves the frame drawn last and returns it.
     platform::Image shot(const std::string& name) {
+        settle();
+        return shotAsIs(name);
+    }
+    // Saves the next frame as it is, settled or not (a job held mid-way, a picture in parts).
+    platform::Image shotAsIs(const std::string& name) {
         platform::requestScreenshot(app->platform, screenshotPath(name));
         EXPECT_TRUE(frame());
         return app->platform.lastFrame;

@@ -68,12 +68,12 @@ TEST_P(Language, EveryTextInTheChosenLanguage) {
     EXPECT_EQ(panel(0).title, c.settings);
     for (const char* button : {"bt_open1", "bt_open2"}) clickWidget(0, button); // input, preview panels
     drop({kSample});
-    frames(3);
+    settle();
     ASSERT_TRUE(data().model);
     // Two failures: a file that is not there (the system's reason) and one that is no document.
     std::ofstream(tmp / "notes.mqo") << "hello\n";
     drop({(tmp / "missing.mqo").string(), (tmp / "notes.mqo").string()});
-    frames(4);
+    settle();
     const auto& history = data().outcomes.history;
     ASSERT_GE(history.size(), 3u);
     EXPECT_EQ(history[1].text, c.openFailed);
@@ -90,7 +90,7 @@ TEST_P(Language, EveryTextInTheChosenLanguage) {
     fs::copy_file(tmp / "robot.gpb", tmp / "cut.gpb");
     fs::resize_file(tmp / "cut.gpb", size / 2);
     drop({(tmp / "cut.gpb").string()});
-    frames(4);
+    settle();
     ASSERT_TRUE(data().viewer.scene);
     const auto& rows = data().viewer.outline.items;
     ASSERT_FALSE(rows.empty());

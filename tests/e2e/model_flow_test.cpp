@@ -73,7 +73,7 @@ class ModelFlow : public e2e::AppTest {
 TEST_F(ModelFlow, ChangingTheScaleAfterOpeningChangesThePreviewAndTheSavedBundle) {
     runUntilMainActive();
     drop({kSample});
-    frames(3);
+    settle();
     ASSERT_TRUE(data().model);
     saveAnswer = (tmp / "x1.gpb").string();
     clickWidget(0, "bt_make");
@@ -115,7 +115,7 @@ TEST_F(ModelFlow, ADocumentWithoutMaterialsShowsAndSavesTheDefaultMaterial) {
     if (!fs::exists(model)) GTEST_SKIP() << "no corpus file " << model;
     runUntilMainActive();
     drop({model.string()});
-    frames(3);
+    settle();
     ASSERT_TRUE(data().model);
     EXPECT_EQ(messages().back(), app::kMsgShown) << "the default material is information, no warning";
     ASSERT_FALSE(app->platform.textArea.lines.empty());
@@ -150,7 +150,7 @@ TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
     runUntilMainActive();
     fs::copy_file(kSample, tmp / "robot.mqo");
     drop({(tmp / "robot.mqo").string()});
-    frames(3);
+    settle();
     fs::remove(tmp / "robot.mqo");
     clickWidget(0, "rb_deci", 2);
     EXPECT_EQ(messages().back(), app::kMsgOpenFailed);
@@ -164,7 +164,7 @@ TEST_F(ModelFlow, ASettingThatCannotBeAppliedGoesBackWithTheReason) {
 TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
     runUntilMainActive();
     drop({kSample});
-    frames(3);
+    settle();
     ASSERT_TRUE(data().model);
     const std::string before = title();
 
@@ -172,7 +172,7 @@ TEST_F(ModelFlow, AFailedOpenKeepsTheRobotAndSaysWhy) {
     fs::create_directories(tmp / "folder.mqo"); // cannot be read as a file, even by root
     for (const fs::path& bad : {tmp / "picture.mqo", tmp / "folder.mqo", tmp / "missing.gpb"}) {
         drop({bad.string()});
-        frames(3);
+        settle();
         EXPECT_TRUE(data().model) << bad;
         EXPECT_TRUE(platform::isEnabled(panel(0), "bt_make")) << bad;
         EXPECT_NE(messages().back(), app::kMsgShown) << bad;
@@ -189,7 +189,7 @@ TEST_F(ModelFlow, SaveDialogSuggestsTheNameAndCompletesTheExtensionCancelIsNoFai
     runUntilMainActive();
     fs::copy_file(kSample, tmp / "phoenix.mqo");
     drop({(tmp / "phoenix.mqo").string()});
-    frames(3);
+    settle();
 
     // Cancelled: nothing written, no failure message.
     const size_t count = messages().size();
@@ -226,7 +226,7 @@ TEST_F(ModelFlow, TheTitleNamesTheModelAndItsCounts) {
     frames(1);
     EXPECT_EQ(title(), app::kWindowTitle);
     drop({kSample});
-    frames(3);
+    settle();
     const std::string t = title();
     EXPECT_EQ(t.rfind(app::kWindowTitle, 0), 0u) << t;
     for (const char* part : {"robot.mqo", ": オブジェクト ", "、頂点 ", "、三角形 ", "、材質 "})

@@ -14,7 +14,7 @@ class StillPictureTest : public e2e::AppTest {
     void showRobotAlone() {
         runUntilMainActive();
         drop({kSample});
-        frames(3);
+        settle();
         ASSERT_TRUE(data().model);
         data().outcomes.showing = false;
         for (size_t i = 0; i < data().guis.size(); ++i) platform::showPanel(panel(int(i)), false);

@@ -45,7 +45,7 @@ TEST_F(TextAndMessages, TheLogListsEveryFailureOfAThreeFileDrop) {
     std::ofstream(tmp / "notes.mqo") << "hello\n";
     std::ofstream(tmp / "broken.gpb") << "not a bundle";
     drop({(tmp / "missing.mqo").string(), (tmp / "notes.mqo").string(), (tmp / "broken.gpb").string()});
-    frames(4);
+    settle();
     ASSERT_EQ(data().outcomes.history.size(), 3u);
     for (const char* name : {"missing.mqo", "notes.mqo", "broken.gpb"}) {
         EXPECT_EQ(logLinesWith(name), 1u) << name << "\n" << ::testing::PrintToString(log());

@@ -61,7 +61,7 @@ TEST_F(ViewControls, WheelAndRightDragMoveTheCamera) {
 TEST_F(ViewControls, TurntableGridAndWireframeChangeThePicture) {
     runUntilMainActive();
     drop({kSample});
-    frames(2);
+    settle();
     clickWidget(0, "bt_open2");
     frames(1);
     platform::Image still = shot("view_sample_with_panel2");

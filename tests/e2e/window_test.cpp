@@ -79,7 +79,7 @@ TEST_F(Window, PanelsKeepTheirCornersOnResizeAndDragByTheirTitleBars) {
 TEST_F(Window, IdleWindowDrawsNothingUntilSomethingMoves) {
     runUntilMainActive();
     drop({std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo"});
-    frames(3);
+    settle();
     ASSERT_TRUE(data().model);
     data().outcomes.showing = false; // "表示しました" would fade out after four seconds
     platform::Platform& p = app->platform;

@@ -223,11 +223,14 @@ TEST(ImageHeader, ReducedPicturesKeepTheirContent) {
         int maxSide, width, height;
     };
     const Case cases[] = {
-        {"big.png", 100, 94, 47},                                // factor 11
-        {"big.png", 1024, 1024, 512},
-        {"big-rgb.png", 100, 94, 47}, // no alpha: opaque {"big.jpg", 128, 128, 64}, // 1/8 while decoding
-        {"big.jpg", 200, 128, 64},                               // 1/4 while decoding, then halved
-        {"ok.bmp", 16, 16, 8},        {"ok.tga", 16, 16, 8},     {"ok.png", 0, 64, 32},
+        {"big.png", 100, 94, 47},     // factor 11
+        {"big.png", 1024, 1024, 512}, // within the limit: as it is
+        {"big-rgb.png", 100, 94, 47}, // no alpha: opaque
+        {"big.jpg", 128, 128, 64},    // 1/8 while decoding
+        {"big.jpg", 200, 128, 64},    // 1/4 while decoding, then halved
+        {"ok.bmp", 16, 16, 8},        // BMP
+        {"ok.tga", 16, 16, 8},        // TGA
+        {"ok.png", 0, 64, 32},        // no limit
     };
     for (const Case& c : cases) {
         io::DecodedImage out;
