@@ -38,8 +38,8 @@ inline constexpr const char* kAnimationKeyOrder = "animation-key-order"; // kept
 inline constexpr const char* kAnimationMissing = "animation-description-missing";
 inline constexpr const char* kAnimationUnreadable = "animation-description-unreadable";
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
-inline constexpr const char* kIndices32 = "indices-32-bit";         // info
-inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
+inline constexpr const char* kIndices32 = "indices-32-bit";                     // info
+inline constexpr const char* kDefaultMaterial = "default-material";             // info: the document had none
 inline constexpr const char* kHiddenObjectsLeftOut = "hidden-objects-left-out"; // info: visible 0
 // A child id that names no node: its text is the writer's line, "Not found<id>" of a node's child
 // or "Not found,<id>" of the scene's, shown as it is, one line per entry.
