@@ -10,6 +10,7 @@
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
 #include "convert/facet_smoothing.h"
+#include "convert/hole_split.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/texture_search.h"
@@ -177,6 +178,7 @@ struct ObjectScratch {
     std::vector<size_t> groupSizes; // indices per material
     size_t cornersWithUv = 0;
     SplitScratch split;
+    std::vector<mqo::Vec3d> touching;                // faces whose outline touches itself
     std::vector<uint32_t> cornerStart, cornerVertex; // smoothing by the facet angle
     FacetScratch facet;
 };
@@ -184,8 +186,8 @@ struct ObjectScratch {
 // Splits every face; a face naming a vertex outside the object's list gets no triangles at all.
 // The same pass counts what the mesh will need (the faces are many and big, so each pass over
 // them costs): the indices of every material's group and the corners with texture coordinates.
-void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vector<bool>& doubleSided,
-                      ObjectScratch& scratch) {
+void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, bool holes,
+                      const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
     const int64_t vertexCount = static_cast<int64_t>(object.vertices.size());
     const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     scratch.triangles.clear();
@@ -199,6 +201,14 @@ void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vec
         for (int32_t k = 0; k < n && valid; ++k)
             valid = face.indices[k] >= 0 && face.indices[k] < vertexCount;
         if (!valid || n < 3) return;
+        if (holes && n >= 4) {
+            // A face whose outline touches itself keeps its hole open, in every mode.
+            scratch.corners.resize(n);
+            for (int32_t k = 0; k < n; ++k) scratch.corners[k] = object.vertices[face.indices[k]];
+            if (outlineTouchesItself(scratch.corners.data(), n, scratch.touching) &&
+                splitTouchingPolygon(scratch.corners.data(), n, scratch.triangles))
+                return;
+        }
         if (n == 3 || mode == 0) {
             // Fan from corner 0; needs no geometry.
             for (int32_t j = 0; j + 2 < n; ++j) scratch.triangles.push_back(Triangle{0, j + 1, j + 2});
@@ -331,7 +341,7 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
-    splitObjectFaces(object, options.splitMode, doubleSided, scratch);
+    splitObjectFaces(object, options.splitMode, options.holes, doubleSided, scratch);
     // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
     std::vector<size_t>& groupSizes = scratch.groupSizes;
     // Groups up to the last material with triangles: the ones after it would all be empty, and a
