@@ -5,6 +5,7 @@
 #include "io/utf.h"
 #include "mqo/binary_blocks.h"
 #include "mqo/document_reader.h"
+#include "mqo/rig_file.h"
 
 #include <zip.h>
 
@@ -197,12 +198,18 @@ LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument&
     LoadResult result;
     io::DecodedText text;
     std::vector<std::string> blocks;
-    if (endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes)) {
+    std::vector<ArchiveMember> members;
+    const bool archive = endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes);
+    if (archive) {
         if (!decodeArchive(bytes, text, blocks, result)) return result;
+        members = companionMembers(bytes);
     } else {
         text = decodeDocument(std::move(bytes), blocks);
     }
-    return readDecoded(text, doc, {}, blocks);
+    result = readDecoded(text, doc, {}, blocks);
+    // Bytes from memory have no folder: only an archive's own companion is read.
+    if (result.status == LoadStatus::ok && archive) loadRig(doc, &members, result.diagnostics);
+    return result;
 }
 
 LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
@@ -221,8 +228,11 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     io::DecodedText text;
     std::vector<std::string> blocks;
     std::string cut;
-    if (endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes())) {
+    std::vector<ArchiveMember> members;
+    const bool archive = endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes());
+    if (archive) {
         if (!decodeArchive(file.bytes(), text, blocks, result)) return result;
+        members = companionMembers(file.bytes());
         file = {};
     } else if (cutBinaryBlocks(file.bytes(), cut, blocks)) {
         text = io::decodeText(std::move(cut));
@@ -234,8 +244,10 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     }
     // The file's pages behind the reading go back as it moves on, so that reading a large
     // document holds little more than the document itself.
-    return readDecoded(
+    result = readDecoded(
         text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); }, blocks);
+    if (result.status == LoadStatus::ok) loadRig(doc, archive ? &members : nullptr, result.diagnostics);
+    return result;
 }
 
 } // namespace mqo
