@@ -61,6 +61,9 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     addChoice(*input, "double-sided", texts);
     addChoice(*input, "mirror", texts);
     addChoice(*input, "default-material", texts);
+    addChoice(*input, "keep-hidden", texts);
+    addChoice(*input, "smooth-by-facet", texts);
+    addChoice(*input, "split-around-holes", texts);
     addHorizontalLine(*input);
     addText(*input, "", t(kSplitCaption), true);
     addChoice(*input, "split", texts);
