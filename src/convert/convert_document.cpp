@@ -29,6 +29,7 @@ struct ReadOptions {
     bool addFaceForDouble = false;
     int32_t splitMode = 0;
     bool mirror = true;
+    bool skin = true;
     bool facet = false; // smoothing stops at edges over the object's facet angle
     bool holes = false; // faces whose outline touches itself split around their holes
 };
@@ -38,6 +39,7 @@ ReadOptions readOptions(const ConvertOptions& options) {
     for (const std::string& word : options) {
         if (word == "addFaceForDouble") read.addFaceForDouble = true;
         if (word == "nomirror") read.mirror = false;
+        if (word == "noskin") read.skin = false;
         if (word == "facet") read.facet = true;
         if (word == "holes") read.holes = true;
         if (word.compare(0, 3, "cut") == 0)
@@ -411,7 +413,8 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
-    SkinSource skin = prepareSkin(document, scale, diagnostics); // before the objects are freed
+    // Before the objects are freed.
+    SkinSource skin = read.skin ? prepareSkin(document, scale, diagnostics) : SkinSource();
 
     // Objects convert independently, so they are shared out among the cores; each result lands
     // in its own slot, which keeps the model the same whatever the order of finishing.

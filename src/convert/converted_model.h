@@ -127,7 +127,8 @@ struct ConvertedModel {
 };
 
 // Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim",
-// "nomirror" (objects are converted as stored, without their mirrored halves).
+// "nomirror" (objects are converted as stored, without their mirrored halves), "noskin" (the
+// document's rig is left out: no joints, no skins).
 using ConvertOptions = std::vector<std::string>;
 
 // Given the resolved path of an image file, decode it, or return nullptr (the white fallback is

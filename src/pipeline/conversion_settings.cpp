@@ -9,6 +9,7 @@ convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSett
     if (model.doubleSided) words.push_back("addFaceForDouble");
     words.push_back("cut0" + std::to_string(int(model.split)));
     if (!model.mirror) words.push_back("nomirror");
+    if (!model.skin) words.push_back("noskin");
     if (model.smoothByFacet) words.push_back("facet");
     if (model.splitAroundHoles) words.push_back("holes");
     if (output.animations) words.push_back("useanim");
@@ -20,6 +21,7 @@ void setClassic(ModelSettings& model) {
     model.splitAroundHoles = false;
     model.keepHidden = true;
     model.binaryVertices = false;
+    model.skin = false; // earlier releases wrote no bones
 }
 
 void setClassic(ConversionSettings& settings) {

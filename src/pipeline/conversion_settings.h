@@ -24,6 +24,7 @@ struct ModelSettings {
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
+    bool skin = true;                        // the bones of the document's .mqx move its objects
     // Drawn as the modeller draws them; each off gives what earlier releases wrote (see setClassic).
     bool smoothByFacet = true;    // normals smoothed only across edges under the object's facet angle
     bool splitAroundHoles = true; // a face whose outline touches itself keeps its holes open
@@ -66,9 +67,9 @@ void setClassic(ModelSettings& model);
 void setClassic(ConversionSettings& settings);
 
 // The option words, always in this order: "addFaceForDouble" (double-sided), "cut0" + the split
-// mode, "nomirror" (mirror off), "facet" (smoothing by the facet angle), "holes" (splitting around
-// holes), "useanim" (animations). The converter reads all but the last, the bundle builder the
-// last; both get the same list.
+// mode, "nomirror" (mirror off), "noskin" (skin off), "facet" (smoothing by the facet angle),
+// "holes" (splitting around holes), "useanim" (animations). The converter reads all but the last,
+// the bundle builder the last; both get the same list.
 convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output = {});
 
 // The template path the settings name: templatePath, or the default beside the program.
