@@ -241,10 +241,10 @@ void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& m
         const convert::MeshData& mesh = *model.meshes[i];
         if (mesh.vertices.empty() || mesh.indices.empty()) continue;
         const convert::ConvertedPart& part = model.parts[i];
-        for (size_t j = 0; j < model.materials.size() && j < part.materialGroups.size(); ++j) {
-            const convert::MaterialGroup& group = part.materialGroups[j];
-            if (group.indices.empty() || group.start < 0) continue;
-            if (j >= model.textures.size() || !model.textures[j]) continue;
+        for (const convert::MaterialGroup& group : part.materialGroups) {
+            const size_t j = static_cast<size_t>(group.material);
+            if (group.indices.empty() || group.start < 0 || group.material < 0) continue;
+            if (j >= model.materials.size() || j >= model.textures.size() || !model.textures[j]) continue;
             renderer.drawMeshRange(
                 mesh, static_cast<uint32_t>(group.start), static_cast<uint32_t>(group.indices.size()),
                 partMatrices[i], *model.textures[j],

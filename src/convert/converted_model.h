@@ -46,6 +46,7 @@ struct PartMesh {
 
 // The triangles of one part that use one material; they occupy mesh.indices[start, start + size).
 struct MaterialGroup {
+    int32_t material = 0; // index into the model's materials
     int32_t start = 0;
     std::vector<uint32_t> indices;
 };
@@ -62,8 +63,6 @@ struct PartNode {
     Quatf animRotation;    // extra rotation applied when posing
     Vec3d poseTranslation; // pivot in model space in the current pose
     Quatf poseRotation;    // rotation in model space in the current pose
-    // One per model material, up to the last one with triangles (the groups after it are empty).
-    std::vector<MaterialGroup> materialGroups;
 };
 
 // Up to four joints moving one mesh vertex, the largest first; the weights add up to 1 and unused
@@ -83,6 +82,9 @@ struct ConvertedJoint {
 // A node followed by the part's mesh (positions in model space).
 struct ConvertedPart : PartNode {
     PartMesh mesh;
+    // One per material the part has triangles of, in the order of the model's materials: a part
+    // holds nothing for the materials it does not use, however many the model has.
+    std::vector<MaterialGroup> materialGroups;
     std::vector<VertexSkin> skin; // one per mesh vertex when the rig moves the part; else empty
 };
 

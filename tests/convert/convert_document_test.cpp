@@ -372,10 +372,13 @@ TEST(ConvertDocument, GroupsFollowMaterialOrder) {
     o.faces.push_back(face({0, 2, 3}, 2));
     const ConvertedModel model = convertDoc(documentWith({o}, 3));
     expectInvariants(model);
+    // Material 1 has no triangles here, so the part has no group for it.
     const auto& groups = model.parts[0].materialGroups;
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].material, 0);
     EXPECT_EQ(groups[0].start, 0);
+    EXPECT_EQ(groups[1].material, 2);
     EXPECT_EQ(groups[1].start, 3);
-    EXPECT_EQ(groups[2].start, 3);
     EXPECT_EQ(model.parts[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 0, 2, 3, 0, 2, 3}));
 }
 

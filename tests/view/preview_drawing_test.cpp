@@ -299,7 +299,7 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
     const convert::MeshData& mesh = *m.model.meshes[0];
     const convert::TextureImage& tex = *m.model.textures[0];
     ASSERT_GT(tex.width, 2);
-    const convert::MaterialGroup& group = m.preview.nodes[0].materialGroups[0];
+    const convert::MaterialGroup& group = m.model.parts[0].materialGroups[0];
     ASSERT_GE(group.indices.size(), 3u);
 
     int matches = 0, mirroredMatches = 0, samples = 0;
