@@ -40,7 +40,10 @@ struct BundleScene {
     std::vector<std::vector<ShownMaterial>> nodeMaterials; // per node, per mesh part
     std::vector<gpb::NodePose> restPoses;                  // per node, from its transform
     std::vector<gpb::Matrix16> world;                      // per node, current pose
-    convert::TextureHandle white;                          // for the highlight
+    // Per node: a skinned node's mesh moved by its joints in the current pose; null for every
+    // other node (its mesh is drawn as it is).
+    std::vector<convert::MeshHandle> posed;
+    convert::TextureHandle white; // for the highlight
 };
 
 // The render mesh of a bundle mesh: positions and normals mirrored in z, texture v turned back,
@@ -58,7 +61,8 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
                                              const convert::TextureLoader& loadTexture,
                                              std::vector<std::string>& listing, std::string& reason);
 
-// Recomputes the world matrices from the rest poses, with animation (if any) at timeMs.
+// Recomputes the world matrices from the rest poses, with animation (if any) at timeMs, and moves
+// each skinned node's mesh by its joints as the engine's skinning shaders do.
 void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs);
 
 // A file matrix (column by column, right-handed) as a preview matrix (row vectors, left-handed).

@@ -34,7 +34,7 @@ bool followDocumentAnimation(Data& data) {
     if (!key.empty()) {
         // Built from the document exactly as the save builds it.
         auto bundle = std::make_unique<gpb::GpbBundle>();
-        gpb::buildBundle(*data.model, *bundle, {"useanim"});
+        gpb::buildBundle(*data.model, *bundle, gpb::BuildOptions{.animations = true});
         if (!bundle->animations.list.empty()) {
             std::unordered_map<std::string, int32_t> first;
             for (size_t i = 0; i < bundle->nodes.size(); ++i) {

@@ -20,33 +20,9 @@
 #include "io/huge_pages.h"
 #include "io/image_header.h"
 #include "io/parallel_for.h"
-#include "mqo/text_rules.h"
 
 namespace convert {
 namespace {
-
-struct ReadOptions {
-    bool addFaceForDouble = false;
-    int32_t splitMode = 0;
-    bool mirror = true;
-    bool skin = true;
-    bool facet = false; // smoothing stops at edges over the object's facet angle
-    bool holes = false; // faces whose outline touches itself split around their holes
-};
-
-ReadOptions readOptions(const ConvertOptions& options) {
-    ReadOptions read;
-    for (const std::string& word : options) {
-        if (word == "addFaceForDouble") read.addFaceForDouble = true;
-        if (word == "nomirror") read.mirror = false;
-        if (word == "noskin") read.skin = false;
-        if (word == "facet") read.facet = true;
-        if (word == "holes") read.holes = true;
-        if (word.compare(0, 3, "cut") == 0)
-            read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
-    }
-    return read;
-}
 
 ColorRgba scaledColor(const ColorRgba& c, double factor) {
     return ColorRgba{c.r * factor, c.g * factor, c.b * factor, c.a};
@@ -359,7 +335,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, bool byFacet,
     }
 }
 
-ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ReadOptions& options,
+ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ConvertOptions& options,
                             const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
     ConvertedPart part;
     part.name = object.name;
@@ -370,7 +346,7 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
-    splitObjectFaces(object, options.splitMode, options.holes, doubleSided, scratch);
+    splitObjectFaces(object, options.splitMode, options.splitAroundHoles, doubleSided, scratch);
     // Groups only for the materials with triangles, in material order: a document of many materials
     // and many objects would otherwise hold millions of empty ones. Exact sizes up front: growing a
     // million-index array by doubling costs more than filling it.
@@ -385,7 +361,8 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
-        buildSmoothMesh(object, scale, options.facet, doubleSided, scratch, part.materialGroups, part.mesh);
+        buildSmoothMesh(object, scale, options.smoothByFacet, doubleSided, scratch, part.materialGroups,
+                        part.mesh);
     for (int32_t m : used) {
         scratch.groupSizes[m] = 0;
         scratch.groupOf[m] = -1;
@@ -433,7 +410,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
                  io::Diagnostics* diagnostics, const ConvertProgress& progress,
                  std::vector<mqo::MqoObject>* consumed) {
     model.clear();
-    const ReadOptions read = readOptions(options);
+    const ConvertOptions& read = options;
     model.sourcePath = document.path;
     const std::string folder = documentFolder(document.path);
 

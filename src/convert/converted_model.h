@@ -128,10 +128,17 @@ struct ConvertedModel {
     void clear();
 };
 
-// Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim",
-// "nomirror" (objects are converted as stored, without their mirrored halves), "noskin" (the
-// document's rig is left out: no joints, no skins).
-using ConvertOptions = std::vector<std::string>;
+// What the conversion does beyond what the document says; pipeline::ModelSettings maps onto it.
+struct ConvertOptions {
+    bool addFaceForDouble = false; // double-sided materials get reversed faces too
+    int32_t splitMode = 0;         // 0 fan from corner 0, 1 the best fan, any other projection (face_split.h)
+    bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
+    bool skin = true;              // the document's rig becomes joints and skins (off: left out)
+    // Off here, on in the settings' defaults: the converter alone does what earlier releases did.
+    bool smoothByFacet = false;    // normals smoothed only under the object's facet angle (facet_smoothing.h)
+    bool splitAroundHoles = false; // faces whose outline touches itself keep their holes open (hole_split.h)
+    bool operator==(const ConvertOptions&) const = default;
+};
 
 // Given the resolved path of an image file, decode it, or return nullptr (the white fallback is
 // used then; so is an image with no pixels).
@@ -152,9 +159,7 @@ TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 // the conversion early.
 using ConvertProgress = std::function<bool(size_t done, size_t total)>;
 
-// Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
-// ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0; objects
-// with a mirror get their reflected halves, see convert/mirror.h, unless "nomirror" is given).
+// Converts document into model (cleared first). scale is 10, 1 or 0.1; options: see ConvertOptions.
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
 // Returns true; false only when progress asked to stop (the model is then incomplete). What was

@@ -191,10 +191,9 @@ void useSkinnedMaterials(const convert::ConvertedModel& model, GpbBundle& bundle
 namespace {
 
 // consumed: the model whose meshes are freed as they become the bundle's, or null.
-bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
-               const convert::ConvertOptions& options, io::Diagnostics* diagnostics,
-               convert::ConvertedModel* consumed) {
-    bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
+bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
+               io::Diagnostics* diagnostics, convert::ConvertedModel* consumed) {
+    const bool useAnimations = options.animations;
 
     GpbNode root;
     root.id = kRootId;
@@ -281,12 +280,12 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
 
 } // namespace
 
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, io::Diagnostics* diagnostics) {
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
+                 io::Diagnostics* diagnostics) {
     return buildInto(model, bundle, options, diagnostics, nullptr);
 }
 
-bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
+bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const BuildOptions& options,
                  io::Diagnostics* diagnostics) {
     return buildInto(model, bundle, options, diagnostics, &model);
 }

@@ -71,7 +71,7 @@ cornerNormals(const convert::ConvertedModel& model) {
 } // namespace
 
 TEST(FacetSmoothing, SmoothsOnlyUnderTheAngle) {
-    const convert::ConvertOptions byFacet = {"cut02", "facet"}, everyEdge = {"cut02"};
+    const convert::ConvertOptions everyEdge{.splitMode = 2}, byFacet{.splitMode = 2, .smoothByFacet = true};
     struct Case {
         const char* what;
         mqo::MqoObject object;
@@ -116,7 +116,7 @@ TEST(FacetSmoothing, TextureCoordinatesSplitWithinAGroup) {
     mqo::MqoObject o = fold(90.0);
     o.faces[0].uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     o.faces[1].uv = {{0.5f, 0.5f}, {1, 0}, {1, 1}, {0.25f, 1}};
-    const convert::ConvertedModel model = converted(o, 59.5, 1, {"cut02", "facet"});
+    const convert::ConvertedModel model = converted(o, 59.5, 1, {.splitMode = 2, .smoothByFacet = true});
     const convert::PartMesh& mesh = model.parts[0].mesh;
     ASSERT_EQ(mesh.indices.size(), 12u); // face 0's two triangles, then face 1's
     for (size_t face = 0; face < 2; ++face) {

@@ -191,21 +191,20 @@ TEST(BundleBuilder, UnusedMaterialsBecomeEmptyPartsInPlace) {
     EXPECT_NE(encodeBundle(bundle).find(listed.data), std::string::npos);
 }
 
-TEST(BundleBuilder, AnimationsOnlyWithTheExactWordAndAFile) {
+TEST(BundleBuilder, AnimationsOnlyWhenAskedAndWithAFile) {
     std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "builder-anim";
     std::filesystem::create_directories(dir);
     convert::ConvertedModel model = gpbtest::triangleModel();
     model.sourcePath = (dir / "robot.mqo").string();
-    auto animations = [&](const convert::ConvertOptions& options) {
+    auto animations = [&](const BuildOptions& options) {
         GpbBundle bundle;
         buildBundle(model, bundle, options);
         return bundle.animations.list.size();
     };
     std::filesystem::remove(dir / "robot.json");
-    EXPECT_EQ(animations({"useanim"}), 0u);
+    EXPECT_EQ(animations({.animations = true}), 0u);
     std::ofstream(dir / "robot.json")
         << R"({"animations":[{"name":"spin","chs":[{"target":"a","keys":[{"ms":0,"v":[0,0,0,1,0,0,0]}],"ips":[1]}]}]})";
-    EXPECT_EQ(animations({"cut02", "useanim"}), 1u);
-    EXPECT_EQ(animations({"UseAnim", "useanim "}), 0u);
+    EXPECT_EQ(animations({.animations = true}), 1u);
     EXPECT_EQ(animations({}), 0u);
 }

@@ -190,7 +190,7 @@ TEST(BundleLoad, EveryCorpusModelReadsBackAsBuilt) {
         mqo::MqoDocument doc;
         ASSERT_EQ(mqo::loadMqoFile(file, doc).status, mqo::LoadStatus::ok);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, {});
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2}, {});
         GpbBundle built;
         buildBundle(model, built, {});
         std::string bytes = encodeBundle(built);

@@ -148,7 +148,8 @@ LoadedModel loadModel(const std::string& path, double scale = 1.0) {
     LoadedModel m;
     mqo::MqoDocument doc;
     if (mqo::loadMqoFile(path, doc).status != mqo::LoadStatus::ok) return m;
-    convert::convertDocument(m.model, scale, doc, {"cut02"}, platform::loadTextureImage);
+    convert::convertDocument(m.model, scale, doc, convert::ConvertOptions{.splitMode = 2},
+                             platform::loadTextureImage);
     convert::buildPreviewModel(m.model, m.preview);
     m.preview.model = 0;
     convert::updatePose(m.preview);
