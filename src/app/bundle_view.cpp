@@ -256,10 +256,12 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
 }
 
 void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<view::Mat4>& partMatrices) {
+                    const std::vector<view::Mat4>& partMatrices,
+                    const std::vector<convert::MeshHandle>* posedMeshes) {
     for (size_t i = 0; i < model.parts.size() && i < partMatrices.size(); ++i) {
         if (i >= model.meshes.size() || !model.meshes[i]) continue;
-        const convert::MeshData& mesh = *model.meshes[i];
+        const bool posed = posedMeshes && i < posedMeshes->size() && (*posedMeshes)[i];
+        const convert::MeshData& mesh = posed ? *(*posedMeshes)[i] : *model.meshes[i];
         if (mesh.vertices.empty() || mesh.indices.empty()) continue;
         const convert::ConvertedPart& part = model.parts[i];
         for (const convert::MaterialGroup& group : part.materialGroups) {

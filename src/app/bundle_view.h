@@ -78,8 +78,10 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
 // Draws a converted model's parts with the given world matrices (one per part) instead of their
 // rest poses, materials and textures as the normal preview draws them (engineDrawColor in the
 // engine view).
+// posedMeshes, when given, holds per part a mesh to draw instead of the part's own (null: its own).
 void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<view::Mat4>& partMatrices);
+                    const std::vector<view::Mat4>& partMatrices,
+                    const std::vector<convert::MeshHandle>* posedMeshes = nullptr);
 
 // The box everything drawn occupies in the current pose, in preview space (for framing and clip
 // planes); with subject, only what the first top-level node with something to draw holds (a

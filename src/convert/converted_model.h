@@ -129,9 +129,11 @@ struct ConvertedModel {
 };
 
 // What the conversion does beyond what the document says; pipeline::ModelSettings maps onto it.
+// The number comes first, so that a brace list of the option words of earlier releases
+// ({"cut02"}) is an error rather than a flag.
 struct ConvertOptions {
-    bool addFaceForDouble = false; // double-sided materials get reversed faces too
     int32_t splitMode = 0;         // 0 fan from corner 0, 1 the best fan, any other projection (face_split.h)
+    bool addFaceForDouble = false; // double-sided materials get reversed faces too
     bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
     bool skin = true;              // the document's rig becomes joints and skins (off: left out)
     // Off here, on in the settings' defaults: the converter alone does what earlier releases did.

@@ -413,7 +413,7 @@ TEST(ConvertDocument, RandomDocumentsKeepTheInvariants) {
         }
         const MqoDocument doc = documentWith(objects, materials, pick(0, 1));
         for (const int32_t mode : {0, 1, 2}) {
-            const ConvertedModel model = convertDoc(doc, {.addFaceForDouble = true, .splitMode = mode});
+            const ConvertedModel model = convertDoc(doc, {.splitMode = mode, .addFaceForDouble = true});
             expectInvariants(model);
             for (const auto& part : model.parts)
                 for (const auto& v : part.mesh.vertices) ASSERT_FALSE(std::isnan(v.normal.x)) << round;

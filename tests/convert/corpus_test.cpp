@@ -41,7 +41,7 @@ TEST(ConvertCorpus, EveryDocumentConvertsInEveryMode) {
             SCOPED_TRACE(mode);
             convert::ConvertedModel model;
             ASSERT_TRUE(convert::convertDocument(
-                model, 1.0, doc, convert::ConvertOptions{.addFaceForDouble = true, .splitMode = mode},
+                model, 1.0, doc, convert::ConvertOptions{.splitMode = mode, .addFaceForDouble = true},
                 convert::loadTexturePathOnly));
             ASSERT_EQ(model.parts.size(), doc.objects.size());
             ASSERT_EQ(model.materials.size(), doc.materials.size());

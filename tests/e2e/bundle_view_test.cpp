@@ -340,6 +340,29 @@ TEST_F(BundleView, CharacterWavesItsSkinnedArm) {
     EXPECT_NEAR(hand().y, elbowY + 25 * std::sin(fore) + 5 * std::cos(fore), 1e-2);
     const platform::Image waving = shot("character_wave_500ms");
     EXPECT_GT(changedPixels(rest, waving, 0, 0, 800, 600), 300) << "the arm moved";
+
+    // The document itself, its description played as the save would write it: the same pose.
+    drop({std::string(VARNHOLT_SOURCE_DIR) + "/samples/character.mqo"});
+    settle();
+    key(SDLK_F1);
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
+    frames(3);
+    ASSERT_TRUE(app::viewerPosesModel(data()));
+    playerAt(500);
+    ASSERT_EQ(viewer().modelPosed.size(), 1u);
+    ASSERT_TRUE(viewer().modelPosed[0]);
+    const convert::MeshData& restMesh = *data().model->meshes[0];
+    bool found = false;
+    for (size_t i = 0; i < restMesh.vertices.size(); ++i)
+        if (restMesh.vertices[i].position.x == 62.0f && restMesh.vertices[i].position.y == 55.0f) {
+            EXPECT_NEAR(viewer().modelPosed[0]->vertices[i].position.x,
+                        elbowX + 25 * std::cos(fore) - 5 * std::sin(fore), 1e-2);
+            EXPECT_NEAR(viewer().modelPosed[0]->vertices[i].position.y,
+                        elbowY + 25 * std::sin(fore) + 5 * std::cos(fore), 1e-2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    shot("character_document_wave_500ms");
 }
 
 } // namespace
