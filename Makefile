@@ -40,12 +40,12 @@ asan-test: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
-# The tests whose work runs on other threads, built with ThreadSanitizer: the parallel loop, the
-# reader's pieces, the window's jobs on the worker thread (and their bundles against the command
-# line's), the command line's -j and render's model thread (a corpus model with textures). Only
-# their programs are built, to keep make test short.
+# The tests whose work runs on other threads, built with ThreadSanitizer: the parallel loop, a
+# large file read in pieces, the reader's pieces, the window's jobs on the worker thread (and their
+# bundles against the command line's), the command line's -j and render's model thread (a corpus
+# model with textures). Only their programs are built, to keep make test short.
 TSAN_TARGETS = varnholt-cli io_tests mqo_tests cli_tests app_tests e2e_tests
-TSAN_TESTS = ^(ParallelFor\.|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies|Render\.ACorpusModelWithTexturesFillsThePicture)
+TSAN_TESTS = ^(ParallelFor\.|FileRead\.ContentHolds|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies|Render\.ACorpusModelWithTexturesFillsThePicture)
 tsan-test: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON
 	cmake --build build-tsan -j$(JOBS) --target $(TSAN_TARGETS)
