@@ -11,6 +11,7 @@
 #include "convert/face_split.h"
 #include "convert/facet_smoothing.h"
 #include "convert/hole_split.h"
+#include "convert/material_report.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/skin_weights.h"
@@ -108,6 +109,12 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
         material.power = static_cast<float>(source.power);
         material.name = source.name;
         material.textureName = source.tex.value_or(std::string());
+        material.shader = source.shader;
+        material.color = source.col;
+        material.dif = source.dif;
+        material.amb = source.amb;
+        material.emi = source.emi;
+        material.spc = source.spc;
         model.materials.push_back(std::move(material));
 
         TextureHandle texture;
@@ -412,9 +419,16 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     model.clear();
     const ConvertOptions& read = options;
     model.sourcePath = document.path;
+    model.lighting.ambient = document.scene.amb;
+    if (!document.scene.dirlights.empty()) {
+        model.lighting.lights.clear();
+        for (const mqo::MqoLight& light : document.scene.dirlights)
+            model.lighting.lights.push_back({light.dir, light.color});
+    }
     const std::string folder = documentFolder(document.path);
 
     convertMaterials(document, folder, loadTexture, model, diagnostics);
+    if (diagnostics) reportUncarriedMaterials(document, *diagnostics);
     if (diagnostics)
         for (const mqo::MqoObject& object : document.objects)
             reportLeftOutFaces(object, document.materials.size(), *diagnostics);

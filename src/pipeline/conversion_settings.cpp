@@ -18,6 +18,7 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
 gpb::BuildOptions buildOptionsOf(const OutputSettings& output) {
     gpb::BuildOptions options;
     options.animations = output.animations;
+    options.classicMaterials = output.classicMaterial;
     return options;
 }
 
@@ -31,10 +32,12 @@ void setClassic(ModelSettings& model) {
 
 void setClassic(ConversionSettings& settings) {
     setClassic(settings.model);
+    settings.output.classicMaterial = true;
 }
 
 std::string templatePathOf(const OutputSettings& output) {
-    return output.templatePath.empty() ? gpb::defaultTemplatePath() : output.templatePath;
+    return output.templatePath.empty() ? gpb::defaultTemplatePath(output.classicMaterial)
+                                       : output.templatePath;
 }
 
 } // namespace pipeline
