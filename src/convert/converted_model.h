@@ -155,6 +155,7 @@ struct ConvertOptions {
     bool addFaceForDouble = false; // double-sided materials get reversed faces too
     bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
     bool skin = true;              // the document's rig becomes joints and skins (off: left out)
+    bool packTextures = true;      // a drive-letter texture name is also looked for by its trailing folders
     bool operator==(const ConvertOptions&) const = default;
 };
 

@@ -10,6 +10,7 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
     options.splitMode = int32_t(model.split);
     options.mirror = model.mirror;
     options.skin = model.skin;
+    options.packTextures = model.packTextures;
     return options;
 }
 

@@ -28,6 +28,7 @@ struct ModelSettings {
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
     bool skin = true;                        // the bones of the document's .mqx move its objects
+    bool packTextures = true; // another machine's texture paths looked up by their tails around the model
     bool operator==(const ModelSettings&) const = default;
 };
 
