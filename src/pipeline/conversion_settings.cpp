@@ -11,6 +11,8 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
     options.mirror = model.mirror;
     options.skin = model.skin;
     options.packTextures = model.packTextures;
+    options.smoothByFacet = model.smoothByFacet;
+    options.splitAroundHoles = model.splitAroundHoles;
     return options;
 }
 
@@ -19,6 +21,20 @@ gpb::BuildOptions buildOptionsOf(const OutputSettings& output) {
     options.animations = output.animations;
     options.classicMaterials = output.classicMaterial;
     return options;
+}
+
+void setClassic(ModelSettings& model) {
+    model.smoothByFacet = false;
+    model.splitAroundHoles = false;
+    model.keepHidden = true;
+    model.binaryVertices = false;
+    model.skin = false; // earlier releases wrote no bones
+    model.packTextures = false;
+}
+
+void setClassic(ConversionSettings& settings) {
+    setClassic(settings.model);
+    settings.output.classicMaterial = true;
 }
 
 std::string templatePathOf(const OutputSettings& output) {

@@ -1,6 +1,7 @@
 #include "pipeline/model_open.h"
 
 #include "convert/default_material.h"
+#include "convert/hidden_objects.h"
 #include "gpb/bundle_save.h"
 #include "io/path_names.h"
 #include "pipeline/model_formats.h"
@@ -26,6 +27,22 @@ std::string companionBeside(const std::string& path, const std::string& name) {
     const std::string companion = io::folderOf(path) + name;
     struct stat st {};
     return ::stat(companion.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? companion : "";
+}
+
+// As earlier releases read: the first object with BVertex data and everything after it left out.
+void stopAtBinaryVertices(mqo::MqoDocument& document, io::Diagnostics& diagnostics) {
+    std::vector<mqo::MqoObject>& objects = document.objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].binaryVertices) continue;
+        io::Diagnostic entry;
+        entry.kind = io::kind::kReadingStopped;
+        entry.object = objects[i].name;
+        entry.text = "reading stopped at an object with binary vertex data (BVertex), as earlier releases "
+                     "read; it and everything after it were left out";
+        diagnostics.add(std::move(entry));
+        objects.erase(objects.begin() + static_cast<ptrdiff_t>(i), objects.end());
+        return;
+    }
 }
 
 } // namespace
@@ -54,6 +71,8 @@ OpenedModel openModel(const OpenRequest& request) {
         if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty())
             return fail(OpenFailure::tooLarge, problem);
 
+    if (!request.settings.binaryVertices) stopAtBinaryVertices(document, opened.diagnostics);
+    if (!request.settings.keepHidden) convert::leaveOutHiddenObjects(document, &opened.diagnostics);
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
     opened.companion = companionBeside(request.path, document.includeXml);
