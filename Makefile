@@ -5,14 +5,16 @@
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
 # make engine-check - load every corpus model's bundle with the gameplay3d engine itself (not part
 #                     of make test: the engine takes 15-25 minutes to build once)
+# make thumbnail-check - compare our pictures from each document's camera with the modeller's own
 
 JOBS ?= $(shell nproc)
-# Six targets share the smoke run; 30 s each keeps it near three minutes.
-FUZZ_SECONDS ?= 30
+# Eight targets share the smoke run, four at a time: 80 s each keeps it near three minutes.
+FUZZ_SECONDS ?= 80
+FUZZ_PARALLEL ?= 4
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test format-check unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check
+.PHONY: all deps build run test format-check unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check thumbnail-check
 
 all: build
 
@@ -56,9 +58,9 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF
 	cmake --build build-fuzz -j$(JOBS)
 
-# Each fuzz target runs for a bounded time with the shared corpus as seeds.
+# Each fuzz target runs for a bounded time with the shared corpus as seeds, FUZZ_PARALLEL at once.
 fuzz-smoke: fuzz-build
-	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS)
+	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 # Every C++ file in the repository's clang-format style; names the files that are not.
 format-check: deps
@@ -78,6 +80,11 @@ bench: deps
 ENGINE_DIR ?= ../shared/engine
 engine-check: build
 	./scripts/engine_check.py build --engine $(ENGINE_DIR) -j 2
+
+# Renders every corpus document that holds the modeller's own picture from the document's camera
+# and prints how far the two agree; side-by-side pictures in build/thumbnail-check/.
+thumbnail-check: build
+	./scripts/thumbnail_check.py --cli build/bin/varnholt-cli --corpus ../shared/corpus --out build/thumbnail-check
 
 install: build
 	cmake --install build --prefix $(PREFIX)
