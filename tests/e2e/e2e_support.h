@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace e2e {
@@ -92,13 +93,18 @@ class AppTest : public ::testing::Test {
         }
         return !p.frameWanted;
     }
-    // Runs frames until settled(); a failure after 60 s (far beyond any machine's need).
-    void settle() {
+    // Runs frames until done() holds after one; false when it did not within 60 s (far beyond
+    // any machine's need) or the window closed.
+    bool runUntil(const std::function<bool()>& done) {
         const uint64_t limit = platform::nowMillis() + 60000;
         do {
-            ASSERT_TRUE(frame());
-        } while (!settled() && platform::nowMillis() < limit);
-        EXPECT_TRUE(settled()) << "the window still had work after 60 s";
+            if (!frame()) return false;
+        } while (!done() && platform::nowMillis() < limit);
+        return done();
+    }
+    // Runs frames until settled().
+    void settle() {
+        EXPECT_TRUE(runUntil([this] { return settled(); })) << "the window still had work after 60 s";
     }
     // Settles, then saves the frame drawn last and returns it.
     platform::Image shot(const std::string& name) {

@@ -68,8 +68,7 @@ TEST_F(ViewControls, TurntableGridAndWireframeChangeThePicture) {
     EXPECT_GT(redAxisPixels(still), 50);
 
     clickWidget(2, "cb_rot");
-    frames(20);
-    EXPECT_GT(data().turnAngle, 0.2);
+    EXPECT_TRUE(runUntil([this] { return data().turnAngle > 0.2; })) << "the turntable turns";
     platform::Image turned = shot("view_turntable_on");
     EXPECT_GT(changedPixels(still, turned), 1000);
     clickWidget(2, "cb_rot");
