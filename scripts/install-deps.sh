@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake g++ make clang clang-format libclang-rt-14-dev python3 pkg-config \
 libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libsdl2-image-dev libimgui-dev libepoxy-dev libgtk-3-dev \
-nlohmann-json3-dev libstb-dev libpng-dev libjpeg-dev libzip-dev \
+nlohmann-json3-dev libstb-dev libpng-dev libjpeg-dev libzip-dev libpugixml-dev \
 gettext fonts-mplus xvfb xauth xdotool libgl1-mesa-dri libegl-mesa0 libgles2 \
 librsvg2-bin desktop-file-utils appstream libxml2-utils man-db shared-mime-info dpkg-dev fakeroot file"
 

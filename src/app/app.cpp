@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/ui_text.h"
 #include "io/data_files.h"
+#include "pipeline/option_table.h"
 #include "platform/image_loader.h"
 
 #include <SDL2/SDL_video.h>
@@ -40,6 +41,8 @@ bool initApp(App& app, int argc, char** argv) {
         placeWindow(app.platform, app.settings.windowPosition->x, app.settings.windowPosition->y);
     // The atlas holds every text of both catalogues, so a text never waits for its glyphs.
     for (const char* text : kAllUiTexts) noteCharacters(app.platform.fonts, text);
+    for (const pipeline::OptionRow& row : pipeline::optionTable())
+        for (const char* caption : row.captions) noteCharacters(app.platform.fonts, caption);
     for (const std::string& text : catalogueTexts(app.executableDir))
         noteCharacters(app.platform.fonts, text);
     // Bake the atlas once before the first frame (Startup registers the same fonts again), so
@@ -119,13 +122,13 @@ int Main(int argc, char** argv) {
                                                        : std::vector<std::string>());
     switch (line.action) {
     case CommandLine::Action::help:
-        std::fputs(kAppUsage, stdout);
+        std::fputs(appUsage().c_str(), stdout);
         return 0;
     case CommandLine::Action::version:
         std::printf("varnholt %s\n", kVarnholtVersion);
         return 0;
     case CommandLine::Action::usageError:
-        std::fprintf(stderr, "varnholt: %s\n%s", line.error.c_str(), kAppUsage);
+        std::fprintf(stderr, "varnholt: %s\n%s", line.error.c_str(), appUsage().c_str());
         return 2;
     case CommandLine::Action::run:
         break;

@@ -1,40 +1,40 @@
 #include "app/command_line.h"
 
+#include "pipeline/argument_walk.h"
+#include "pipeline/option_usage.h"
+
 namespace app {
 
-const char* const kAppUsage =
-    "usage: varnholt [FILE...]\n"
-    "       varnholt -- FILE...   (file names that start with '-')\n"
-    "\n"
-    "Opens a window that converts Metasequoia models (.mqo, .mqoz) into gameplay3d bundles (.gpb)\n"
-    "and previews them. The FILEs are opened at start, in order, as if dropped on the window; a\n"
-    ".gpb file is listed. Press F1 in the window for help.\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the window was closed, 1 when it could not be opened, 2 on a usage error.\n";
+std::string appUsage() {
+    return "usage: varnholt [FILE...]\n"
+           "       varnholt -- FILE...   (file names that start with '-')\n"
+           "\n"
+           "Opens a window that converts Metasequoia models (.mqo, .mqoz) into gameplay3d bundles (.gpb)\n"
+           "and previews them. The FILEs are opened at start, in order, as if dropped on the window; a\n"
+           ".gpb file is listed. Press F1 in the window for help.\n"
+           "\n" +
+           pipeline::optionList(pipeline::kWindowCommandLine, 0, 100) +
+           "\n"
+           "Exit status: 0 when the window was closed, 1 when it could not be opened, 2 on a usage error.\n";
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& words) {
     CommandLine line;
-    bool optionsEnded = false;
-    for (const std::string& w : words) {
-        if (optionsEnded || w.size() < 2 || w[0] != '-') {
-            line.files.push_back(w);
-        } else if (w == "--") {
-            optionsEnded = true;
-        } else if (w == "-h" || w == "--help") {
-            line.action = CommandLine::Action::help;
-            return line;
-        } else if (w == "-V" || w == "--version") {
-            line.action = CommandLine::Action::version;
-            return line;
-        } else {
-            line.action = CommandLine::Action::usageError;
-            line.error = "unknown option " + w + " (put -- before a file name that starts with '-')";
-            return line;
-        }
-    }
+    // -h and -V end the walk: what follows them is not looked at.
+    auto seen = [&line](const pipeline::OptionRow& row, const std::string&, std::string& stop) {
+        line.action =
+            std::string_view(row.name) == "help" ? CommandLine::Action::help : CommandLine::Action::version;
+        stop = "stop";
+        return false;
+    };
+    std::string error;
+    if (pipeline::walkArguments(words, pipeline::kWindowCommandLine, seen, line.files, error) ||
+        line.action != CommandLine::Action::run)
+        return line;
+    line.action = CommandLine::Action::usageError;
+    line.error = error;
+    if (pipeline::isUnknownOptionError(error))
+        line.error += " (put -- before a file name that starts with '-')";
     return line;
 }
 

@@ -20,7 +20,7 @@ struct CommandLine {
 CommandLine parseCommandLine(const std::vector<std::string>& words);
 
 // "usage: varnholt [FILE...]" and what the options do.
-extern const char* const kAppUsage;
+std::string appUsage();
 
 // Why no window can be shown, or "" when it can: with neither DISPLAY nor WAYLAND_DISPLAY set,
 // SDL would fall back to a driver nobody sees and the program would run invisibly. A video driver

@@ -46,6 +46,11 @@ const Wording kWordings[] = {
     {io::kind::kAnimationKeyOrder, "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
     {io::kind::kIndices32, "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
     {io::kind::kDefaultMaterial, "材質が無いため、面に既定の白い材質を使います"},
+    {io::kind::kSkinJointLimit, "ボーンがエンジンのシェーダーで扱える数を超えています"},
+    {io::kind::kSkinUnweighted, "ウェイトの無い頂点は最初のボーンに従います"},
+    {io::kind::kSkinWeightUnmatched, "無い頂点やオブジェクトへのウェイトを無視しました"},
+    {io::kind::kSkinInfluences, "5つ以上のボーンのウェイトを持つ頂点は、大きい4つを残して合計100%にしました"},
+    {io::kind::kRigUnreadable, "ボーンとウェイトのファイル %s を読めません。ボーン無しで変換します"},
 };
 
 // Kinds whose entries are fixed lines of their own, shown as they are worded, one line per entry

@@ -1,55 +1,84 @@
 #include "app/panel_settings.h"
 
-#include <algorithm>
-
+#include "pipeline/option_table.h"
 #include "platform/gui.h"
 
 namespace app {
 
 using namespace platform;
 
-int scaleIndexOf(double scale) {
-    for (int i = 0; i < 3; ++i)
-        if (pipeline::kScales[i] == scale) return i;
-    return 1;
+namespace {
+
+// The panel of data.guis that shows a choice, or nullptr.
+Panel* panelOf(const Data& data, pipeline::OptionPanel panel) {
+    size_t index = data.guis.size();
+    if (panel == pipeline::OptionPanel::main) index = kMainPanel;
+    if (panel == pipeline::OptionPanel::input) index = kInputPanel;
+    if (panel == pipeline::OptionPanel::output) index = kOutputPanel;
+    return index < data.guis.size() ? data.guis[index].get() : nullptr;
 }
 
-double scaleAt(int index) {
-    return index >= 0 && index < 3 ? pipeline::kScales[index] : 1.0;
+bool changesTheModel(const pipeline::OptionRow& row) {
+    return row.panel == pipeline::OptionPanel::main || row.panel == pipeline::OptionPanel::input;
 }
 
-pipeline::ModelSettings readModelSettings(const Data& data) {
-    pipeline::ModelSettings s;
-    if (data.guis.size() <= kInputPanel) return s;
-    const Panel& input = *data.guis[kInputPanel];
-    s.scale = scaleAt(selectedIndex(*data.guis[kMainPanel], "rb_deci"));
-    s.doubleSided = itemChecked(input, "cb_dblface");
-    s.split = pipeline::SplitMode(std::clamp(selectedIndex(input, "rb_cutting"), 0, 2));
-    // Older panels without the box mirror as documents ask.
-    s.mirror = !findWidget(input, "cb_mirror") || itemChecked(input, "cb_mirror");
-    s.defaultMaterial = !findWidget(input, "cb_defmat") || itemChecked(input, "cb_defmat");
+} // namespace
+
+pipeline::ConversionSettings readPanelSettings(const Data& data, bool disabledAsDefault) {
+    pipeline::ConversionSettings s;
+    for (const pipeline::OptionRow& row : pipeline::optionTable()) {
+        const Panel* panel = panelOf(data, row.panel);
+        if (!panel || !row.widget || !row.put || !findWidget(*panel, row.widget)) continue;
+        if (disabledAsDefault && !isEnabled(*panel, row.widget)) continue;
+        const std::vector<std::string_view> values = pipeline::optionValues(row);
+        std::string value;
+        if (row.widgetKind == pipeline::OptionWidget::checkBox) {
+            const bool checked = itemChecked(*panel, row.widget);
+            value = row.type == pipeline::OptionType::choice ? std::string(values.at(checked ? 0 : 1))
+                                                             : std::string(checked ? "yes" : "no");
+        } else if (row.widgetKind == pipeline::OptionWidget::radio) {
+            const int item = selectedIndex(*panel, row.widget);
+            if (item < 0 || size_t(item) >= values.size()) continue;
+            value = values[size_t(item)];
+        } else {
+            continue;
+        }
+        std::string error;
+        pipeline::setOption(row, value, s, error);
+    }
     return s;
 }
 
-void showModelSettings(Data& data, const pipeline::ModelSettings& s) {
-    if (data.guis.size() <= kInputPanel) return;
-    Panel& input = *data.guis[kInputPanel];
-    if (Widget* w = findWidget(*data.guis[kMainPanel], "rb_deci")) w->selected = scaleIndexOf(s.scale);
-    setChecked(input, "cb_dblface", 0, s.doubleSided);
-    if (Widget* w = findWidget(input, "rb_cutting")) w->selected = int(s.split);
-    setChecked(input, "cb_mirror", 0, s.mirror);
-    setChecked(input, "cb_defmat", 0, s.defaultMaterial);
+void showPanelSettings(Data& data, const pipeline::ConversionSettings& s, bool modelOnly) {
+    for (const pipeline::OptionRow& row : pipeline::optionTable()) {
+        if (modelOnly && !changesTheModel(row)) continue;
+        Panel* panel = panelOf(data, row.panel);
+        if (!panel || !row.widget || !row.get) continue;
+        const std::string value = row.get(s);
+        if (row.widgetKind == pipeline::OptionWidget::checkBox) {
+            const bool checked = row.type == pipeline::OptionType::choice
+                                     ? pipeline::choiceIndex(row, value) == 0
+                                     : value == "yes";
+            setChecked(*panel, row.widget, 0, checked);
+        } else if (row.widgetKind == pipeline::OptionWidget::radio) {
+            if (Widget* w = findWidget(*panel, row.widget)) w->selected = pipeline::choiceIndex(row, value);
+        }
+    }
+}
+
+pipeline::ModelSettings readModelSettings(const Data& data) {
+    return readPanelSettings(data, false).model;
+}
+
+void showModelSettings(Data& data, const pipeline::ModelSettings& settings) {
+    pipeline::ConversionSettings s;
+    s.model = settings;
+    showPanelSettings(data, s, true);
 }
 
 pipeline::OutputSettings readOutputSettings(const Data& data, const std::string& templatePath) {
-    pipeline::OutputSettings s;
+    pipeline::OutputSettings s = readPanelSettings(data, true).output;
     s.templatePath = templatePath;
-    if (data.guis.size() <= kOutputPanel) return s;
-    const Panel& output = *data.guis[kOutputPanel];
-    // A disabled box does nothing, whatever its check mark says.
-    s.animations = isEnabled(output, "cb_anim") && itemChecked(output, "cb_anim");
-    s.material = itemChecked(output, "cb_material");
-    s.texturesPng = findWidget(output, "cb_texpng") && itemChecked(output, "cb_texpng");
     return s;
 }
 

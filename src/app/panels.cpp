@@ -1,11 +1,33 @@
 #include "app/panels.h"
 
 #include "app/ui_text.h"
+#include "pipeline/option_table.h"
 #include "platform/status_strip.h"
 
 namespace app {
 
 using namespace platform;
+
+namespace {
+
+// The widget of the conversion choice named option in the option table: its name, its captions
+// in the language of texts, and the default settings' state.
+void addChoice(Panel& panel, const char* option, const MessageCatalogue& texts) {
+    const pipeline::OptionRow& row = *pipeline::findOption(option);
+    std::vector<std::string> captions;
+    for (const char* caption : row.captions) captions.push_back(tr(texts, caption));
+    const std::string value = row.get(pipeline::ConversionSettings{});
+    const int index = row.type == pipeline::OptionType::choice ? pipeline::choiceIndex(row, value)
+                      : value == "yes"                         ? 0
+                                                               : -1;
+    if (row.widgetKind == pipeline::OptionWidget::radio)
+        addRadioButton(panel, row.widget, std::move(captions), index, true);
+    else
+        addCheckBox(panel, row.widget, std::move(captions),
+                    index == 0 ? std::vector<int>{0} : std::vector<int>{}, true);
+}
+
+} // namespace
 
 void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
                  const std::function<void(double)>& setAmbient) {
@@ -21,7 +43,7 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     addButton(*main, "bt_open2", t(kPreviewPanelTitle), true);
     addButton(*main, "bt_open3", t(kOutputPanelTitle), true);
     addHorizontalLine(*main);
-    addRadioButton(*main, "rb_deci", {t(kScaleTimes10), t(kScaleTimes1), t(kScaleTimesTenth)}, 1, true);
+    addChoice(*main, "scale", texts);
     addButton(*main, "bt_open", t(kOpenCaption));
     addButton(*main, "bt_clear", t(kClearCaption), true);
     addHorizontalLine(*main);
@@ -36,12 +58,12 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     setEnabled(*main, "bt_make", false);
 
     PanelHandle input = createPanel(p, t(kInputPanelTitle));
-    addCheckBox(*input, "cb_dblface", {t(kDoubleSidedCaption)}, {}, true);
-    addCheckBox(*input, "cb_mirror", {t(kMirrorCaption)}, {0}, true);
-    addCheckBox(*input, "cb_defmat", {t(kDefaultMaterialCaption)}, {0}, true);
+    addChoice(*input, "double-sided", texts);
+    addChoice(*input, "mirror", texts);
+    addChoice(*input, "default-material", texts);
     addHorizontalLine(*input);
     addText(*input, "", t(kSplitCaption), true);
-    addRadioButton(*input, "rb_cutting", {t(kSplitSimple), t(kSplitBestFan), t(kSplitProjection)}, 2, true);
+    addChoice(*input, "split", texts);
     movePanel(*input, 4, 4);
     showPanel(*input, false);
     data.guis.push_back(input);
@@ -64,11 +86,10 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     data.guis.push_back(preview);
 
     PanelHandle output = createPanel(p, t(kOutputPanelTitle));
-    addCheckBox(*output, "cb_material", {t(kMaterialCaption)}, {}, true);
-    addCheckBox(*output, "cb_anim", {t(kAnimationsCaption)}, {}, true);
-    addCheckBox(*output, "cb_texpng", {t(kPngTexturesCaption)}, {0}, true);
-    setChecked(*output, "cb_material", 0, true);
-    setChecked(*output, "cb_anim", 0, false);
+    addChoice(*output, "material", texts);
+    addChoice(*output, "animations", texts);
+    addChoice(*output, "textures", texts);
+    // Animations are offered once F1 has shown how they are described.
     setEnabled(*output, "cb_anim", false);
     {
         Rect r = panelRect(p, *output);

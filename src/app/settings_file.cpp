@@ -6,6 +6,7 @@
 #include "io/atomic_file.h"
 #include "io/file_read.h"
 #include "io/hex_digits.h"
+#include "pipeline/option_table.h"
 #include "view/preview_drawing.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@ const char* const kPanelKeys[4] = {"show_main_panel", "show_input_panel", "show_
                                    "show_output_panel"};
 const char* const kPlaceKeys[4] = {"main_panel_position", "input_panel_position", "preview_panel_position",
                                    "output_panel_position"};
-const char* const kSplitNames[3] = {"simple", "fan", "projection"};
-const char* const kScaleNames[3] = {"10", "1", "0.1"};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -41,10 +40,41 @@ bool readBool(std::string_view v, bool& out) {
     return false;
 }
 
-bool readIndex(std::string_view v, const char* const (&names)[3], int& out) {
-    for (int i = 0; i < 3; ++i)
-        if (v == names[i]) return out = i, true;
+// A conversion choice is kept as its value's name; one shown by a check box (and a flag) as yes or
+// no, yes being a choice's first value.
+bool keptAsYesNo(const pipeline::OptionRow& row) {
+    return row.type == pipeline::OptionType::flag || row.widgetKind == pipeline::OptionWidget::checkBox;
+}
+
+bool readConversionChoice(std::string_view key, std::string_view value, pipeline::ConversionSettings& out) {
+    for (const pipeline::OptionRow& row : pipeline::optionTable()) {
+        if (!row.settingsKey || key != row.settingsKey || !row.put) continue;
+        std::string text(value);
+        if (keptAsYesNo(row)) {
+            bool yes = false;
+            if (!readBool(value, yes)) return true;
+            if (row.type == pipeline::OptionType::choice)
+                text = std::string(pipeline::optionValues(row).at(yes ? 0 : 1));
+            else
+                text = yes ? "yes" : "no";
+        }
+        std::string error;
+        pipeline::setOption(row, text, out, error); // a value it does not take keeps the default
+        return true;
+    }
     return false;
+}
+
+std::string conversionLines(const pipeline::ConversionSettings& s) {
+    std::string lines;
+    for (const pipeline::OptionRow& row : pipeline::optionTable()) {
+        if (!row.settingsKey || !row.get) continue;
+        std::string value = row.get(s);
+        if (keptAsYesNo(row) && row.type == pipeline::OptionType::choice)
+            value = pipeline::choiceIndex(row, value) == 0 ? "yes" : "no";
+        lines += std::string(row.settingsKey) + " = " + value + "\n";
+    }
+    return lines;
 }
 
 bool readColour(std::string_view v, std::optional<Color8>& out) {
@@ -132,28 +162,9 @@ AppSettings parseSettings(std::string_view text) {
         if (eq == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
         AppSettings& o = s;
-        if (key == "scale") {
-            int index = scaleIndexOf(o.input.scale);
-            readIndex(value, kScaleNames, index);
-            o.input.scale = scaleAt(index);
-        } else if (key == "double_sided_faces")
-            readBool(value, o.input.doubleSided);
-        else if (key == "face_split") {
-            int index = int(o.input.split);
-            readIndex(value, kSplitNames, index);
-            o.input.split = pipeline::SplitMode(std::clamp(index, 0, 2));
-        } else if (key == "mirror")
-            readBool(value, o.input.mirror);
-        else if (key == "default_material")
-            readBool(value, o.input.defaultMaterial);
-        else if (key == "write_material")
-            readBool(value, o.writeMaterial);
-        else if (key == "animations")
-            readBool(value, o.animations);
-        else if (key == "animations_enabled")
+        if (readConversionChoice(key, value, o.conversion)) continue;
+        if (key == "animations_enabled")
             readBool(value, o.animationsEnabled);
-        else if (key == "textures_png")
-            readBool(value, o.texturesPng);
         else if (key == "wireframe")
             readBool(value, o.wireframe);
         else if (key == "turntable")
@@ -191,15 +202,7 @@ std::string formatSettings(const AppSettings& s) {
         std::snprintf(colour, sizeof colour, "#%02x%02x%02x", s.background->r, s.background->g,
                       s.background->b);
     out << "# Varnholt settings, rewritten when the program ends.\n"
-        << "scale = " << kScaleNames[scaleIndexOf(s.input.scale)] << "\n"
-        << "double_sided_faces = " << yesNo(s.input.doubleSided) << "\n"
-        << "face_split = " << kSplitNames[std::clamp(int(s.input.split), 0, 2)] << "\n"
-        << "mirror = " << yesNo(s.input.mirror) << "\n"
-        << "default_material = " << yesNo(s.input.defaultMaterial) << "\n"
-        << "write_material = " << yesNo(s.writeMaterial) << "\n"
-        << "animations = " << yesNo(s.animations) << "\n"
-        << "animations_enabled = " << yesNo(s.animationsEnabled) << "\n"
-        << "textures_png = " << yesNo(s.texturesPng) << "\n"
+        << conversionLines(s.conversion) << "animations_enabled = " << yesNo(s.animationsEnabled) << "\n"
         << (s.background ? std::string("background = ") + colour + "\n" : std::string())
         << "ambient = " << std::clamp(s.ambient, 0, 100) << "\n"
         << "grid = " << yesNo(s.grid) << "\n"
@@ -250,15 +253,12 @@ bool saveSettingsFile(const std::string& path, const AppSettings& settings, std:
 AppSettings captureSettings(App& app, const Data& data) {
     AppSettings s;
     if (data.guis.size() < 4) return s;
-    s.input = readModelSettings(data);
-    s.writeMaterial = itemChecked(*data.guis[kOutputPanel], "cb_material");
-    s.animations = itemChecked(*data.guis[kOutputPanel], "cb_anim");
+    s.conversion = readPanelSettings(data, false);
     s.background = backgroundColor8(app.renderer);
     if (const Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb"))
         s.ambient = std::clamp(int(std::lround(w->value)), 0, 100);
     s.grid = itemChecked(*data.guis[kPreviewPanel], "cb_axis");
     s.animationsEnabled = isEnabled(*data.guis[kOutputPanel], "cb_anim");
-    s.texturesPng = itemChecked(*data.guis[kOutputPanel], "cb_texpng");
     s.wireframe = itemChecked(*data.guis[kPreviewPanel], "cb_wire");
     s.turntable = itemChecked(*data.guis[kPreviewPanel], "cb_rot");
     s.engineView = itemChecked(*data.guis[kPreviewPanel], "cb_engine");
@@ -276,16 +276,13 @@ AppSettings captureSettings(App& app, const Data& data) {
 
 void applySettings(App& app, Data& data, const AppSettings& s) {
     if (data.guis.size() < 4) return;
-    showModelSettings(data, s.input);
-    data.shownSettings = s.input;
-    setChecked(*data.guis[kOutputPanel], "cb_material", 0, s.writeMaterial);
-    setChecked(*data.guis[kOutputPanel], "cb_anim", 0, s.animations);
+    showPanelSettings(data, s.conversion, false);
+    data.shownSettings = s.conversion.model;
     if (s.background) applyBackground(*s.background, app.renderer);
     if (Widget* w = findWidget(*data.guis[kPreviewPanel], "sl_amb")) w->value = s.ambient;
     setText(*data.guis[kPreviewPanel], "tx_amb", view::applyAmbientSlider(s.ambient, app.renderer));
     setChecked(*data.guis[kPreviewPanel], "cb_axis", 0, s.grid);
     setEnabled(*data.guis[kOutputPanel], "cb_anim", s.animationsEnabled);
-    setChecked(*data.guis[kOutputPanel], "cb_texpng", 0, s.texturesPng);
     setChecked(*data.guis[kPreviewPanel], "cb_wire", 0, s.wireframe);
     applyWireframe(s.wireframe, app.renderer);
     setChecked(*data.guis[kPreviewPanel], "cb_rot", 0, s.turntable);

@@ -22,11 +22,9 @@ struct WindowPoint {
 };
 
 struct AppSettings {
-    pipeline::ModelSettings input;
-    bool writeMaterial = true;                  // cb_material
-    bool animations = false;                    // cb_anim checked
+    // The panels' conversion choices: each row of pipeline::optionTable() with a settings key.
+    pipeline::ConversionSettings conversion;
     bool animationsEnabled = false;             // cb_anim enabled (F1)
-    bool texturesPng = true;                    // cb_texpng
     std::optional<platform::Color8> background; // absent: the renderer's own until the user picks one
     int ambient = 50;                           // sl_amb, 0..100
     bool grid = true;                           // cb_axis

@@ -43,35 +43,23 @@ inline constexpr const char* kReplaceCancel = "キャンセル";
 // Printed after a save that kept the existing .material: "robot.material: 元のまま残しました".
 inline constexpr const char* kKeptMaterialLine = "元のまま残しました";
 
-// The four panels.
+// The four panels (the conversion choices' captions are in pipeline/option_table.cpp).
 inline constexpr const char* kMainPanelTitle = "設定";
 inline constexpr const char* kFpsCaption = "fps";
 inline constexpr const char* kCounterCaption = "カウンタ";
 inline constexpr const char* kInputPanelTitle = "入力設定";
 inline constexpr const char* kPreviewPanelTitle = "プレビュー設定";
 inline constexpr const char* kOutputPanelTitle = "出力設定";
-inline constexpr const char* kScaleTimes10 = "10倍する";
-inline constexpr const char* kScaleTimes1 = "1倍する";
-inline constexpr const char* kScaleTimesTenth = "0.1倍する";
 inline constexpr const char* kOpenCaption = "開く";
 inline constexpr const char* kClearCaption = "クリア";
 inline constexpr const char* kSaveCaption = "gpb出力";
-inline constexpr const char* kDoubleSidedCaption = "両面素材は面追加にする";
-inline constexpr const char* kMirrorCaption = "ミラーを適用";
-inline constexpr const char* kDefaultMaterialCaption = "材質のない面を白で表示・出力";
 inline constexpr const char* kSplitCaption = "面分割";
-inline constexpr const char* kSplitSimple = "単純(軽い)";
-inline constexpr const char* kSplitBestFan = "扇選択";
-inline constexpr const char* kSplitProjection = "射影(重い)";
 inline constexpr const char* kAmbientCaption = "周辺照明";
 inline constexpr const char* kGridCaption = "グリッド表示";
 inline constexpr const char* kBackgroundCaption = "背景色";
 inline constexpr const char* kWireframeCaption = "ワイヤーフレーム表示";
 inline constexpr const char* kTurntableCaption = "回転";
 inline constexpr const char* kEngineLookCaption = "エンジンと同じ表示";
-inline constexpr const char* kMaterialCaption = ".materialを出力";
-inline constexpr const char* kAnimationsCaption = "(アニメーション設定を反映)";
-inline constexpr const char* kPngTexturesCaption = "テクスチャをPNGで出力";
 
 // The animation player's panel.
 inline constexpr const char* kPlayerTitle = "アニメーション";
@@ -161,28 +149,16 @@ inline constexpr const char* kAllUiTexts[] = {
     kInputPanelTitle,
     kPreviewPanelTitle,
     kOutputPanelTitle,
-    kScaleTimes10,
-    kScaleTimes1,
-    kScaleTimesTenth,
     kOpenCaption,
     kClearCaption,
     kSaveCaption,
-    kDoubleSidedCaption,
-    kMirrorCaption,
-    kDefaultMaterialCaption,
     kSplitCaption,
-    kSplitSimple,
-    kSplitBestFan,
-    kSplitProjection,
     kAmbientCaption,
     kGridCaption,
     kBackgroundCaption,
     kWireframeCaption,
     kTurntableCaption,
     kEngineLookCaption,
-    kMaterialCaption,
-    kAnimationsCaption,
-    kPngTexturesCaption,
     kPlayerTitle,
     kPlayCaption,
     kPauseCaption,

@@ -2,24 +2,16 @@
 
 #include <charconv>
 
-#include "cli/conversion_args.h"
 #include "io/path_names.h"
+#include "pipeline/argument_walk.h"
+#include "pipeline/option_usage.h"
 
 namespace cli {
 
-const char* const kUsage =
-    "usage: varnholt-cli convert IN.mqo... [-o OUT.gpb] [--scale 10|1|0.1] [--double-sided]\n"
-    "                        [--split simple|fan|projection] [--animations] [--no-material]\n"
-    "                        [--keep-material] [--template FILE] [-j N] [--no-mirror]\n"
-    "                        [--no-default-material] [--textures png|keep] [--quiet]\n"
-    "                        [--strict] [--keep-partial] [--report FILE.json]\n"
-    "       varnholt-cli list FILE.gpb\n"
-    "       varnholt-cli render IN.mqo -o OUT.png [--size N] [--scale 10|1|0.1]\n"
-    "                        [--split simple|fan|projection] [--double-sided] [--no-mirror]\n"
-    "                        [--no-default-material] [--background transparent|RRGGBB]\n"
-    "                        [--engine-view] [--view ex,ey,ez,tx,ty,tz,fovy[,WxH]]\n"
-    "       varnholt-cli --help | --version\n"
-    "\n"
+namespace {
+
+// What each command does; the options are listed from the option table after it.
+const char* const kCommands =
     "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
     "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
     "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
@@ -47,60 +39,55 @@ const char* const kUsage =
     "         --view sets the camera in the bundle's coordinates (as engine-load's\n"
     "         ENGINE_LOAD_CAMERA) and the picture's size.\n";
 
+} // namespace
+
+std::string usageText() {
+    using namespace pipeline;
+    constexpr size_t kIndent = 24, kWidth = 100;
+    std::string text =
+        optionSynopsis("usage: varnholt-cli convert IN.mqo...", kConvertCommand, kIndent, kWidth);
+    text += "       varnholt-cli list FILE.gpb\n";
+    text += optionSynopsis("       varnholt-cli render IN.mqo", kRenderCommand, kIndent, kWidth);
+    text += "       varnholt-cli --help | --version\n\n";
+    text += kCommands;
+    text += "\nOptions of convert and render:\n" + optionList(kConvertCommand | kRenderCommand, 0, kWidth);
+    text += "\nOptions of convert:\n" + optionList(kConvertCommand, kRenderCommand, kWidth);
+    text += "\nOptions of render:\n" + optionList(kRenderCommand, kConvertCommand, kWidth);
+    text += "\n" + optionList(kCliCommand, 0, kWidth);
+    text += "  --                              ends the options: every word after it is an input file\n";
+    return text;
+}
+
 bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, std::string& error) {
-    bool optionsEnded = false;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= words.size()) {
-                error = "option " + w + " needs a value";
-                return false;
-            }
-            out = words[++i];
-            return true;
-        };
-        std::string v;
-        if (optionsEnded || w.empty() || w[0] != '-' || w == "-") {
-            args.inputs.push_back(w);
-        } else if (w == "--") {
-            optionsEnded = true;
-        } else if (w == "-o" || w == "--output") {
-            if (!value(args.output)) return false;
-            if (args.output.empty()) {
-                error = "option -o needs a file name";
-                return false;
-            }
-        } else if (OptionParse parsed = parseModelOption(words, i, args.settings.model, error);
-                   parsed != OptionParse::notMine) {
-            if (parsed == OptionParse::failed) return false;
-        } else if (OptionParse parsedOutput = parseOutputOption(words, i, args.settings, error);
-                   parsedOutput != OptionParse::notMine) {
-            if (parsedOutput == OptionParse::failed) return false;
-        } else if (w == "--quiet" || w == "-q") {
+    auto seen = [&args](const pipeline::OptionRow& row, const std::string& value, std::string& why) {
+        const std::string_view name = row.name;
+        if (name == "output") {
+            args.output = value;
+            if (value.empty()) why = "option -o needs a file name";
+            return !value.empty();
+        }
+        if (name == "quiet") {
             args.quiet = true;
-        } else if (w == "--report") {
-            if (!value(args.reportPath)) return false;
-            if (args.reportPath.empty()) {
-                error = "option --report needs a file name";
-                return false;
-            }
-        } else if (w == "-j" || w.rfind("-j", 0) == 0 || w == "--jobs") {
-            if (w.size() > 2 && w != "--jobs")
-                v = w.substr(2);
-            else if (!value(v))
-                return false;
+            return true;
+        }
+        if (name == "report") {
+            args.reportPath = value;
+            if (value.empty()) why = "option --report needs a file name";
+            return !value.empty();
+        }
+        if (name == "jobs") {
             int n = 0;
-            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 256) {
-                error = "-j takes a number of jobs from 1 to 256, not " + v;
+            auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 1 || n > 256) {
+                why = "-j takes a number of jobs from 1 to 256, not " + value;
                 return false;
             }
             args.jobs = n;
-        } else {
-            error = "unknown option " + w;
-            return false;
+            return true;
         }
-    }
+        return pipeline::setOption(row, value, args.settings, why);
+    };
+    if (!pipeline::walkArguments(words, pipeline::kConvertCommand, seen, args.inputs, error)) return false;
     if (args.inputs.empty()) {
         error = "convert needs at least one input file";
         return false;

@@ -23,6 +23,7 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
 // The bundle path for an input: its extension replaced by ".gpb" (appended when it has none).
 std::string defaultOutputFor(const std::string& input);
 
-extern const char* const kUsage;
+// The usage text of --help: the commands, then every option of the option table.
+std::string usageText();
 
 } // namespace cli

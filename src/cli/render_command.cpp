@@ -10,7 +10,6 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/conversion_args.h"
 #include "cli/draw_warm_up.h"
 #include "cli/headless_gl.h"
 #include "cli/render_times.h"
@@ -19,6 +18,7 @@
 #include "io/file_plan.h"
 #include "io/hex_digits.h"
 #include "io/image_decode.h"
+#include "pipeline/argument_walk.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
 #include "view/framing.h"
@@ -56,38 +56,21 @@ convert::TextureHandle loadTexture(const std::string& path, int pictureSize) {
 } // namespace
 
 bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, std::string& error) {
-    bool optionsEnded = false;
     std::vector<std::string> inputs;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= words.size()) {
-                error = "option " + w + " needs a value";
-                return false;
-            }
-            out = words[++i];
-            return true;
-        };
-        std::string v;
-        if (optionsEnded || w.empty() || w[0] != '-' || w == "-") {
-            inputs.push_back(w);
-        } else if (w == "--") {
-            optionsEnded = true;
-        } else if (w == "-o" || w == "--output") {
-            if (!value(args.output)) return false;
-        } else if (w == "--size" || w == "-s") {
-            if (!value(v)) return false;
+    pipeline::ConversionSettings settings;
+    settings.model = args.settings;
+    auto seen = [&args, &settings](const pipeline::OptionRow& row, const std::string& v, std::string& why) {
+        const std::string_view name = row.name;
+        if (name == "output") {
+            args.output = v;
+        } else if (name == "size") {
             if (!parseNumber(v, args.size) || args.size < 8 || args.size > 4096) {
-                error = "--size takes a number of pixels from 8 to 4096, not " + v;
+                why = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
-        } else if (OptionParse parsed = parseModelOption(words, i, args.settings, error);
-                   parsed != OptionParse::notMine) {
-            if (parsed == OptionParse::failed) return false;
-        } else if (w == "--engine-view") {
+        } else if (name == "engine-view") {
             args.engineView = true;
-        } else if (w == "--view") {
-            if (!value(v)) return false;
+        } else if (name == "view") {
             int used = 0;
             float* c = args.view;
             const int read = std::sscanf(v.c_str(), "%f,%f,%f,%f,%f,%f,%f%n", &c[0], &c[1], &c[2], &c[3],
@@ -97,34 +80,35 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 ok = std::sscanf(v.c_str() + used, ",%dx%d", &args.width, &args.height) == 2 &&
                      args.width >= 8 && args.width <= 4096 && args.height >= 8 && args.height <= 4096;
             if (!ok) {
-                error = "--view takes ex,ey,ez,tx,ty,tz,fovy[,WIDTHxHEIGHT], not " + v;
+                why = "--view takes ex,ey,ez,tx,ty,tz,fovy[,WIDTHxHEIGHT], not " + v;
                 return false;
             }
             args.hasView = true;
-        } else if (w == "--background") {
-            if (!value(v)) return false;
+        } else if (name == "background") {
             if (v == "transparent") {
                 args.transparent = true;
-            } else {
-                std::string hex = v[0] == '#' ? v.substr(1) : v;
-                bool ok = hex.size() == 6;
-                for (int c = 0; ok && c < 3; ++c) {
-                    int hi = io::hexDigitValue(hex[size_t(c) * 2]),
-                        lo = io::hexDigitValue(hex[size_t(c) * 2 + 1]);
-                    ok = hi >= 0 && lo >= 0;
-                    if (ok) args.background[c] = static_cast<unsigned char>(hi * 16 + lo);
-                }
-                if (!ok) {
-                    error = "--background takes transparent or a colour RRGGBB, not " + v;
-                    return false;
-                }
-                args.transparent = false;
+                return true;
             }
+            std::string hex = !v.empty() && v[0] == '#' ? v.substr(1) : v;
+            bool ok = hex.size() == 6;
+            for (int c = 0; ok && c < 3; ++c) {
+                int hi = io::hexDigitValue(hex[size_t(c) * 2]),
+                    lo = io::hexDigitValue(hex[size_t(c) * 2 + 1]);
+                ok = hi >= 0 && lo >= 0;
+                if (ok) args.background[c] = static_cast<unsigned char>(hi * 16 + lo);
+            }
+            if (!ok) {
+                why = "--background takes transparent or a colour RRGGBB, not " + v;
+                return false;
+            }
+            args.transparent = false;
         } else {
-            error = "unknown option " + w;
-            return false;
+            return pipeline::setOption(row, v, settings, why);
         }
-    }
+        return true;
+    };
+    if (!pipeline::walkArguments(words, pipeline::kRenderCommand, seen, inputs, error)) return false;
+    args.settings = settings.model;
     if (inputs.size() != 1) {
         error = inputs.empty() ? "render needs an input file" : "render takes one input file";
         return false;

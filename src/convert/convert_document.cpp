@@ -11,6 +11,7 @@
 #include "convert/face_split.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
+#include "convert/skin_weights.h"
 #include "convert/texture_search.h"
 #include "convert/vertex_normals.h"
 #include "convert/vertex_overflow.h"
@@ -385,6 +386,8 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
+    SkinSource skin = prepareSkin(document, scale, diagnostics); // before the objects are freed
+
     // Objects convert independently, so they are shared out among the cores; each result lands
     // in its own slot, which keeps the model the same whatever the order of finishing.
     const size_t objectCount = document.objects.size();
@@ -442,6 +445,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     }
 
     bindParts(model);
+    applySkin(std::move(skin), model, diagnostics);
     return true;
 }
 

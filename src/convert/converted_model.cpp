@@ -9,6 +9,7 @@ void ConvertedModel::clear() {
     textures.clear();
     meshes.clear();
     parts.clear();
+    joints.clear();
     root = ConvertedPart{};
     sourcePath.clear();
 }

@@ -66,9 +66,24 @@ struct PartNode {
     std::vector<MaterialGroup> materialGroups;
 };
 
+// Up to four joints moving one mesh vertex, the largest first; the weights add up to 1 and unused
+// places have weight 0.
+struct VertexSkin {
+    uint16_t joints[4] = {0, 0, 0, 0}; // into ConvertedModel::joints
+    float weights[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A bone of the document's rig. Joints carry no rotation at rest: each one's axes are the model's.
+struct ConvertedJoint {
+    std::string name;
+    int32_t parent = -1; // index into joints, parents before children; -1: a root
+    Vec3d position;      // in model space at rest, converted like a vertex position
+};
+
 // A node followed by the part's mesh (positions in model space).
 struct ConvertedPart : PartNode {
     PartMesh mesh;
+    std::vector<VertexSkin> skin; // one per mesh vertex when the rig moves the part; else empty
 };
 
 struct ConvertedMaterial {
@@ -103,7 +118,8 @@ struct ConvertedModel {
     std::vector<TextureHandle> textures; // exactly one per material, never null after conversion
     std::vector<MeshHandle> meshes;      // exactly one per part, never null after conversion
     std::vector<ConvertedPart> parts;
-    ConvertedPart root; // defaults only; the parent of every part whose parent is -1
+    std::vector<ConvertedJoint> joints; // the rig's bones; empty without one
+    ConvertedPart root;                 // defaults only; the parent of every part whose parent is -1
     std::string sourcePath;
 
     // Empties everything (releasing this model's share of the handles) and resets root.

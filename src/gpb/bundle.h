@@ -31,6 +31,8 @@ enum GpbObjectType : uint32_t {
 enum : uint32_t {
     kUsagePosition = 1,
     kUsageNormal = 2,
+    kUsageBlendWeights = 6,
+    kUsageBlendIndices = 7,
     kUsageTexcoord0 = 8,
     kPrimitiveTriangles = 4,
     kIndexFormat8 = 0x1401,
@@ -71,7 +73,7 @@ struct GpbNode : GpbObject {
     // empty): a built bundle names every material on every mesh node, and one shared list keeps
     // objects x materials names out of memory. Read materialIdsOf, not materialIds.
     bool sharesMaterialIds = false;
-    GpbSkin skin; // read from files that have one; never written
+    GpbSkin skin; // written with hasSkin
 };
 
 struct GpbVertexElement {
@@ -96,6 +98,9 @@ struct GpbMesh : GpbObject {
     // Vertices of any other layout, as read from a file: the element sizes added up per vertex,
     // vertex after vertex. Empty when `vertices` holds them (position 3, normal 3, texcoord 2).
     std::vector<float> vertexValues;
+    // A skinned mesh's blend weights (four) then blend indices (four) per vertex, written after
+    // each vertex's eight values; empty for a mesh without a skin.
+    std::vector<std::array<float, 8>> blend;
     Vec3d boundsMin;
     Vec3d boundsMax;
     Vec3d boundsCenter;
@@ -158,6 +163,9 @@ struct GpbBundle {
     std::vector<std::string> meshMaterialIds; // the list of every node with sharesMaterialIds
     GpbScene scene;
     GpbAnimationSet animations; // written only when it holds an animation
+    // The joints of the skinned nodes' skins; then the .material also holds each material's
+    // skinning variant, which those nodes name (see skinnedMaterialNames). 0: no skinned node.
+    uint32_t skinJoints = 0;
 };
 
 // The first node whose id equals id exactly, or nullptr.

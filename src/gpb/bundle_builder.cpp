@@ -7,6 +7,7 @@
 
 #include "gpb/animation_description.h"
 #include "gpb/material_names.h"
+#include "gpb/skin_builder.h"
 #include "io/huge_pages.h"
 
 namespace gpb {
@@ -132,6 +133,59 @@ void reportId(const std::string& name, const std::string& id, io::Diagnostics& d
     diagnostics.add(std::move(entry));
 }
 
+// The joint nodes after the parts, each under its parent joint, the roots in the scene; the
+// skinned parts' nodes get their skins. Joints are ids like parts' (after them, so a part keeps
+// its name): a bone named like a part gets "_2".
+void addJoints(const convert::ConvertedModel& model, GpbBundle& bundle,
+               std::unordered_set<std::string>& taken, std::unordered_map<std::string, unsigned>& nextSuffix,
+               io::Diagnostics* diagnostics) {
+    const size_t first = bundle.nodes.size();
+    std::vector<std::string> ids;
+    ids.reserve(model.joints.size());
+    for (size_t j = 0; j < model.joints.size(); ++j) {
+        const convert::ConvertedJoint& joint = model.joints[j];
+        GpbNode node;
+        node.id = uniqueNodeId(joint.name, taken, nextSuffix);
+        if (diagnostics) reportId(joint.name, node.id, *diagnostics);
+        taken.insert(node.id);
+        node.type = kTypeNode;
+        node.nodeType = 2;
+        node.transform = jointTransform(model.joints, j);
+        if (joint.parent >= 0) {
+            GpbNode& parent = bundle.nodes[first + size_t(joint.parent)];
+            node.parentId = parent.id;
+            parent.childIds.push_back(node.id);
+        } else {
+            bundle.scene.childIds.push_back(node.id);
+        }
+        ids.push_back(node.id);
+        bundle.nodes.push_back(std::move(node));
+    }
+    const GpbSkin skin = meshSkin(model.joints, ids);
+    for (size_t i = 1; i < first; ++i)
+        if (bundle.nodes[i].hasSkin) bundle.nodes[i].skin = skin;
+    if (diagnostics && model.joints.size() > kMaxShaderJoints) {
+        io::Diagnostic entry;
+        entry.kind = io::kind::kSkinJointLimit;
+        entry.count = model.joints.size();
+        entry.text = "the rig has " + std::to_string(model.joints.size()) +
+                     " bones; the engine's shaders are sure of " + std::to_string(kMaxShaderJoints) +
+                     " only, so a device may fail to draw the skinned parts";
+        diagnostics->add(std::move(entry));
+    }
+}
+
+// Skinned parts draw with the skinning variant of each material (written by the .material).
+void useSkinnedMaterials(const convert::ConvertedModel& model, GpbBundle& bundle) {
+    const std::vector<std::string> skinned = skinnedMaterialNames(bundle.meshMaterialIds);
+    for (GpbNode& node : bundle.nodes)
+        if (node.hasSkin) {
+            node.sharesMaterialIds = false;
+            node.materialIds = skinned;
+            bundle.skinJoints = static_cast<uint32_t>(model.joints.size());
+        }
+}
+
 } // namespace
 
 namespace {
@@ -177,6 +231,10 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
             node.meshRef = "#" + mesh.id;
             node.sharesMaterialIds = true;
             buildMesh(part, model.materials.size(), mesh);
+            if (!part.skin.empty() && part.skin.size() == part.mesh.vertices.size()) {
+                addBlendElements(part.skin, mesh);
+                node.hasSkin = 1; // its joints are named below, once every part has its id
+            }
             if (diagnostics && model.materials.size() > 0 && mesh.vertices.size() > kMaxShortIndexVertices) {
                 io::Diagnostic entry;
                 entry.kind = io::kind::kIndices32;
@@ -191,6 +249,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
             if (consumed) {
                 convert::ConvertedPart& used = consumed->parts[i];
                 used.mesh = convert::PartMesh();
+                std::vector<convert::VertexSkin>().swap(used.skin);
                 std::vector<convert::MaterialGroup>().swap(used.materialGroups); // = {} would keep the memory
                 if (i < consumed->meshes.size()) consumed->meshes[i].reset();
             }
@@ -200,6 +259,10 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
     for (size_t i = 1; i < bundle.nodes.size(); ++i) {
         bundle.nodes[i].parentId = kRootId;
         bundle.nodes[0].childIds.push_back(bundle.nodes[i].id);
+    }
+    if (!model.joints.empty()) {
+        addJoints(model, bundle, taken, nextSuffix, diagnostics);
+        useSkinnedMaterials(model, bundle);
     }
     for (size_t i = 0; i < model.materials.size(); ++i) {
         const convert::ConvertedMaterial& m = model.materials[i];

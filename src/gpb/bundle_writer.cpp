@@ -150,7 +150,14 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     }
     u32(static_cast<uint32_t>(uint64_t(valuesPerVertex) * mesh.vertices.size() * 4));
     // The bulk of every file: the records already hold the file's float32 values.
-    out_->append(mesh.vertices.data(), mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
+    if (mesh.blend.size() == mesh.vertices.size() && !mesh.blend.empty()) {
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            out_->append(mesh.vertices[i].data(), sizeof(GpbVertex));
+            out_->append(mesh.blend[i].data(), sizeof(mesh.blend[i]));
+        }
+    } else {
+        out_->append(mesh.vertices.data(), mesh.vertices.size() * sizeof(GpbVertex)); // little-endian host
+    }
     f32(mesh.boundsMin.x), f32(mesh.boundsMin.y), f32(mesh.boundsMin.z);
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
@@ -197,6 +204,13 @@ void Encoder::writeNode(size_t index) {
     str(node.meshRef);
     if (!node.meshRef.empty()) {
         u8(node.hasSkin);
+        if (node.hasSkin) {
+            for (float v : node.skin.bindShape) f32(v);
+            u32(static_cast<uint32_t>(node.skin.jointIds.size()));
+            for (const std::string& joint : node.skin.jointIds) str(joint);
+            u32(static_cast<uint32_t>(node.skin.bindPoses.size()));
+            for (float v : node.skin.bindPoses) f32(v);
+        }
         const std::vector<std::string>& materialIds = materialIdsOf(bundle_, node);
         u32(static_cast<uint32_t>(materialIds.size()));
         for (const std::string& m : materialIds) str(m);

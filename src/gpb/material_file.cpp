@@ -1,11 +1,13 @@
 #include "gpb/material_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <unistd.h>
 
 #include "gpb/number_format.h"
+#include "gpb/skin_builder.h"
 #include "io/data_files.h"
 #include "io/file_read.h"
 #include "io/path_names.h"
@@ -70,9 +72,16 @@ std::string materialFileText(const GpbBundle& bundle, const std::string& templat
     line(out, templateText);
     // Numbers are written in plain decimal: the engine's reader does not take exponent forms.
     auto g = [](double v) { return formatPlain(v); };
-    for (const GpbMaterial& m : bundle.materials) {
+    // Each material, then with skinned nodes each material's skinning variant, which they name.
+    const std::vector<std::string> skinnedNames =
+        bundle.skinJoints > 0 ? skinnedMaterialNames(bundle.meshMaterialIds) : std::vector<std::string>();
+    const size_t plain = bundle.materials.size();
+    for (size_t k = 0; k < plain + std::min(plain, skinnedNames.size()); ++k) {
+        const GpbMaterial& m = bundle.materials[k % plain];
+        const bool skinned = k >= plain;
         bool textured = !m.textureName.empty();
-        line(out, "material " + m.name + (textured ? ": Textured {" : ": Colored {"));
+        line(out, "material " + (skinned ? skinnedNames[k - plain] : m.name) +
+                      (textured ? ": Textured {" : ": Colored {"));
         line(out, "\tu_specularExponent = " + formatShortDecimal(m.specularExponent));
         if (textured) {
             line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
@@ -84,9 +93,11 @@ std::string materialFileText(const GpbBundle& bundle, const std::string& templat
                           ", " + g(m.diffuse.a));
             line(out, "\tu_ambientColor = " + g(m.ambient.r) + "," + g(m.ambient.g) + "," + g(m.ambient.b));
         }
+        if (skinned) line(out, "\tu_matrixPalette = MATRIX_PALETTE");
         line(out, "\ttechnique {");
         line(out, "\t\tpass {");
-        line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA");
+        line(out, "\t\t\tdefines = SPECULAR;MODULATE_ALPHA" +
+                      (skinned ? ";SKINNING;SKINNING_JOINT_COUNT " + std::to_string(bundle.skinJoints) : ""));
         line(out, "\t\t}");
         line(out, "\t}");
         line(out, "}");

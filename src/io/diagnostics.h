@@ -40,6 +40,11 @@ inline constexpr const char* kAnimationUnreadable = "animation-description-unrea
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
 inline constexpr const char* kIndices32 = "indices-32-bit";         // info
 inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
+inline constexpr const char* kRigUnreadable = "rig-unreadable";     // the bones file: converted without bones
+inline constexpr const char* kSkinInfluences = "skin-influences";   // more than four bones on a vertex
+inline constexpr const char* kSkinWeightUnmatched = "skin-weight-unmatched"; // a weight for no vertex
+inline constexpr const char* kSkinUnweighted = "skin-unweighted";  // vertices of a skin without weights
+inline constexpr const char* kSkinJointLimit = "skin-joint-limit"; // more joints than the shaders hold
 // A child id that names no node: its text is the writer's line, "Not found<id>" of a node's child
 // or "Not found,<id>" of the scene's, shown as it is, one line per entry.
 inline constexpr const char* kChildNotFound = "child-not-found";
@@ -71,6 +76,11 @@ inline constexpr const char* kAll[] = {
     kAnimationInvalid,
     kIndices32,
     kDefaultMaterial,
+    kRigUnreadable,
+    kSkinInfluences,
+    kSkinWeightUnmatched,
+    kSkinUnweighted,
+    kSkinJointLimit,
     kChildNotFound,
 };
 } // namespace kind

@@ -2,6 +2,7 @@
 // strings and lists, and refers to others by 0-based index only. Strings are UTF-8.
 #pragma once
 
+#include "mqo/rig.h"
 #include "mqo/small_vector.h"
 
 #include <cstdint>
@@ -105,6 +106,7 @@ struct MqoObject {
     int32_t mirror_axis = 1; // bits: 1 X, 2 Y, 4 Z (planes through the origin)
     double mirror_dis = 0.0; // with mirror 2: corners this close to a plane are shared by both halves
     std::vector<Vec3d> vertices;
+    std::vector<int32_t> vertexUids; // from "vertexattr { uid { ... } }", one per vertex; often absent
     std::vector<MqoFace> faces;
 };
 
@@ -115,6 +117,8 @@ struct MqoDocument {
     std::vector<MqoMaterial> materials;
     std::vector<MqoMaterialEx2> materialEx2;
     std::vector<MqoObject> objects;
+    std::string includeXml; // the companion file the document names (IncludeXml), "" when none
+    MqoRig rig;             // read from that file by loadMqoFile
 };
 
 } // namespace mqo

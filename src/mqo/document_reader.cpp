@@ -296,6 +296,27 @@ void parseVertexLine(std::string_view line, Vec3d& v) {
     v = Vec3d{c[0], c[1], c[2]};
 }
 
+// vertexattr: skipped as skipChunk skips, keeping the numbers of its "uid" list (one a line, in
+// the vertices' order).
+bool readVertexAttrChunk(Reader& r, MqoObject& obj) {
+    int64_t depth = 1;
+    bool inUidList = false;
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return true;
+        if (contains(line, '{')) {
+            ++depth;
+            if (depth == 2) inUidList = startsWith(trimLine(line), "uid");
+        } else if (contains(line, '}')) {
+            if (--depth <= 0) return false;
+            if (depth == 1) inUidList = false;
+        } else if (inUidList && depth == 2) {
+            line = trimLine(line);
+            if (!line.empty()) obj.vertexUids.push_back(parseInt32(line));
+        }
+    }
+}
+
 bool readObjectChunk(Reader& r, MqoObject& obj) {
     std::string_view line;
     for (;;) {
@@ -349,7 +370,7 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
             if (!takeListBody(r, body)) return true;
             parseList(body, obj.vertices, r.maxThreads, parseVertexLine);
         } else if (key == "vertexattr") {
-            if (skipChunk(r)) return true;
+            if (readVertexAttrChunk(r, obj)) return true;
         } else if (key == "face") {
             std::string_view body;
             if (!takeListBody(r, body)) return true;
@@ -397,6 +418,9 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
             else
                 doc.objects.push_back(std::move(obj));
             if (options.readUpTo) options.readUpTo(lines.text.data() + lines.pos);
+        } else if (startsWith(line, "IncludeXml") && !contains(line, '{')) {
+            auto t = splitTokens(line, '"');
+            if (t.size() >= 3) doc.includeXml = std::string(t[1]);
         } else if (startsWith(line, "Blob")) {
             stop = skipChunk(r);
         } else if (contains(line, '{')) {

@@ -4,6 +4,7 @@
 #include "io/text_decode.h"
 #include "io/utf.h"
 #include "mqo/document_reader.h"
+#include "mqo/rig_file.h"
 
 #include <zip.h>
 
@@ -185,12 +186,18 @@ bool decodeArchive(std::string_view bytes, io::DecodedText& text, LoadResult& re
 LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument& doc) {
     LoadResult result;
     io::DecodedText text;
-    if (endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes)) {
+    std::vector<ArchiveMember> members;
+    const bool archive = endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes);
+    if (archive) {
         if (!decodeArchive(bytes, text, result)) return result;
+        members = companionMembers(bytes);
     } else {
         text = io::decodeText(std::move(bytes));
     }
-    return readDecoded(text, doc, {});
+    result = readDecoded(text, doc, {});
+    // Bytes from memory have no folder: only an archive's own companion is read.
+    if (result.status == LoadStatus::ok && archive) loadRig(doc, &members, result.diagnostics);
+    return result;
 }
 
 LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
@@ -207,8 +214,11 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     }
     LoadResult result;
     io::DecodedText text;
-    if (endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes())) {
+    std::vector<ArchiveMember> members;
+    const bool archive = endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes());
+    if (archive) {
         if (!decodeArchive(file.bytes(), text, result)) return result;
+        members = companionMembers(file.bytes());
         file = {};
     } else {
         text = io::decodeTextView(file.bytes());
@@ -217,7 +227,9 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     }
     // The file's pages behind the reading go back as it moves on, so that reading a large
     // document holds little more than the document itself.
-    return readDecoded(text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); });
+    result = readDecoded(text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); });
+    if (result.status == LoadStatus::ok) loadRig(doc, archive ? &members : nullptr, result.diagnostics);
+    return result;
 }
 
 } // namespace mqo

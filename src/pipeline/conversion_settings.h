@@ -2,9 +2,9 @@
 // window's panels and the settings file all map onto these structs; the option words handed to the
 // converter and the bundle builder are made from them by optionWords alone.
 //
-// Adding a choice: a field here (with its default), its word in optionWords when the converter or
-// the builder reads one, its CLI word in cli/conversion_args.cpp and, for the window, its widget in
-// app/panel_settings.cpp.
+// Adding a choice: a field here (with its default), its row in option_table.cpp (CLI word, help,
+// settings key, widget and caption), and its word in optionWords when the converter or the builder
+// reads one.
 #pragma once
 
 #include <string>

@@ -228,11 +228,12 @@ std::string poQuoted(const std::string& s) {
 
 // Every text the window can show is a message id of both catalogues, translated (not empty, with
 // as many "%s" as its id). The ids are the table of app/ui_text.h and every string literal with
-// Japanese in it anywhere in the window's code (src/app, src/platform).
+// Japanese in it anywhere in the window's code (src/app, src/platform) and the option table's
+// captions (src/pipeline).
 TEST(MessageCatalogue, EveryWindowTextIsInBothCatalogues) {
     std::map<std::string, std::string> ids; // id -> where it was found
     for (const char* text : app::kAllUiTexts) ids.emplace(text, "src/app/ui_text.h");
-    for (const char* folder : {"src/app", "src/platform"})
+    for (const char* folder : {"src/app", "src/platform", "src/pipeline"})
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(VARNHOLT_SOURCE_DIR) / folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".cpp" && ext != ".h") continue;

@@ -1,5 +1,6 @@
 #include "app/panels.h"
 #include "app/ui_text.h"
+#include "pipeline/option_table.h"
 #include "platform/status_strip.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ class Panels : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(platform::initPlatform(p, "t", 800, 600)) << p.lastError;
         for (const char* t : app::kAllUiTexts) platform::noteCharacters(p.fonts, t);
+        for (const pipeline::OptionRow& row : pipeline::optionTable())
+            for (const char* t : row.captions) platform::noteCharacters(p.fonts, t);
         ASSERT_TRUE(platform::update(p)); // builds the atlas and opens a frame, as Startup runs in one
         app::buildPanels(p, data, app::MessageCatalogue{}, [this](double v) { ambient = v; });
     }

@@ -13,9 +13,9 @@ namespace fs = std::filesystem;
 
 app::AppSettings changedSettings() {
     app::AppSettings s;
-    s.input = {10.0, true, pipeline::SplitMode::fan, false, false};
-    s.writeMaterial = false;
-    s.animations = true;
+    s.conversion.model = {10.0, true, pipeline::SplitMode::fan, false, false};
+    s.conversion.output.material = false;
+    s.conversion.output.animations = true;
     s.background = platform::Color8{12, 200, 255, 255};
     s.ambient = 73;
     s.grid = false;
@@ -23,7 +23,7 @@ app::AppSettings changedSettings() {
     s.lastOpenFolder = "/home/user/モデル";
     s.lastSaveFolder = "/tmp/out dir";
     s.animationsEnabled = true;
-    s.texturesPng = false;
+    s.conversion.output.texturesPng = false;
     s.wireframe = true;
     s.turntable = true;
     s.engineView = true;
@@ -41,15 +41,15 @@ TEST(SettingsFile, EveryFieldRoundTrips) {
         const char* field;
         void (*change)(S&);
     } cases[] = {
-        {"scale", [](S& s) { s.input.scale = 10.0; }},
-        {"doubleSided", [](S& s) { s.input.doubleSided = true; }},
-        {"split", [](S& s) { s.input.split = pipeline::SplitMode::fan; }},
-        {"mirror", [](S& s) { s.input.mirror = false; }},
-        {"defaultMaterial", [](S& s) { s.input.defaultMaterial = false; }},
-        {"writeMaterial", [](S& s) { s.writeMaterial = false; }},
-        {"animations", [](S& s) { s.animations = true; }},
+        {"scale", [](S& s) { s.conversion.model.scale = 10.0; }},
+        {"doubleSided", [](S& s) { s.conversion.model.doubleSided = true; }},
+        {"split", [](S& s) { s.conversion.model.split = pipeline::SplitMode::fan; }},
+        {"mirror", [](S& s) { s.conversion.model.mirror = false; }},
+        {"defaultMaterial", [](S& s) { s.conversion.model.defaultMaterial = false; }},
+        {"writeMaterial", [](S& s) { s.conversion.output.material = false; }},
+        {"animations", [](S& s) { s.conversion.output.animations = true; }},
         {"animationsEnabled", [](S& s) { s.animationsEnabled = true; }},
-        {"texturesPng", [](S& s) { s.texturesPng = false; }},
+        {"texturesPng", [](S& s) { s.conversion.output.texturesPng = false; }},
         {"background",
          [](S& s) {
              s.background = platform::Color8{1, 2, 3, 255};
@@ -124,7 +124,7 @@ TEST(SettingsFile, DamagedOrMissingMeansDefaults) {
 
     // Good lines among bad ones still count.
     const app::AppSettings mixed = app::parseSettings("junk\nscale = 0.1\n\x01\x02=\ngrid = no\r\n");
-    EXPECT_EQ(mixed.input.scale, 0.1);
+    EXPECT_EQ(mixed.conversion.model.scale, 0.1);
     EXPECT_FALSE(mixed.grid);
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 int runCommand(std::vector<std::string> words) {
     if (words.empty() || words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
-        std::fputs(cli::kUsage, words.empty() ? stderr : stdout);
+        std::fputs(cli::usageText().c_str(), words.empty() ? stderr : stdout);
         return words.empty() ? 2 : 0;
     }
     if (words[0] == "-V" || words[0] == "--version") {
@@ -37,7 +37,7 @@ int runCommand(std::vector<std::string> words) {
     for (const std::string& w : words) {
         if (w == "--") break;
         if (w == "-h" || w == "--help") {
-            std::fputs(cli::kUsage, stdout);
+            std::fputs(cli::usageText().c_str(), stdout);
             return 0;
         }
     }
@@ -46,7 +46,7 @@ int runCommand(std::vector<std::string> words) {
         std::string error;
         if (!cli::parseConvertArgs(words, args, error)) {
             std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
-                         cli::kUsage);
+                         cli::usageText().c_str());
             return 2;
         }
         return cli::runConvert(args);
@@ -54,7 +54,7 @@ int runCommand(std::vector<std::string> words) {
     if (command == "list") {
         if (!words.empty() && words[0] == "--") words.erase(words.begin());
         if (words.size() != 1) {
-            std::fprintf(stderr, "varnholt-cli: list takes one bundle file\n%s", cli::kUsage);
+            std::fprintf(stderr, "varnholt-cli: list takes one bundle file\n%s", cli::usageText().c_str());
             return 2;
         }
         return cli::runList(words[0]);
@@ -64,13 +64,13 @@ int runCommand(std::vector<std::string> words) {
         std::string error;
         if (!cli::parseRenderArgs(words, args, error)) {
             std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
-                         cli::kUsage);
+                         cli::usageText().c_str());
             return 2;
         }
         return cli::runRender(args);
     }
     std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
-                 cli::kUsage);
+                 cli::usageText().c_str());
     return 2;
 }
 
