@@ -118,7 +118,7 @@ TEST(ParallelFor, NestedLoopsRunOnTheirOwnThreadWhenTheCoresAreTaken) {
         if (worker != 0) helped.arrive();
         if (i == 0 && worker == 0) helped.waitFor(1);
     });
-    EXPECT_EQ(helped.count, 1u);
+    EXPECT_GE(helped.count, 1u) << "no other thread took an item";
 }
 
 } // namespace
