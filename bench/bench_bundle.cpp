@@ -36,7 +36,8 @@ const gpb::GpbBundle& bigBundle() {
         mqo::MqoDocument doc;
         mqo::loadMqoFile(bigDocumentPath(), doc);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                                 convert::loadTexturePathOnly);
         gpb::GpbBundle b;
         gpb::buildBundle(model, b, {});
         return b;
@@ -81,7 +82,8 @@ void BM_ConvertEndToEnd(benchmark::State& state) {
         mqo::MqoDocument doc;
         mqo::loadMqoFile(path, doc);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                                 convert::loadTexturePathOnly);
         doc = {};
         gpb::GpbBundle bundle;
         gpb::buildBundle(model, bundle, {});

@@ -184,7 +184,7 @@ bool timePhases(const std::string& document, const fs::path& out, std::vector<Ph
         PhaseClock clock(phases[kConvert]); // the document is freed as it is converted
         convert::addDefaultMaterial(doc, &diagnostics);
         convert::convertDocument(model, settings.model.scale, std::move(doc),
-                                 pipeline::optionWords(settings.model), convert::loadTexturePathOnly,
+                                 pipeline::convertOptionsOf(settings.model), convert::loadTexturePathOnly,
                                  &diagnostics);
         doc = {};
     }

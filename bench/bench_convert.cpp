@@ -60,7 +60,7 @@ void BM_ReadDocument(benchmark::State& state) {
 
 void BM_Convert(benchmark::State& state) {
     const mqo::MqoDocument& doc = bigDocument();
-    const convert::ConvertOptions options = {"addFaceForDouble", "cut0" + std::to_string(state.range(0))};
+    const convert::ConvertOptions options = {.splitMode = int32_t(state.range(0)), .addFaceForDouble = true};
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

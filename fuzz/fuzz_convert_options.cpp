@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.doubleSided = (pick & 4) != 0;
     settings.scale = pipeline::kScales[(pick >> 3) % 3];
     settings.mirror = (pick & 64) == 0;
-    const convert::ConvertOptions words = pipeline::optionWords(settings);
+    const convert::ConvertOptions options = pipeline::convertOptionsOf(settings);
     convert::ConvertedModel model;
-    convert::convertDocument(model, settings.scale, doc, words, convert::loadTexturePathOnly);
+    convert::convertDocument(model, settings.scale, doc, options, convert::loadTexturePathOnly);
     if (!gpb::bundleSizeProblem(model).empty()) return 0;
     gpb::GpbBundle bundle;
-    gpb::buildBundle(model, bundle, words);
+    gpb::buildBundle(model, bundle, {});
     std::string bytes = gpb::encodeBundle(bundle);
     std::string text = gpb::materialFileText(bundle, "template");
     return bytes.size() + text.size() == 0 ? 1 : 0;

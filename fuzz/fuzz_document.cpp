@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.split = pipeline::SplitMode(size % 3);
     settings.doubleSided = (size / 3) % 2 != 0;
     settings.scale = pipeline::kScales[(size / 6) % 3];
-    const convert::ConvertOptions words = pipeline::optionWords(settings);
+    const convert::ConvertOptions converting = pipeline::convertOptionsOf(settings);
     convert::ConvertedModel model;
-    convert::convertDocument(model, settings.scale, doc, words, {});
+    convert::convertDocument(model, settings.scale, doc, converting, {});
     gpb::GpbBundle bundle;
-    gpb::buildBundle(model, bundle, words);
+    gpb::buildBundle(model, bundle, {});
     std::string bytes = gpb::encodeBundle(bundle);
     return 0;
 }

@@ -70,7 +70,7 @@ def ensure_engine(engine_dir):
 
 def models_of(corpus):
     found = []
-    for kind in ("mqo", "mqoz"):
+    for kind in ("mqo", "mqoz", "mqx"):  # mqx: documents with their bones
         root = corpus / kind
         if root.is_dir():
             found += [p for p in root.rglob("*") if p.is_file() and p.suffix.lower() in (".mqo", ".mqoz")]
@@ -221,14 +221,16 @@ def main():
         sys.exit("engine-check: the engine's loader could not be built")
     models = models_of(args.corpus) if args.corpus.is_dir() else []
     if not models:
-        print(f"engine-check: no corpus at {args.corpus}; only the sample robot is checked")
-    robot = REPO / "samples" / "robot.mqo"
+        print(f"engine-check: no corpus at {args.corpus}; only the samples are checked")
+    # The samples: the robot (parts that move) and the character (a skin on bones).
+    samples = [REPO / "samples" / "robot.mqo", REPO / "samples" / "character.mqo"]
     jobs = []
     for label, options in OPTION_SETS:
-        for index, model in enumerate(models + [robot]):
+        for index, model in enumerate(models + samples):
             jobs.append((model, label, options, index))
     for label, options in ROBOT_ONLY_SETS:
-        jobs.append((robot, label, options, len(models)))
+        for index, sample in enumerate(samples):
+            jobs.append((sample, label, options, len(models) + index))
     if args.only:
         jobs = [j for j in jobs if args.only in str(j[0])]
 
@@ -294,7 +296,7 @@ def main():
     print(f"engine-check: models whose textures all exist: {len(whole)}, "
           + ("each loaded in every option set" if whole_loaded else "NOT all loaded in every option set")
           + (f" ({KEEP_LABEL} aside, where {len(kept_whole)} of them stop by design)" if kept_whole else "")
-          + ("" if not robot_runs else "; the robot with its animations "
+          + ("" if not robot_runs else "; the robot and the character with their animations "
              + ("loaded" if all(r.get("loaded") for r in robot_runs) else "did NOT load"))
           + (f"; engine view matches the engine's frame for {len(pictures)} models" if pictures and pictures_ok
              else "; engine view DIFFERS from the engine's frame" if pictures else ""))

@@ -36,7 +36,17 @@ bool initApp(App& app, int argc, char** argv) {
     app.settingsPath = settingsPath();
     app.settings = loadSettingsFile(app.settingsPath);
     const WindowPoint size = app.settings.windowSize.value_or(kDefaultWindowSize);
-    if (!initPlatform(app.platform, "Varnholt", size.x, size.y)) return false;
+    // A kept size the window system cannot make must not keep the window from opening every time:
+    // the default size is tried then, and the next exit keeps the size the window had.
+    bool created = initPlatform(app.platform, "Varnholt", size.x, size.y);
+    if (!created && app.settings.windowSize) {
+        std::fprintf(stderr, "varnholt: the kept window size %dx%d could not be made (%s); using %dx%d\n",
+                     size.x, size.y, app.platform.lastError.c_str(), kDefaultWindowSize.x,
+                     kDefaultWindowSize.y);
+        app.settings.windowSize.reset();
+        created = initPlatform(app.platform, "Varnholt", kDefaultWindowSize.x, kDefaultWindowSize.y);
+    }
+    if (!created) return false;
     if (app.settings.windowPosition)
         placeWindow(app.platform, app.settings.windowPosition->x, app.settings.windowPosition->y);
     // The atlas holds every text of both catalogues, so a text never waits for its glyphs.

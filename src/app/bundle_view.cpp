@@ -2,6 +2,7 @@
 
 #include "convert/matrix4.h"
 #include "gpb/material_file.h"
+#include "gpb/skin_pose.h"
 #include "io/image_header.h"
 #include "view/preview_drawing.h"
 
@@ -188,6 +189,26 @@ void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, dou
     std::vector<gpb::NodePose> poses = scene.restPoses;
     if (animation) gpb::applyAnimation(*animation, timeMs, scene.bundle.nodes, poses);
     scene.world = gpb::worldTransforms(poses, scene.load.parents);
+    const std::vector<gpb::GpbNode>& nodes = scene.bundle.nodes;
+    scene.posed.assign(nodes.size(), nullptr);
+    std::vector<float> moved;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
+        if (!nodes[n].hasSkin || mesh < 0 || !scene.meshes[size_t(mesh)]) continue;
+        const std::vector<gpb::Matrix16> palette = gpb::skinPalette(nodes[n].skin, nodes, scene.world);
+        if (!gpb::skinnedPositionsAndNormals(scene.bundle.meshes[size_t(mesh)], palette, moved)) continue;
+        const convert::MeshData& rest = *scene.meshes[size_t(mesh)];
+        if (moved.size() != rest.vertices.size() * 6) continue;
+        auto posed = std::make_shared<convert::MeshData>();
+        posed->vertices = rest.vertices;
+        posed->indices = rest.indices;
+        for (size_t i = 0; i < posed->vertices.size(); ++i) {
+            const float* v = moved.data() + i * 6; // mirrored in z as renderMeshOf mirrors
+            posed->vertices[i].position = {v[0], v[1], -v[2]};
+            posed->vertices[i].normal = {v[3], v[4], -v[5]};
+        }
+        scene.posed[n] = std::move(posed);
+    }
 }
 
 view::Mat4 previewMatrix(const gpb::Matrix16& w) {
@@ -212,6 +233,8 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
     for (size_t n = 0; n < bundle.nodes.size() && n < scene.world.size(); ++n) {
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
+        const convert::MeshData& shown =
+            n < scene.posed.size() && scene.posed[n] ? *scene.posed[n] : *scene.meshes[mesh];
         const view::Mat4 world = previewMatrix(scene.world[n]) * spin;
         const std::vector<std::pair<uint32_t, uint32_t>>& ranges = scene.partRanges[mesh];
         for (size_t j = 0; j < ranges.size() && j < scene.nodeMaterials[n].size(); ++j) {
@@ -219,32 +242,32 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
             const ShownMaterial& m = scene.nodeMaterials[n][j];
             // The highlighted node is tinted, its texture still showing through.
             const view::ColorF color = int(n) == highlighted ? kHighlight : engine ? m.engineColor : m.color;
-            renderer.drawMeshRange(*scene.meshes[mesh], ranges[j].first, ranges[j].second, world, *m.texture,
-                                   color);
+            renderer.drawMeshRange(shown, ranges[j].first, ranges[j].second, world, *m.texture, color);
         }
         if (int(n) == highlighted) {
             const view::Rasterizer saved = renderer.meshRasterizer();
             renderer.setMeshRasterizer(view::Rasterizer::wireframeCullNone);
             for (const auto& range : ranges)
                 if (range.second > 0)
-                    renderer.drawMeshRange(*scene.meshes[mesh], range.first, range.second, world,
-                                           *scene.white, kHighlight);
+                    renderer.drawMeshRange(shown, range.first, range.second, world, *scene.white, kHighlight);
             renderer.setMeshRasterizer(saved);
         }
     }
 }
 
 void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<view::Mat4>& partMatrices) {
+                    const std::vector<view::Mat4>& partMatrices,
+                    const std::vector<convert::MeshHandle>* posedMeshes) {
     for (size_t i = 0; i < model.parts.size() && i < partMatrices.size(); ++i) {
         if (i >= model.meshes.size() || !model.meshes[i]) continue;
-        const convert::MeshData& mesh = *model.meshes[i];
+        const bool posed = posedMeshes && i < posedMeshes->size() && (*posedMeshes)[i];
+        const convert::MeshData& mesh = posed ? *(*posedMeshes)[i] : *model.meshes[i];
         if (mesh.vertices.empty() || mesh.indices.empty()) continue;
         const convert::ConvertedPart& part = model.parts[i];
-        for (size_t j = 0; j < model.materials.size() && j < part.materialGroups.size(); ++j) {
-            const convert::MaterialGroup& group = part.materialGroups[j];
-            if (group.indices.empty() || group.start < 0) continue;
-            if (j >= model.textures.size() || !model.textures[j]) continue;
+        for (const convert::MaterialGroup& group : part.materialGroups) {
+            const size_t j = static_cast<size_t>(group.material);
+            if (group.indices.empty() || group.start < 0 || group.material < 0) continue;
+            if (j >= model.materials.size() || j >= model.textures.size() || !model.textures[j]) continue;
             renderer.drawMeshRange(
                 mesh, static_cast<uint32_t>(group.start), static_cast<uint32_t>(group.indices.size()),
                 partMatrices[i], *model.textures[j],
@@ -264,7 +287,8 @@ view::Bounds3 bundleSceneBounds(const BundleScene& scene, bool subject) {
         int32_t mesh = n < scene.load.meshOfNode.size() ? scene.load.meshOfNode[n] : -1;
         if (mesh < 0 || !scene.meshes[mesh]) continue;
         const view::Mat4 world = previewMatrix(scene.world[n]);
-        const convert::MeshData& m = *scene.meshes[mesh];
+        const convert::MeshData& m =
+            n < scene.posed.size() && scene.posed[n] ? *scene.posed[n] : *scene.meshes[mesh];
         for (uint32_t index : m.indices) { // only vertices that are drawn
             const convert::PartVertex& v = m.vertices[index];
             view::Vec3 q = view::transformPoint({v.position.x, v.position.y, v.position.z}, world);

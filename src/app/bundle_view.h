@@ -40,7 +40,10 @@ struct BundleScene {
     std::vector<std::vector<ShownMaterial>> nodeMaterials; // per node, per mesh part
     std::vector<gpb::NodePose> restPoses;                  // per node, from its transform
     std::vector<gpb::Matrix16> world;                      // per node, current pose
-    convert::TextureHandle white;                          // for the highlight
+    // Per node: a skinned node's mesh moved by its joints in the current pose; null for every
+    // other node (its mesh is drawn as it is).
+    std::vector<convert::MeshHandle> posed;
+    convert::TextureHandle white; // for the highlight
 };
 
 // The render mesh of a bundle mesh: positions and normals mirrored in z, texture v turned back,
@@ -58,7 +61,8 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
                                              const convert::TextureLoader& loadTexture,
                                              std::vector<std::string>& listing, std::string& reason);
 
-// Recomputes the world matrices from the rest poses, with animation (if any) at timeMs.
+// Recomputes the world matrices from the rest poses, with animation (if any) at timeMs, and moves
+// each skinned node's mesh by its joints as the engine's skinning shaders do.
 void poseBundleScene(BundleScene& scene, const gpb::GpbAnimation* animation, double timeMs);
 
 // A file matrix (column by column, right-handed) as a preview matrix (row vectors, left-handed).
@@ -74,8 +78,10 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
 // Draws a converted model's parts with the given world matrices (one per part) instead of their
 // rest poses, materials and textures as the normal preview draws them (engineDrawColor in the
 // engine view).
+// posedMeshes, when given, holds per part a mesh to draw instead of the part's own (null: its own).
 void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& model,
-                    const std::vector<view::Mat4>& partMatrices);
+                    const std::vector<view::Mat4>& partMatrices,
+                    const std::vector<convert::MeshHandle>* posedMeshes = nullptr);
 
 // The box everything drawn occupies in the current pose, in preview space (for framing and clip
 // planes); with subject, only what the first top-level node with something to draw holds (a

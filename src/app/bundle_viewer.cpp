@@ -110,7 +110,7 @@ void updateViewer(App& app, Data& data, double spinAngle) {
     if (v.scene) {
         poseBundleScene(*v.scene, animation, v.player.timeMs);
     } else if (v.modelBundle) {
-        poseDocumentAnimation(v, animation, v.player.timeMs);
+        poseDocumentAnimation(v, animation, v.player.timeMs, data.model.get());
     }
 }
 

@@ -22,7 +22,10 @@ struct Viewer {
     std::unique_ptr<gpb::GpbBundle> modelBundle;
     std::vector<int32_t> modelParents;
     std::vector<gpb::Matrix16> modelWorld; // per node of modelBundle, current pose
-    std::string modelKey;                  // which document and setting modelBundle was built for
+    // Per part of the document: a skinned part's mesh moved by its joints in the current pose;
+    // null for every other part.
+    std::vector<convert::MeshHandle> modelPosed;
+    std::string modelKey; // which document and setting modelBundle was built for
     PlayerState player;
     platform::PanelHandle playerPanel;
     std::vector<std::string> playerNames; // the animations the panel lists

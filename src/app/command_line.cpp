@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "pipeline/argument_walk.h"
+#include "pipeline/model_formats.h"
 #include "pipeline/option_usage.h"
 
 namespace app {
@@ -9,7 +10,9 @@ std::string appUsage() {
     return "usage: varnholt [FILE...]\n"
            "       varnholt -- FILE...   (file names that start with '-')\n"
            "\n"
-           "Opens a window that converts Metasequoia models (.mqo, .mqoz) into gameplay3d bundles (.gpb)\n"
+           "Opens a window that converts models (" +
+           pipeline::modelExtensionList() +
+           ") made in Metasequoia into gameplay3d bundles (.gpb)\n"
            "and previews them. The FILEs are opened at start, in order, as if dropped on the window; a\n"
            ".gpb file is listed. Press F1 in the window for help.\n"
            "\n" +

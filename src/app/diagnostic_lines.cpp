@@ -33,6 +33,8 @@ const Wording kWordings[] = {
     {io::kind::kMaterialNameRunsOn,
      "材質名が属性(shader, col, tex...)まで続いています。名前を閉じる引用符が半角の\"ではありません"},
     {io::kind::kTextureCopyRenamed, "テクスチャを %s として出力しました(同じ名前の別のファイルは残します)"},
+    {io::kind::kTextureOutsideFolder, "テクスチャ %s はモデルのフォルダの外のファイルへのリンクです"},
+    {io::kind::kTextureNameUnusable, "テクスチャ名 %s に制御文字があり、エンジンは使えません"},
     {io::kind::kFaceCornerOutOfRange, "無い頂点を使う面を除外しました"},
     {io::kind::kFaceMaterialOutOfRange, "無い材質の面を除外しました"},
     {io::kind::kFaceTooFewCorners, "頂点が3つ未満の面を除外しました"},

@@ -11,8 +11,10 @@ namespace app {
 // call; true when it did (the player then lists other animations).
 bool followDocumentAnimation(Data& data);
 
-// Poses the kept bundle's nodes with animation at timeMs (nullptr: the rest pose).
-void poseDocumentAnimation(Viewer& v, const gpb::GpbAnimation* animation, double timeMs);
+// Poses the kept bundle's nodes with animation at timeMs (nullptr: the rest pose), and with model
+// (the document's, which the bundle was built from) its skinned parts' meshes by their joints.
+void poseDocumentAnimation(Viewer& v, const gpb::GpbAnimation* animation, double timeMs,
+                           const convert::ConvertedModel* model = nullptr);
 
 // Draws the document's parts in the kept poses, turned by the turntable's spin.
 void drawDocumentAnimation(App& app, const Data& data);

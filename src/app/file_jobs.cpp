@@ -53,9 +53,6 @@ OpenResult runOpenJob(const OpenInput& input, JobProgress& progress) {
         if (result.converted() && !progress.cancel) {
             result.coarse = buildPreviewLod(result.model, kCoarseTriangles);
             convert::buildPreviewModel(result.model, result.preview);
-            // The preview poses the parts; the drawing takes their triangles from the model, so
-            // the preview's copy of every index is dropped (24 MB for the 1M-face document).
-            for (convert::PartNode& node : result.preview.nodes) node.materialGroups = {};
             result.box = view::modelBounds(std::span(&result.model, 1));
         }
         if (progress.cancel) result.failure = pipeline::OpenFailure::stopped;

@@ -60,6 +60,7 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     PanelHandle input = createPanel(p, t(kInputPanelTitle));
     addChoice(*input, "double-sided", texts);
     addChoice(*input, "mirror", texts);
+    addChoice(*input, "skin", texts);
     addChoice(*input, "default-material", texts);
     addHorizontalLine(*input);
     addText(*input, "", t(kSplitCaption), true);

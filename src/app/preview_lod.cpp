@@ -98,13 +98,17 @@ void drawModelsCoarse(view::Renderer3D& renderer, std::span<const convert::Conve
             continue;
         }
         const PreviewLod& lod = lods[index];
-        for (size_t i = 0; i < preview.nodes.size() && i < lod.meshes.size(); ++i) {
+        for (size_t i = 0; i < preview.nodes.size() && i < lod.meshes.size() && i < model.parts.size(); ++i) {
             const convert::MeshData& mesh = *lod.meshes[i];
             if (mesh.vertices.empty() || mesh.indices.empty()) continue;
             const view::Mat4 world = view::toRendererMatrix(convert::nodeDrawMatrix(preview.nodes[i]));
-            for (size_t j = 0; j < model.materials.size() && j < lod.ranges[i].size(); ++j) {
-                const auto [start, count] = lod.ranges[i][j];
-                if (count == 0 || j >= model.textures.size() || !model.textures[j]) continue;
+            const std::vector<convert::MaterialGroup>& groups = model.parts[i].materialGroups;
+            for (size_t g = 0; g < groups.size() && g < lod.ranges[i].size(); ++g) {
+                const auto [start, count] = lod.ranges[i][g];
+                const size_t j = static_cast<size_t>(groups[g].material);
+                if (count == 0 || groups[g].material < 0 || j >= model.materials.size() ||
+                    j >= model.textures.size() || !model.textures[j])
+                    continue;
                 renderer.drawMeshRange(mesh, start, count, world, *model.textures[j],
                                        view::materialDrawColor(model.materials[j]));
             }

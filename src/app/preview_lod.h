@@ -15,7 +15,8 @@ namespace app {
 
 struct PreviewLod {
     std::vector<convert::MeshHandle> meshes; // one per part of the model (null: nothing to draw)
-    // Per part, per material: the start and count of its triangles' indices in the part's mesh.
+    // Per part, per material group of the part (see ConvertedPart::materialGroups): the start and
+    // count of its triangles' indices in the part's coarse mesh.
     std::vector<std::vector<std::pair<uint32_t, uint32_t>>> ranges;
     bool empty() const { return meshes.empty(); }
 };

@@ -69,13 +69,10 @@ inline constexpr const char* kLoopCaption = "ループ";
 inline constexpr const char* kNoId = "(IDなし)"; // an animation or node without a name
 
 // The open and save dialogs: every kind the window opens first (the default), then one filter per
-// kind and every file; a save offers .gpb.
+// kind (its caption in pipeline/model_formats.cpp) and every file; a save offers .gpb.
 inline constexpr const char* kOpenDialogTitle = "開く";
 inline constexpr const char* kSaveDialogTitle = "名前をつけて保存";
-inline constexpr const char* kFilterOpenable = "開けるファイル(*.mqo, *.mqoz, *.gpb)";
-inline constexpr const char* kFilterMqo = "Metasequoiaファイル(*.mqo)";
-inline constexpr const char* kFilterMqoz = "圧縮Metasequoiaファイル(*.mqoz)";
-inline constexpr const char* kFilterGpb = "gpbファイル(*.gpb)";
+inline constexpr const char* kFilterOpenable = "開けるファイル(%s)"; // "*.mqo, *.mqoz, *.gpb"
 inline constexpr const char* kFilterAll = "すべてのファイル";
 // The file choosers' buttons ("_" marks the access key).
 inline constexpr const char* kDialogCancel = "キャンセル(_C)";
@@ -167,9 +164,6 @@ inline constexpr const char* kAllUiTexts[] = {
     kOpenDialogTitle,
     kSaveDialogTitle,
     kFilterOpenable,
-    kFilterMqo,
-    kFilterMqoz,
-    kFilterGpb,
     kFilterAll,
     kDialogCancel,
     kDialogOpen,

@@ -4,19 +4,22 @@
 
 #include "io/path_names.h"
 #include "pipeline/argument_walk.h"
+#include "pipeline/model_formats.h"
 #include "pipeline/option_usage.h"
 
 namespace cli {
 
 namespace {
 
-// What each command does; the options are listed from the option table after it.
+// What each command does, after convert's first line (made from the formats); the options are
+// listed from the option table after it.
 const char* const kCommands =
-    "convert  turns Metasequoia documents (.mqo, .mqoz) into gameplay bundles (.gpb) with a\n"
-    "         .material file beside each. OUT defaults to IN with the extension .gpb; -o is\n"
-    "         allowed with one input only. Defaults: scale 1, projection split, material file\n"
-    "         on, animations off (--animations reads IN's .json description), one job.\n"
+    "         file beside each. OUT defaults to IN with the extension .gpb; -o is allowed with\n"
+    "         one input only. Defaults: scale 1, projection split, material file on, animations\n"
+    "         off (--animations reads IN's .json description), one job.\n"
     "         Objects with a mirror get their reflected halves (--no-mirror: the stored half).\n"
+    "         The bones and weights of the .mqx a document names (beside it or in its .mqoz)\n"
+    "         become joints and skins (--no-skin: the objects stay rigid).\n"
     "         A document without materials gets the modeller's default white material \"mat\"\n"
     "         for its faces (--no-default-material: those faces are left out).\n"
     "         Textures: a .png, .pvr or .dds the engine finds from the .material's folder is\n"
@@ -27,7 +30,8 @@ const char* const kCommands =
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
-    "         the problems of every input as JSON. An output that would replace an input or\n"
+    "         the problems of every input as JSON (a path that is not UTF-8 also as hex bytes,\n"
+    "         input_bytes / output_bytes). An output that would replace an input or\n"
     "         another output is refused before anything is written; PNG copies take the next\n"
     "         free name (wood_2.png) rather than replace a file the .material did not name.\n"
     "         --keep-material leaves an existing .material as it is (the bundle alone is\n"
@@ -49,6 +53,8 @@ std::string usageText() {
     text += "       varnholt-cli list FILE.gpb\n";
     text += optionSynopsis("       varnholt-cli render IN.mqo", kRenderCommand, kIndent, kWidth);
     text += "       varnholt-cli --help | --version\n\n";
+    text += "convert  turns models (" + pipeline::modelExtensionList() +
+            ") into gameplay bundles (.gpb) with a .material\n";
     text += kCommands;
     text += "\nOptions of convert and render:\n" + optionList(kConvertCommand | kRenderCommand, 0, kWidth);
     text += "\nOptions of convert:\n" + optionList(kConvertCommand, kRenderCommand, kWidth);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/display_text.h"
+#include "io/utf.h"
 
 namespace cli {
 
@@ -47,11 +48,33 @@ BundleStatistics bundleStatistics(const gpb::GpbBundle& bundle, size_t objects) 
     return s;
 }
 
+namespace {
+
+// A path that is not UTF-8 reads with replacement characters in JSON, which name no file: its
+// bytes go beside it as hex, so a pipeline can open exactly that file.
+void addPath(nlohmann::json& file, const char* key, const std::string& path) {
+    file[key] = path;
+    if (io::replaceInvalidUtf8Bytes(path) == path) return;
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(path.size() * 2);
+    for (unsigned char c : path) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    file[std::string(key) + "_bytes"] = std::move(hex);
+}
+
+} // namespace
+
 std::string reportJson(const std::vector<ReportEntry>& entries) {
     using nlohmann::json;
     json files = json::array();
     for (const ReportEntry& e : entries) {
-        json file = {{"input", e.input}, {"output", e.output}, {"ok", e.ok}};
+        json file = json::object();
+        addPath(file, "input", e.input);
+        addPath(file, "output", e.output);
+        file["ok"] = e.ok;
         if (!e.error.empty()) file["error"] = e.error;
         if (e.converted) {
             const BundleStatistics& s = e.statistics;

@@ -38,7 +38,9 @@ struct ReportEntry {
 
 // The report as JSON text: {"files": [{"input", "output", "ok", "error", "statistics": {...},
 // "diagnostics": [{"kind", "severity", "text", "object", "material", "face", "line", "column",
-// "count"}...]}...]}. Strings that are not valid UTF-8 are written with replacement characters.
+// "count"}...]}...]}. Strings that are not valid UTF-8 are written with replacement characters;
+// an input or output path that is not also has "input_bytes" / "output_bytes": its bytes in
+// lowercase hex, two digits a byte.
 std::string reportJson(const std::vector<ReportEntry>& entries);
 
 } // namespace cli

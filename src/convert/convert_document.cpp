@@ -18,27 +18,9 @@
 #include "io/huge_pages.h"
 #include "io/image_header.h"
 #include "io/parallel_for.h"
-#include "mqo/text_rules.h"
 
 namespace convert {
 namespace {
-
-struct ReadOptions {
-    bool addFaceForDouble = false;
-    int32_t splitMode = 0;
-    bool mirror = true;
-};
-
-ReadOptions readOptions(const ConvertOptions& options) {
-    ReadOptions read;
-    for (const std::string& word : options) {
-        if (word == "addFaceForDouble") read.addFaceForDouble = true;
-        if (word == "nomirror") read.mirror = false;
-        if (word.compare(0, 3, "cut") == 0)
-            read.splitMode = mqo::parseInt32(std::string_view(word).substr(3)); // automatic base, clamped
-    }
-    return read;
-}
 
 ColorRgba scaledColor(const ColorRgba& c, double factor) {
     return ColorRgba{c.r * factor, c.g * factor, c.b * factor, c.a};
@@ -96,6 +78,18 @@ void reportTextureOverBudget(const mqo::MqoMaterial& source, const std::string& 
     diagnostics.add(std::move(entry));
 }
 
+// A link that takes a texture out of the model's folder may be planted (a pack unpacked from an
+// archive keeps its links): the file it reaches is named, as it is read and may be copied.
+void reportTextureOutsideFolder(const mqo::MqoMaterial& source, const std::string& target,
+                                io::Diagnostics& diagnostics) {
+    io::Diagnostic entry;
+    entry.kind = io::kind::kTextureOutsideFolder;
+    entry.material = source.name;
+    entry.subject = *source.tex;
+    entry.text = "texture " + *source.tex + " is a link to " + target + ", outside the model's folder";
+    diagnostics.add(std::move(entry));
+}
+
 void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
                       const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
@@ -130,6 +124,9 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                 if (texture && decodedBytes + bytes > kTextureBudgetBytes) texture = nullptr;
                 if (texture) decodedBytes += bytes;
                 loaded.emplace(path, texture);
+                if (diagnostics && !source.tex->empty())
+                    if (const std::string target = linkedOutsideFolder(folder, path); !target.empty())
+                        reportTextureOutsideFolder(source, target, *diagnostics);
                 if (!texture && diagnostics && loadTexture && !source.tex->empty()) {
                     if (overBudget || bytes > 0) {
                         if (overBudget) {
@@ -170,7 +167,11 @@ struct ObjectScratch {
     std::vector<mqo::Vec3d> corners;
     std::vector<uint32_t> remap;
     std::vector<Vec3f> normalSums;
-    std::vector<size_t> groupSizes; // indices per material
+    // Indices per material, sized to the model's materials once and zero again after each object
+    // (only the entries it used are cleared, so an object costs what it uses, not the material count).
+    std::vector<size_t> groupSizes;
+    std::vector<int32_t> usedMaterials; // the materials whose groupSizes entry this object set
+    std::vector<int32_t> groupOf;       // per material: its group in the part being built, or -1
     size_t cornersWithUv = 0;
     SplitScratch split;
 };
@@ -185,7 +186,11 @@ void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vec
     scratch.triangles.clear();
     scratch.faceTriangleStart.clear();
     scratch.faceTriangleStart.reserve(object.faces.size() + 1);
-    scratch.groupSizes.assign(doubleSided.size(), 0);
+    if (scratch.groupSizes.size() != doubleSided.size()) {
+        scratch.groupSizes.assign(doubleSided.size(), 0);
+        scratch.groupOf.assign(doubleSided.size(), -1);
+    }
+    scratch.usedMaterials.clear();
     scratch.cornersWithUv = 0;
     auto split = [&](const mqo::MqoFace& face) {
         const int32_t n = static_cast<int32_t>(face.indices.size());
@@ -208,21 +213,23 @@ void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vec
         scratch.cornersWithUv += std::min(face.uv.size(), face.indices.size());
         split(face);
         const int32_t m = face.material;
-        if (m >= 0 && m < materialCount)
+        if (m >= 0 && m < materialCount && scratch.triangles.size() > before) {
+            if (scratch.groupSizes[m] == 0) scratch.usedMaterials.push_back(m);
             scratch.groupSizes[m] += (scratch.triangles.size() - before) * (doubleSided[m] ? 6 : 3);
+        }
     }
     scratch.faceTriangleStart.push_back(static_cast<uint32_t>(scratch.triangles.size()));
 }
 
 void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
                    const ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
-    const int32_t materialCount = static_cast<int32_t>(groups.size());
+    const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     io::reserveLarge(mesh.vertices, scratch.triangles.size() * 3);
     for (size_t f = 0; f < object.faces.size(); ++f) {
         const mqo::MqoFace& face = object.faces[f];
         const int32_t m = face.material;
-        if (m < 0 || m >= materialCount) continue;
-        std::vector<uint32_t>& indices = groups[m].indices;
+        if (m < 0 || m >= materialCount || scratch.groupOf[m] < 0) continue;
+        std::vector<uint32_t>& indices = groups[scratch.groupOf[m]].indices;
         for (uint32_t t = scratch.faceTriangleStart[f]; t < scratch.faceTriangleStart[f + 1]; ++t) {
             const Triangle& tri = scratch.triangles[t];
             const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
@@ -247,7 +254,7 @@ void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector
 
 void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
                      ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
-    const int32_t materialCount = static_cast<int32_t>(groups.size());
+    const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     const size_t vertexCount = object.vertices.size();
     // Room for every corner's own copy as well: address space only, the pages never used are never
     // touched, and the list never moves while it grows.
@@ -276,7 +283,8 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         const mqo::MqoFace& face = object.faces[f];
         const int32_t m = face.material;
         const uint32_t first = scratch.faceTriangleStart[f], end = scratch.faceTriangleStart[f + 1];
-        if (m < 0 || m >= materialCount || first == end) continue; // end == first: < 3 corners or left out
+        // end == first: < 3 corners or left out
+        if (m < 0 || m >= materialCount || first == end || scratch.groupOf[m] < 0) continue;
         const int32_t n = static_cast<int32_t>(face.indices.size());
         const int32_t uvCount = static_cast<int32_t>(face.uv.size());
         scratch.remap.resize(n);
@@ -296,7 +304,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
             }
             scratch.remap[k] = v;
         }
-        std::vector<uint32_t>& indices = groups[m].indices;
+        std::vector<uint32_t>& indices = groups[scratch.groupOf[m]].indices;
         for (uint32_t t = first; t < end; ++t) {
             const Triangle& tri = scratch.triangles[t];
             const uint32_t a = scratch.remap[tri[0]], b = scratch.remap[tri[1]], c = scratch.remap[tri[2]];
@@ -306,7 +314,7 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
     }
 }
 
-ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ReadOptions& options,
+ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ConvertOptions& options,
                             const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
     ConvertedPart part;
     part.name = object.name;
@@ -318,18 +326,25 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Re
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
     splitObjectFaces(object, options.splitMode, doubleSided, scratch);
-    // Exact sizes up front: growing a million-index array by doubling costs more than filling it.
-    std::vector<size_t>& groupSizes = scratch.groupSizes;
-    // Groups up to the last material with triangles: the ones after it would all be empty, and a
-    // document of many materials and many objects would hold millions of them.
-    while (!groupSizes.empty() && groupSizes.back() == 0) groupSizes.pop_back();
-    part.materialGroups.resize(groupSizes.size());
-    for (size_t m = 0; m < groupSizes.size(); ++m)
-        io::reserveLarge(part.materialGroups[m].indices, groupSizes[m]);
+    // Groups only for the materials with triangles, in material order: a document of many materials
+    // and many objects would otherwise hold millions of empty ones. Exact sizes up front: growing a
+    // million-index array by doubling costs more than filling it.
+    std::vector<int32_t>& used = scratch.usedMaterials;
+    std::sort(used.begin(), used.end());
+    part.materialGroups.resize(used.size());
+    for (size_t g = 0; g < used.size(); ++g) {
+        part.materialGroups[g].material = used[g];
+        scratch.groupOf[used[g]] = static_cast<int32_t>(g);
+        io::reserveLarge(part.materialGroups[g].indices, scratch.groupSizes[used[g]]);
+    }
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
         buildSmoothMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
+    for (int32_t m : used) {
+        scratch.groupSizes[m] = 0;
+        scratch.groupOf[m] = -1;
+    }
 
     size_t total = 0;
     for (const MaterialGroup& group : part.materialGroups) total += group.indices.size();
@@ -373,7 +388,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
                  io::Diagnostics* diagnostics, const ConvertProgress& progress,
                  std::vector<mqo::MqoObject>* consumed) {
     model.clear();
-    const ReadOptions read = readOptions(options);
+    const ConvertOptions& read = options;
     model.sourcePath = document.path;
     const std::string folder = documentFolder(document.path);
 
@@ -386,7 +401,8 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     for (size_t m = 0; m < doubleSided.size(); ++m)
         doubleSided[m] = read.addFaceForDouble && document.materials[m].dbls != 0;
 
-    SkinSource skin = prepareSkin(document, scale, diagnostics); // before the objects are freed
+    // Before the objects are freed.
+    SkinSource skin = read.skin ? prepareSkin(document, scale, diagnostics) : SkinSource();
 
     // Objects convert independently, so they are shared out among the cores; each result lands
     // in its own slot, which keeps the model the same whatever the order of finishing.

@@ -46,6 +46,7 @@ struct PartMesh {
 
 // The triangles of one part that use one material; they occupy mesh.indices[start, start + size).
 struct MaterialGroup {
+    int32_t material = 0; // index into the model's materials
     int32_t start = 0;
     std::vector<uint32_t> indices;
 };
@@ -62,8 +63,6 @@ struct PartNode {
     Quatf animRotation;    // extra rotation applied when posing
     Vec3d poseTranslation; // pivot in model space in the current pose
     Quatf poseRotation;    // rotation in model space in the current pose
-    // One per model material, up to the last one with triangles (the groups after it are empty).
-    std::vector<MaterialGroup> materialGroups;
 };
 
 // Up to four joints moving one mesh vertex, the largest first; the weights add up to 1 and unused
@@ -83,6 +82,9 @@ struct ConvertedJoint {
 // A node followed by the part's mesh (positions in model space).
 struct ConvertedPart : PartNode {
     PartMesh mesh;
+    // One per material the part has triangles of, in the order of the model's materials: a part
+    // holds nothing for the materials it does not use, however many the model has.
+    std::vector<MaterialGroup> materialGroups;
     std::vector<VertexSkin> skin; // one per mesh vertex when the rig moves the part; else empty
 };
 
@@ -126,9 +128,16 @@ struct ConvertedModel {
     void clear();
 };
 
-// Option words: "addFaceForDouble", "cut" + mode digits ("cut00", "cut01", "cut02"), "useanim",
-// "nomirror" (objects are converted as stored, without their mirrored halves).
-using ConvertOptions = std::vector<std::string>;
+// What the conversion does beyond what the document says; pipeline::ModelSettings maps onto it.
+// The number comes first, so that a brace list of the option words of earlier releases
+// ({"cut02"}) is an error rather than a flag.
+struct ConvertOptions {
+    int32_t splitMode = 0;         // 0 fan from corner 0, 1 the best fan, any other projection (face_split.h)
+    bool addFaceForDouble = false; // double-sided materials get reversed faces too
+    bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
+    bool skin = true;              // the document's rig becomes joints and skins (off: left out)
+    bool operator==(const ConvertOptions&) const = default;
+};
 
 // Given the resolved path of an image file, decode it, or return nullptr (the white fallback is
 // used then; so is an image with no pixels).
@@ -149,9 +158,7 @@ TextureHandle loadTexturePathOnly(const std::string& resolvedPath);
 // the conversion early.
 using ConvertProgress = std::function<bool(size_t done, size_t total)>;
 
-// Converts document into model (cleared first). scale is 10, 1 or 0.1. options: see ConvertOptions
-// ("addFaceForDouble", the last "cut<N>" word sets the face splitting mode, default 0; objects
-// with a mirror get their reflected halves, see convert/mirror.h, unless "nomirror" is given).
+// Converts document into model (cleared first). scale is 10, 1 or 0.1; options: see ConvertOptions.
 // loadTexture gets the resolved path of each distinct image a tex name leads to (materials naming
 // the same file share one handle); an empty loader means every material gets the white fallback.
 // Returns true; false only when progress asked to stop (the model is then incomplete). What was

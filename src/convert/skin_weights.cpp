@@ -151,9 +151,8 @@ SkinSource prepareSkin(const mqo::MqoDocument& document, double scale, io::Diagn
             entry.kind = io::kind::kSkinInfluences;
             entry.object = object.name;
             entry.count = overFour;
-            entry.text =
-                std::to_string(overFour) + (overFour == 1 ? " vertex has" : " vertices have") +
-                " more than four bones' weights; the four largest are kept and scaled to add up to 100%";
+            entry.text = "a vertex with more than four bones' weights keeps the four largest, scaled to add "
+                         "up to 100%";
             diagnostics->add(std::move(entry));
         }
         if (diagnostics && unmatched > 0) {
@@ -161,8 +160,7 @@ SkinSource prepareSkin(const mqo::MqoDocument& document, double scale, io::Diagn
             entry.kind = io::kind::kSkinWeightUnmatched;
             entry.object = object.name;
             entry.count = unmatched;
-            entry.text = "weights for " + std::to_string(unmatched) +
-                         " vertex ids the object does not have are ignored";
+            entry.text = "weights for vertex ids the object does not have are ignored";
             diagnostics->add(std::move(entry));
         }
     }
@@ -170,8 +168,7 @@ SkinSource prepareSkin(const mqo::MqoDocument& document, double scale, io::Diagn
         io::Diagnostic entry;
         entry.kind = io::kind::kSkinWeightUnmatched;
         entry.count = unknownObject;
-        entry.text =
-            std::to_string(unknownObject) + " weights for objects the document does not have are ignored";
+        entry.text = "weights for an object the document does not have are ignored";
         diagnostics->add(std::move(entry));
     }
     return source;
@@ -213,8 +210,8 @@ void applySkin(SkinSource&& source, ConvertedModel& model, io::Diagnostics* diag
             entry.kind = io::kind::kSkinUnweighted;
             entry.object = part.name;
             entry.count = unweighted;
-            entry.text = std::to_string(unweighted) + (unweighted == 1 ? " vertex" : " vertices") +
-                         " of a skinned object have no weights; they follow the bone " + model.joints[0].name;
+            entry.text =
+                "vertices of a skinned object without weights follow the bone " + model.joints[0].name;
             diagnostics->add(std::move(entry));
         }
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -170,6 +171,30 @@ std::vector<std::string> texturePlacesTried(const std::string& folder, const std
     if (!parent.empty()) parent.pop_back();
     parent = io::folderOf(parent);
     return {folder + "/" + name, folder + "/Texture/" + name, parent + "Texture/" + name};
+}
+
+std::string linkedOutsideFolder(const std::string& folder, const std::string& path) {
+    auto real = [](const std::string& p) {
+        char buffer[PATH_MAX];
+        return ::realpath(p.c_str(), buffer) ? std::string(buffer) : std::string();
+    };
+    const std::string realFolder = real(folder.empty() ? "." : folder), realFile = real(path);
+    if (realFolder.empty() || realFile.empty()) return "";
+    const std::string prefix = realFolder == "/" ? realFolder : realFolder + "/";
+    if (realFile.compare(0, prefix.size(), prefix) == 0) return "";
+    // Outside: through a link only if a part of the path past what it shares with the folder is one.
+    const std::filesystem::path named = std::filesystem::path(path).lexically_normal();
+    const std::filesystem::path home =
+        std::filesystem::path(folder.empty() ? "." : folder).lexically_normal();
+    auto n = named.begin(), h = home.begin();
+    std::filesystem::path walked;
+    while (n != named.end() && h != home.end() && *n == *h) walked /= *n++, ++h;
+    for (; n != named.end(); ++n) {
+        walked /= *n;
+        struct stat st {};
+        if (::lstat(walked.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return realFile;
+    }
+    return "";
 }
 
 } // namespace convert

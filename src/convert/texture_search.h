@@ -29,6 +29,12 @@ struct TextureSearchCache {
 std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
                                TextureSearchCache* cache = nullptr);
 
+// The file a found texture really is when a link on its way (a link itself, or a linked folder
+// after the document's own folder) takes it outside the document's folder; "" when it lies in
+// that folder or below it, or was named outside it without a link. The document's folder may
+// itself be a link: that is where the model is.
+std::string linkedOutsideFolder(const std::string& folder, const std::string& path);
+
 // The places resolveTexturePath looks at, in order (each also tried ignoring letter case), for
 // telling the user where a texture was not found.
 std::vector<std::string> texturePlacesTried(const std::string& folder, const std::string& textureName);

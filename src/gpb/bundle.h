@@ -85,6 +85,9 @@ struct GpbMeshPart {
     uint32_t primitiveType = kPrimitiveTriangles;
     uint32_t indexFormat = kIndexFormat16; // kIndexFormat32 for meshes beyond 65,536 vertices
     std::vector<uint32_t> indices;
+    // Empty triangle lists of the mesh's emptyPartFormat the file lists just before this part: the
+    // builder keeps records only for parts with indices. A part read from a file has none.
+    uint32_t emptyPartsBefore = 0;
 };
 
 // position x y z, normal x y z, u v: float32, the precision the file stores, so a big model's
@@ -107,8 +110,9 @@ struct GpbMesh : GpbObject {
     double radiusSquared = 0.0; // the writer writes its square root
     std::vector<GpbMeshPart> parts;
     // Parts the file lists after `parts`, all empty triangle lists with emptyPartFormat. The
-    // builder leaves the empty parts after the last one with indices to these (a bundle of many
-    // materials and many objects would hold millions of them); a mesh read from a file has none.
+    // builder leaves the empty parts after the last one with indices to these, and the ones between
+    // to each part's emptyPartsBefore (a bundle of many materials and many objects would hold
+    // millions of them); a mesh read from a file has none.
     uint32_t emptyPartsAfter = 0;
     uint32_t emptyPartFormat = kIndexFormat16;
 };

@@ -74,21 +74,21 @@ void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh
         }
     }
     uint32_t format = mesh.vertices.size() > kMaxShortIndexVertices ? kIndexFormat32 : kIndexFormat16;
-    size_t withIndices = std::min(materialCount, part.materialGroups.size());
-    while (withIndices > 0 && part.materialGroups[withIndices - 1].indices.empty()) --withIndices;
-    mesh.parts.resize(withIndices);
-    mesh.emptyPartsAfter = static_cast<uint32_t>(materialCount - withIndices);
+    // One part per material in the file; the records hold only the ones with indices, and count
+    // the empty ones before and after them.
     mesh.emptyPartFormat = format;
-    for (size_t m = 0; m < withIndices; ++m) {
-        GpbMeshPart& p = mesh.parts[m];
+    size_t next = 0; // the material the next record's part is for
+    for (const convert::MaterialGroup& group : part.materialGroups) {
+        if (group.indices.empty() || group.material < 0 || size_t(group.material) >= materialCount) continue;
+        GpbMeshPart& p = mesh.parts.emplace_back();
         p.primitiveType = kPrimitiveTriangles;
         p.indexFormat = format;
-        if (m < part.materialGroups.size()) {
-            const std::vector<uint32_t>& group = part.materialGroups[m].indices;
-            io::reserveLarge(p.indices, group.size());
-            p.indices.assign(group.rbegin(), group.rend());
-        }
+        p.emptyPartsBefore = static_cast<uint32_t>(size_t(group.material) - next);
+        io::reserveLarge(p.indices, group.indices.size());
+        p.indices.assign(group.indices.rbegin(), group.indices.rend());
+        next = size_t(group.material) + 1;
     }
+    mesh.emptyPartsAfter = static_cast<uint32_t>(materialCount - next);
     Vec3d s{mesh.boundsMin.x + mesh.boundsMax.x, mesh.boundsMin.y + mesh.boundsMax.y,
             mesh.boundsMin.z + mesh.boundsMax.z};
     double len = length(s);
@@ -191,10 +191,9 @@ void useSkinnedMaterials(const convert::ConvertedModel& model, GpbBundle& bundle
 namespace {
 
 // consumed: the model whose meshes are freed as they become the bundle's, or null.
-bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
-               const convert::ConvertOptions& options, io::Diagnostics* diagnostics,
-               convert::ConvertedModel* consumed) {
-    bool useAnimations = std::find(options.begin(), options.end(), "useanim") != options.end();
+bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
+               io::Diagnostics* diagnostics, convert::ConvertedModel* consumed) {
+    const bool useAnimations = options.animations;
 
     GpbNode root;
     root.id = kRootId;
@@ -281,12 +280,12 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle,
 
 } // namespace
 
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, io::Diagnostics* diagnostics) {
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
+                 io::Diagnostics* diagnostics) {
     return buildInto(model, bundle, options, diagnostics, nullptr);
 }
 
-bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
+bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const BuildOptions& options,
                  io::Diagnostics* diagnostics) {
     return buildInto(model, bundle, options, diagnostics, &model);
 }

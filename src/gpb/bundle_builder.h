@@ -1,7 +1,7 @@
 // Turns a converted model into a bundle: one node per part under the root node "__MESH__", one
 // mesh per part that has vertices (z flipped back, texture v mirrored, one mesh part per model
-// material with the triangles reversed), the scene "__SCENE__", the materials, and with the
-// option word "useanim" the animations of the JSON description beside the source document.
+// material with the triangles reversed), the scene "__SCENE__", the materials, and with
+// BuildOptions::animations the animations of the JSON description beside the source document.
 #pragma once
 
 #include "convert/converted_model.h"
@@ -9,6 +9,12 @@
 #include "io/diagnostics.h"
 
 namespace gpb {
+
+// What the bundle holds beyond the model; pipeline::OutputSettings maps onto it.
+struct BuildOptions {
+    bool animations = false; // the JSON description beside the source document becomes the animations
+    bool operator==(const BuildOptions&) const = default;
+};
 
 // Fills bundle, which must be empty. Never fails; returns true.
 //
@@ -28,13 +34,13 @@ namespace gpb {
 // diagnostics, when given, gets: ids that differ from their part's name (renamed or cut), material
 // names changed, meshes
 // with 32-bit indices (information), and what happened to the animation description.
-bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle,
-                 const convert::ConvertOptions& options, io::Diagnostics* diagnostics = nullptr);
+bool buildBundle(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
+                 io::Diagnostics* diagnostics = nullptr);
 
 // The same for a caller that needs the model's meshes no more: each part's mesh (its vertices,
 // indices and material groups, and its shared mesh) is freed once it is in the bundle, so
 // the model and the bundle are never both whole in memory. Everything else of the model is kept.
-bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const convert::ConvertOptions& options,
+bool buildBundle(convert::ConvertedModel&& model, GpbBundle& bundle, const BuildOptions& options,
                  io::Diagnostics* diagnostics = nullptr);
 
 } // namespace gpb

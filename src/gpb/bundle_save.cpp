@@ -1,5 +1,6 @@
 #include "gpb/bundle_save.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "gpb/animation_description.h"
@@ -33,8 +34,9 @@ uint64_t estimateBundleBytes(const convert::ConvertedModel& model) {
         total += 1 + 4 + materialIdBytes; // the node's material list
         const uint64_t width = part.mesh.vertices.size() > 65536 ? 4 : 2;
         total += 4 + 24 + 4 + uint64_t(part.mesh.vertices.size()) * 32 + 40 + 4 + materials * 12;
-        for (size_t m = 0; m < part.materialGroups.size() && m < materials; ++m)
-            total += part.materialGroups[m].indices.size() * width;
+        for (const convert::MaterialGroup& group : part.materialGroups)
+            if (group.material >= 0 && uint64_t(group.material) < materials)
+                total += group.indices.size() * width;
     }
     return total;
 }
@@ -51,7 +53,12 @@ std::string bundleSizeProblem(const mqo::MqoDocument& document) {
     uint64_t meshes = 0;
     for (const mqo::MqoObject& object : document.objects)
         if (!object.vertices.empty() && !object.faces.empty()) ++meshes;
-    const uint64_t bytes = meshes * (uint64_t(document.materials.size()) * 12 + 100);
+    // Each mesh lists a part (12 bytes at least) and its node a material id per material; an id is
+    // its name, shortened to under 2000 bytes at most, after a 4-byte length.
+    uint64_t perMesh = 100;
+    for (const mqo::MqoMaterial& material : document.materials)
+        perMesh += 12 + 4 + std::min<uint64_t>(material.name.size(), 1990);
+    const uint64_t bytes = meshes * perMesh;
     if (bytes <= kMaxBundleBytes) return "";
     return "the bundle would be at least " + gibText(bytes) + " (" + std::to_string(meshes) +
            " objects with faces x " + std::to_string(document.materials.size()) +

@@ -50,8 +50,8 @@ uint64_t estimateBundleBytes(const convert::ConvertedModel& model);
 std::string bundleSizeProblem(const convert::ConvertedModel& model);
 
 // The same from the document, before it is converted: every object with faces becomes a mesh
-// with one part per material, so objects x materials alone can pass 4 GiB (and converting such a
-// document would take many times that in memory). "" when that lower bound fits.
+// with one part per material and its node names every material, so objects x materials alone can
+// pass 4 GiB. "" when that lower bound fits.
 std::string bundleSizeProblem(const mqo::MqoDocument& document);
 
 } // namespace gpb

@@ -162,8 +162,18 @@ void Encoder::writeMesh(GpbMesh& mesh) {
     f32(mesh.boundsMax.x), f32(mesh.boundsMax.y), f32(mesh.boundsMax.z);
     f32(mesh.boundsCenter.x), f32(mesh.boundsCenter.y), f32(mesh.boundsCenter.z);
     f32(std::sqrt(mesh.radiusSquared));
-    u32(static_cast<uint32_t>(mesh.parts.size() + mesh.emptyPartsAfter));
+    uint64_t partCount = uint64_t(mesh.parts.size()) + mesh.emptyPartsAfter;
+    for (const GpbMeshPart& part : mesh.parts) partCount += part.emptyPartsBefore;
+    u32(static_cast<uint32_t>(partCount));
+    auto emptyParts = [this, &mesh](uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k) {
+            u32(kPrimitiveTriangles);
+            u32(mesh.emptyPartFormat);
+            u32(0);
+        }
+    };
     for (const GpbMeshPart& part : mesh.parts) {
+        emptyParts(part.emptyPartsBefore);
         u32(part.primitiveType);
         u32(part.indexFormat);
         bool wide = part.indexFormat == kIndexFormat32;
@@ -184,11 +194,7 @@ void Encoder::writeMesh(GpbMesh& mesh) {
             }
         }
     }
-    for (uint32_t k = 0; k < mesh.emptyPartsAfter; ++k) {
-        u32(kPrimitiveTriangles);
-        u32(mesh.emptyPartFormat);
-        u32(0);
-    }
+    emptyParts(mesh.emptyPartsAfter);
 }
 
 void Encoder::writeNode(size_t index) {

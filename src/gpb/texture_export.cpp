@@ -2,16 +2,22 @@
 
 #include "gpb/material_file.h"
 #include "gpb/texture_copy_names.h"
+#include "io/display_text.h"
 #include "io/file_read.h"
 #include "io/image_decode.h"
+#include "io/image_header.h"
 #include "io/path_names.h"
 
 #include <stb_image_write.h>
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -106,17 +112,104 @@ std::string pathFromMaterialFolder(const std::string& folder, const std::string&
 
 namespace {
 
-// The file's bytes as they are, for formats the engine loads but we do not decode.
-bool readImageFile(const std::string& path, std::string& bytes, std::string& reason) {
-    io::ReadLimits limits;
-    limits.maxBytes = kMaxCopiedTextureBytes;
-    io::FileBytes file = io::readWholeFile(path, limits);
-    if (!file.ok()) {
-        reason = file.error;
+// Which file a texture is, however the document spells its name.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator<(const FileIdentity& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// A .dds or .pvr file copied as it is: checked when it is chosen, read while the save writes it.
+struct VerbatimCopy {
+    std::string path;
+    FileIdentity identity;
+    uint64_t size = 0;
+    io::ImageFormat format = io::ImageFormat::unknown;
+};
+
+size_t readAt(int fd, uint64_t offset, char* data, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+// Opens the file of a verbatim copy; -1 with reason when it is not (or no longer) the file that was
+// chosen: a regular file whose header is of the format its extension names, of the size seen.
+int openVerbatimCopy(VerbatimCopy& copy, bool chosen, std::string& reason) {
+    io::FileBytes failure;
+    const int fd = io::openRegularFile(copy.path, failure);
+    if (fd < 0) {
+        reason = failure.error;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        reason = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    const FileIdentity identity{st.st_dev, st.st_ino};
+    if (chosen && (identity.device != copy.identity.device || identity.inode != copy.identity.inode ||
+                   uint64_t(st.st_size) != copy.size)) {
+        reason = "the file changed while it was copied";
+        ::close(fd);
+        return -1;
+    }
+    const io::ImageHeader header = io::readImageHeader(
+        [fd](uint64_t offset, char* data, size_t size) { return readAt(fd, offset, data, size); }, copy.path);
+    const char* expected = io::imageFormatName(copy.format);
+    if (header.format != copy.format) {
+        reason = header.format == io::ImageFormat::unknown
+                     ? std::string("its content is not a ") + expected + " image"
+                     : std::string("its content is a ") + io::imageFormatName(header.format) +
+                           " image, not " + expected;
+        ::close(fd);
+        return -1;
+    }
+    if (!chosen && uint64_t(st.st_size) > kMaxCopiedTextureBytes) {
+        reason =
+            "it is larger than the " + io::byteCountText(kMaxCopiedTextureBytes) + " a copied texture may be";
+        ::close(fd);
+        return -1;
+    }
+    copy.identity = identity;
+    copy.size = uint64_t(st.st_size);
+    return fd;
+}
+
+// Writes the chosen file into sink a piece at a time: a big texture is never whole in memory.
+bool streamVerbatimCopy(VerbatimCopy copy, io::FileSink& sink) {
+    std::string reason;
+    const int fd = openVerbatimCopy(copy, true, reason);
+    if (fd < 0) {
+        sink.fail("texture " + copy.path + ": " + reason);
         return false;
     }
-    bytes = std::move(file.bytes);
-    return true;
+    std::vector<char> piece(size_t(1) << 20);
+    uint64_t done = 0;
+    while (sink.ok()) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            sink.fail("texture " + copy.path + ": " + std::strerror(errno));
+            break;
+        }
+        if (n == 0) break;
+        done += uint64_t(n);
+        if (done > copy.size) break;
+        sink.write(piece.data(), size_t(n));
+    }
+    ::close(fd);
+    if (sink.ok() && done != copy.size)
+        sink.fail("texture " + copy.path + ": the file changed while it was copied");
+    return sink.ok();
 }
 
 void appendBytes(void* context, void* data, int size) {
@@ -195,7 +288,12 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
     }
 
     // Then a copy beside the .material for every other texture that was found: PNG made from the
-    // image, or the file itself when the engine loads its format but not from where it is.
+    // image, or the file itself when the engine loads its format but not from where it is. One copy
+    // per file, however many names lead to it.
+    std::map<FileIdentity, std::string> nameOfFile;
+    std::vector<VerbatimCopy> verbatim; // per copy; path empty for a PNG
+    std::vector<unsigned> permissions;  // per copy: its source's
+    uint64_t copiedBytes = 0;
     for (size_t m = 0; m < count; ++m) {
         GpbMaterial& material = bundle.materials[m];
         const std::string source = sourceOf(m);
@@ -204,29 +302,65 @@ std::unique_ptr<TextureExport> exportTexturesAsPng(const convert::ConvertedModel
             material.texturePath = known->second;
             continue;
         }
+        struct stat st {};
+        if (::stat(source.c_str(), &st) == 0) {
+            if (auto known = nameOfFile.find({st.st_dev, st.st_ino}); known != nameOfFile.end()) {
+                pathOfSource[source] = known->second;
+                material.texturePath = known->second;
+                continue;
+            }
+        }
         const std::string extension = extensionOf(fileNameOf(source));
         const bool keepFormat = extension == ".pvr" || extension == ".dds";
         const std::string base = copyBaseName(baseNameOf(fileNameOf(source)));
         const std::string suffix = keepFormat ? extension : std::string(".png");
         std::string bytes, reason;
-        if (!options.namesOnly &&
-            !(keepFormat ? readImageFile(source, bytes, reason) : encodePng(source, bytes, reason))) {
+        VerbatimCopy copy;
+        if (keepFormat) {
+            copy.path = source;
+            copy.format = extension == ".dds" ? io::ImageFormat::dds : io::ImageFormat::pvr;
+        }
+        bool made = true;
+        if (keepFormat) {
+            const int fd = openVerbatimCopy(copy, false, reason);
+            made = fd >= 0;
+            if (made) ::close(fd);
+        } else if (!options.namesOnly) {
+            made = encodePng(source, bytes, reason);
+        }
+        const uint64_t size = keepFormat ? copy.size : bytes.size();
+        if (made && copiedBytes + size > kCopiedTexturesBudgetBytes) {
+            made = false;
+            reason = "the copies of this model's textures would pass " +
+                     io::byteCountText(kCopiedTexturesBudgetBytes);
+        }
+        if (!made) {
             report(material.name, source,
-                   "texture " + source + " could not be " + (keepFormat ? "read" : "converted to PNG") +
+                   "texture " + source + " could not be " + (keepFormat ? "copied" : "converted to PNG") +
                        " (" + reason + "); the .material keeps its name");
             pathOfSource[source] = "";
             continue;
         }
+        copiedBytes += size;
         const std::string name = chooseCopyName(naming, base, suffix, source, material.name, diagnostics);
         pathOfSource[source] = name;
+        if (st.st_ino != 0 || st.st_dev != 0) nameOfFile[{st.st_dev, st.st_ino}] = name;
         material.texturePath = name;
         result->names.push_back(name);
         result->bytes.push_back(std::move(bytes));
+        verbatim.push_back(std::move(copy));
+        permissions.push_back(st.st_mode & 0777);
     }
     for (size_t i = 0; i < result->names.size(); ++i) {
         io::FileToSave file;
         file.path = folder + result->names[i];
-        file.bytes = result->bytes[i];
+        if (verbatim[i].path.empty())
+            file.bytes = result->bytes[i];
+        else
+            file.produce = [copy = verbatim[i]](io::FileSink& sink) {
+                return streamVerbatimCopy(copy, sink);
+            };
+        if (permissions[i] != 0) file.permissionsAtMost = permissions[i];
         result->files.push_back(std::move(file));
     }
     return result;
@@ -260,6 +394,18 @@ void reportTexturesTheEngineCannotLoad(const GpbBundle& bundle, io::Diagnostics&
         io::Diagnostic entry;
         entry.material = material.name;
         entry.subject = name;
+        // Written as it is, a control character (ESC, a form feed) is a name no file has, and
+        // a line break would end the .material's line.
+        const std::string written = materialTexturePath(material);
+        if (std::any_of(written.begin(), written.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+            io::Diagnostic control = entry;
+            control.kind = io::kind::kTextureNameUnusable;
+            control.text = "texture " + io::escapeControlCharacters(written) +
+                           ": the name holds control characters, which the engine cannot use (--textures "
+                           "png writes copies with usable names)";
+            diagnostics.add(std::move(control));
+        }
         if (!engineLoadsExtension(ext)) {
             entry.kind = io::kind::kTextureFormat;
             entry.text = "texture " + file +

@@ -18,9 +18,11 @@ namespace gpb {
 
 // PNG files to save in the same set as the bundle and its .material.
 struct TextureExport {
-    std::vector<std::string> names;    // file names written into the materials, one per file
-    std::vector<std::string> bytes;    // PNG content, one per file
-    std::vector<io::FileToSave> files; // paths beside the .material; they view bytes
+    std::vector<std::string> names; // file names written into the materials, one per file
+    std::vector<std::string> bytes; // PNG content, one per file ("" for a .dds/.pvr copy)
+    // Paths beside the .material; they view bytes, or a .dds/.pvr copy reads its source while it
+    // is saved (and fails the save when that is no longer the file that was checked).
+    std::vector<io::FileToSave> files;
 };
 
 struct TextureExportOptions {
@@ -37,10 +39,13 @@ struct TextureExportOptions {
 //    (trimmed, "\" read as "/") leads to it from there;
 //  - any other texture is copied beside the .material: decoded (PNG, BMP, JPEG, TGA, ...) and
 //    encoded as PNG (RGBA when it has any transparency, else RGB), or a .pvr/.dds file copied as
-//    it is; named after the texture's own base name, with "_2", "_3"... appended when two
-//    different images would take one name or the name is taken (gpb/texture_copy_names.h:
-//    claimed in plan, a file the existing .material did not name, a texture named beside it;
-//    plan must hold the textures read already).
+//    it is when its header says it is one (streamed into the save; not copied, and reported,
+//    otherwise); never readable by more than its source (io::FileToSave::permissionsAtMost); one
+//    copy per file (device and inode), however the names spell it; all within
+//    kCopiedTexturesBudgetBytes; named after the texture's own base name, with "_2", "_3"... appended when
+//    two different images would take one name or the name is taken (gpb/texture_copy_names.h: claimed in
+//    plan, a file the existing .material did not name, a texture named beside it; plan must hold the textures
+//    read already).
 // Materials sharing one image share one file. Textures not found (the conversion reported them)
 // or not read (reported here) keep the name the document gives. The result owns the bytes its files
 // view: keep it until the save is done.
@@ -65,6 +70,9 @@ std::string pathFromMaterialFolder(const std::string& folder, const std::string&
 
 // Largest .pvr/.dds file copied beside the .material.
 constexpr uint64_t kMaxCopiedTextureBytes = uint64_t(512) << 20;
+// What the copies of one model's textures may take together (the PNG ones are held in memory until
+// the save): a copy that would pass it is not written, reported, and its material keeps its name.
+constexpr uint64_t kCopiedTexturesBudgetBytes = uint64_t(1) << 30;
 // Longest path written into a .material line (the engine reads lines of up to 2047 bytes).
 constexpr size_t kMaxMaterialPathBytes = 1900;
 

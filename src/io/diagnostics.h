@@ -23,8 +23,10 @@ inline constexpr const char* kTextureOverBudget = "texture-over-budget"; // deco
 inline constexpr const char* kTextureFormat = "texture-format";          // the engine cannot load it
 inline constexpr const char* kTextureAbsolutePath = "texture-absolute-path";
 inline constexpr const char* kTextureNotWritten = "texture-not-written";
-inline constexpr const char* kTextureNotBeside = "texture-not-beside";     // the engine will not find it
-inline constexpr const char* kTextureCopyRenamed = "texture-copy-renamed"; // info: wood_2.png
+inline constexpr const char* kTextureNotBeside = "texture-not-beside";         // the engine will not find it
+inline constexpr const char* kTextureCopyRenamed = "texture-copy-renamed";     // info: wood_2.png
+inline constexpr const char* kTextureOutsideFolder = "texture-outside-folder"; // reached through a link
+inline constexpr const char* kTextureNameUnusable = "texture-name-unusable";   // control characters
 inline constexpr const char* kFaceCornerOutOfRange = "face-corner-out-of-range";
 inline constexpr const char* kFaceMaterialOutOfRange = "face-material-out-of-range";
 inline constexpr const char* kFaceTooFewCorners = "face-too-few-corners";
@@ -61,6 +63,8 @@ inline constexpr const char* kAll[] = {
     kTextureNotWritten,
     kTextureNotBeside,
     kTextureCopyRenamed,
+    kTextureOutsideFolder,
+    kTextureNameUnusable,
     kFaceCornerOutOfRange,
     kFaceMaterialOutOfRange,
     kFaceTooFewCorners,

@@ -351,6 +351,10 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         }
         struct stat st {};
         if (f.existed && ::stat(f.path.c_str(), &st) == 0) ::fchmod(f.fd, st.st_mode & 07777);
+        if (list[i].permissionsAtMost != 07777 && ::fstat(f.fd, &st) == 0 &&
+            (st.st_mode & 07777 & ~list[i].permissionsAtMost) != 0 &&
+            ::fchmod(f.fd, st.st_mode & 07777 & list[i].permissionsAtMost) != 0)
+            return failure(f.path, errnoText(errno));
 
         FileSink sink(f.fd, &options.stopRequested);
         if (list[i].produce) {

@@ -51,6 +51,9 @@ struct FileToSave {
     std::string path;
     std::string_view bytes;                 // the content, used when produce is empty
     std::function<bool(FileSink&)> produce; // or a writer of the content; false fails the save
+    // Permission bits the file may have at most: a copy of a file is never readable by more
+    // people than the file it copies.
+    unsigned permissionsAtMost = 07777;
 };
 
 // The points of a save a test can stop it at (SaveSetOptions::onStep).

@@ -66,6 +66,11 @@ void readJpegSize(const ReadAt& read, ImageHeader& header) {
     }
 }
 
+bool hasByteAt(const ReadAt& read, uint64_t offset) {
+    char byte = 0;
+    return read(offset, &byte, 1) == 1;
+}
+
 } // namespace
 
 const char* imageFormatName(ImageFormat format) {
@@ -80,6 +85,8 @@ const char* imageFormatName(ImageFormat format) {
         return "TGA";
     case ImageFormat::dds:
         return "DDS";
+    case ImageFormat::pvr:
+        return "PVR";
     case ImageFormat::gif:
         return "GIF";
     case ImageFormat::svg:
@@ -97,7 +104,7 @@ bool isDecodedFormat(ImageFormat format) {
 
 ImageHeader readImageHeader(const ReadAt& read, std::string_view path) {
     ImageHeader header;
-    unsigned char h[32] = {};
+    unsigned char h[52] = {};
     const size_t n = read(0, reinterpret_cast<char*>(h), sizeof h);
     if (n >= 24 && std::memcmp(h, "\x89PNG\r\n\x1A\n", 8) == 0) {
         header.format = ImageFormat::png;
@@ -120,10 +127,18 @@ ImageHeader readImageHeader(const ReadAt& read, std::string_view path) {
             const int64_t height = int32_t(le32(h + 22));
             header.height = height < 0 ? -height : height;
         }
-    } else if (n >= 20 && std::memcmp(h, "DDS ", 4) == 0) {
+    } else if (n >= 20 && std::memcmp(h, "DDS ", 4) == 0 && le32(h + 4) == 124 && hasByteAt(read, 127)) {
         header.format = ImageFormat::dds;
         header.height = le32(h + 12);
         header.width = le32(h + 16);
+    } else if (n == sizeof h && le32(h) == 0x03525650) { // "PVR\3": version 3, 52 bytes
+        header.format = ImageFormat::pvr;
+        header.height = le32(h + 24);
+        header.width = le32(h + 28);
+    } else if (n == sizeof h && le32(h) == 52 && std::memcmp(h + 44, "PVR!", 4) == 0) { // version 2
+        header.format = ImageFormat::pvr;
+        header.height = le32(h + 4);
+        header.width = le32(h + 8);
     } else if (n >= 10 && (std::memcmp(h, "GIF87a", 6) == 0 || std::memcmp(h, "GIF89a", 6) == 0)) {
         header.format = ImageFormat::gif;
         header.width = le16(h + 6);

@@ -16,11 +16,12 @@ inline constexpr int kMaxImageSide = 16384;
 // 64 M pixels: 256 MiB once decoded to RGBA.
 inline constexpr int64_t kMaxImagePixels = int64_t(8192) * 8192;
 
-enum class ImageFormat { unknown, png, jpeg, bmp, tga, dds, gif, svg };
+enum class ImageFormat { unknown, png, jpeg, bmp, tga, dds, pvr, gif, svg };
 
 // "PNG", "JPEG", ... for messages.
 const char* imageFormatName(ImageFormat format);
-// PNG, JPEG, BMP and TGA are decoded; the others are recognised only to say so.
+// PNG, JPEG, BMP and TGA are decoded; the others are recognised only to say so (DDS and PVR, which
+// the engine loads, to copy them as they are).
 bool isDecodedFormat(ImageFormat format);
 
 struct ImageHeader {
@@ -32,7 +33,8 @@ struct ImageHeader {
 using ReadAt = std::function<size_t(uint64_t offset, char* data, size_t size)>;
 
 // The format and declared size of the image that read gives the bytes of. path is used only for
-// its extension: TGA has no signature, so a .tga file's header fields are checked instead.
+// its extension: TGA has no signature, so a .tga file's header fields are checked instead. DDS
+// and PVR count only with their whole fixed header (128 and 52 bytes) and its size field right.
 ImageHeader readImageHeader(const ReadAt& read, std::string_view path);
 ImageHeader readImageHeader(std::string_view bytes, std::string_view path);
 

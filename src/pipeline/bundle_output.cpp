@@ -12,7 +12,7 @@ bool buildBundleOf(const convert::ConvertedModel& model, const ConversionSetting
         reason = problem;
         return false;
     }
-    gpb::buildBundle(model, out.bundle, optionWords(settings.model, settings.output), &diagnostics);
+    gpb::buildBundle(model, out.bundle, buildOptionsOf(settings.output), &diagnostics);
     return true;
 }
 
@@ -22,8 +22,7 @@ bool buildBundleOf(convert::ConvertedModel&& model, const ConversionSettings& se
         reason = problem;
         return false;
     }
-    gpb::buildBundle(std::move(model), out.bundle, optionWords(settings.model, settings.output),
-                     &diagnostics);
+    gpb::buildBundle(std::move(model), out.bundle, buildOptionsOf(settings.output), &diagnostics);
     return true;
 }
 

@@ -4,13 +4,19 @@
 
 namespace pipeline {
 
-convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output) {
-    convert::ConvertOptions words;
-    if (model.doubleSided) words.push_back("addFaceForDouble");
-    words.push_back("cut0" + std::to_string(int(model.split)));
-    if (!model.mirror) words.push_back("nomirror");
-    if (output.animations) words.push_back("useanim");
-    return words;
+convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
+    convert::ConvertOptions options;
+    options.addFaceForDouble = model.doubleSided;
+    options.splitMode = int32_t(model.split);
+    options.mirror = model.mirror;
+    options.skin = model.skin;
+    return options;
+}
+
+gpb::BuildOptions buildOptionsOf(const OutputSettings& output) {
+    gpb::BuildOptions options;
+    options.animations = output.animations;
+    return options;
 }
 
 std::string templatePathOf(const OutputSettings& output) {

@@ -1,15 +1,18 @@
 // Every conversion and output choice in one place, with its default. The CLI's options, the
-// window's panels and the settings file all map onto these structs; the option words handed to the
-// converter and the bundle builder are made from them by optionWords alone.
+// window's panels and the settings file all map onto these structs (through option_table.h); the
+// converter's and the bundle builder's options are made from them by convertOptionsOf and
+// buildOptionsOf alone.
 //
 // Adding a choice: a field here (with its default), its row in option_table.cpp (CLI word, help,
-// settings key, widget and caption), and its word in optionWords when the converter or the builder
-// reads one.
+// settings key, widget and caption), and, when the converter or the builder reads it, its field in
+// their options (convert::ConvertOptions, gpb::BuildOptions) set by convertOptionsOf or
+// buildOptionsOf.
 #pragma once
 
 #include <string>
 
 #include "convert/converted_model.h"
+#include "gpb/bundle_builder.h"
 
 namespace pipeline {
 
@@ -24,6 +27,7 @@ struct ModelSettings {
     SplitMode split = SplitMode::projection; // face splitting
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
+    bool skin = true;                        // the bones of the document's .mqx move its objects
     bool operator==(const ModelSettings&) const = default;
 };
 
@@ -54,10 +58,10 @@ struct ConversionSettings {
 // The scales the panels and the CLI offer, in the panels' order.
 inline constexpr double kScales[] = {10.0, 1.0, 0.1};
 
-// The option words, always in this order: "addFaceForDouble" (double-sided), "cut0" + the split
-// mode, "nomirror" (mirror off), "useanim" (animations). The converter reads the first three, the
-// bundle builder the last; both get the same list.
-convert::ConvertOptions optionWords(const ModelSettings& model, const OutputSettings& output = {});
+// What the converter and the bundle builder are told, from the settings: the one place the
+// settings become their options.
+convert::ConvertOptions convertOptionsOf(const ModelSettings& model);
+gpb::BuildOptions buildOptionsOf(const OutputSettings& output);
 
 // The template path the settings name: templatePath, or the default beside the program.
 std::string templatePathOf(const OutputSettings& output);

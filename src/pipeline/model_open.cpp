@@ -44,8 +44,8 @@ OpenedModel openModel(const OpenRequest& request) {
     // Without a material every face would be left out; the modeller draws them in its default.
     if (request.settings.defaultMaterial) convert::addDefaultMaterial(document, &opened.diagnostics);
     if (!convert::convertDocument(opened.model, request.settings.scale, std::move(document),
-                                  optionWords(request.settings), request.loadTexture, &opened.diagnostics,
-                                  request.progress))
+                                  convertOptionsOf(request.settings), request.loadTexture,
+                                  &opened.diagnostics, request.progress))
         return fail(OpenFailure::stopped, "");
     if (stopRequested()) return fail(OpenFailure::stopped, "");
     return opened;

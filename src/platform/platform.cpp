@@ -20,12 +20,28 @@ static const int kSettleFrames = 3;
 static const char* kGuiFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
 static const char* kTextFontFile = "/usr/share/fonts/opentype/mplus/Mplus1-Medium.otf";
 
+namespace {
+
+// A window no larger than the usable area of the display (the desktop without its panels): a
+// kept size from a larger screen, or one past what the window system can make, would otherwise
+// stop the window from opening or cost its frame buffers in gigabytes.
+void fitUsableArea(int display, int& width, int& height) {
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return;
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+}
+
+} // namespace
+
 bool initPlatform(Platform& p, const std::string& title, int width, int height) {
     view::preferQuickShaderCompiles();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
         p.lastError = std::string("SDL_Init: ") + SDL_GetError();
         return false;
     }
+    fitUsableArea(0, width, height);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -103,6 +119,7 @@ void setWindowResizable(Platform& p, bool resizable) {
     SDL_SetWindowResizable(p.window, resizable ? SDL_TRUE : SDL_FALSE);
 }
 void setClientSize(Platform& p, int width, int height) {
+    fitUsableArea(SDL_GetWindowDisplayIndex(p.window), width, height);
     SDL_SetWindowSize(p.window, width, height);
 }
 void acceptDroppedFiles(Platform& p, bool accept) {

@@ -52,7 +52,8 @@ struct Platform {
     int settleFrames = 0;         // frames still drawn after input, until the widgets show its effect
 };
 
-// Creates the window (hidden options come from SDL hints/env), the GL context and ImGui.
+// Creates the window (hidden options come from SDL hints/env), the GL context and ImGui. The size
+// is cut to the usable area of the display, as it is by setClientSize.
 bool initPlatform(Platform& p, const std::string& title = "varnholt", int width = 800, int height = 600);
 // Presents the frame drawn so far, reads this frame's events, counts the frame and begins the
 // next one (GL clear, ImGui frame). With waitWhenIdle it first waits while no frame is wanted

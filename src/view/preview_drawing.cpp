@@ -74,15 +74,12 @@ void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> m
             if (mesh.vertices.empty() || mesh.indices.empty()) continue;
             const convert::PartNode& node = preview.nodes[i];
             const Mat4 world = toRendererMatrix(convert::nodeDrawMatrix(node));
-            // The triangles are the model's; a preview only poses them (its copy of the groups may
-            // have been dropped to save memory).
-            const std::vector<convert::MaterialGroup>& groups =
-                i < model.parts.size() ? model.parts[i].materialGroups : node.materialGroups;
-            for (size_t j = 0; j < model.materials.size(); ++j) {
-                if (j >= groups.size()) break;
-                const convert::MaterialGroup& group = groups[j];
-                if (group.indices.empty() || group.start < 0) continue;
-                if (j >= model.textures.size() || !model.textures[j]) continue;
+            // The triangles are the model's; a preview only poses them.
+            if (i >= model.parts.size()) continue;
+            for (const convert::MaterialGroup& group : model.parts[i].materialGroups) {
+                const size_t j = static_cast<size_t>(group.material);
+                if (group.indices.empty() || group.start < 0 || group.material < 0) continue;
+                if (j >= model.materials.size() || j >= model.textures.size() || !model.textures[j]) continue;
                 const bool engine = renderer.shading() == Shading::flat;
                 renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
                                        static_cast<uint32_t>(group.indices.size()), world, *model.textures[j],

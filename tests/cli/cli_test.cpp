@@ -311,6 +311,31 @@ TEST(Cli, WarningsPerKindReportStrictAndQuiet) {
     EXPECT_EQ(cli({"convert", (dir / "clean.mqo").string(), "--strict"}, dir).status, 0);
 }
 
+// A file name that is not UTF-8 reads with a replacement character in the report, which names no
+// file: its bytes are given beside it.
+TEST(Cli, TheReportGivesTheBytesOfNamesThatAreNotUtf8) {
+    fs::path dir = freshDir("report-bytes");
+    const std::string latin1 = (dir / "caf\xe9.mqo").string(), plain = (dir / "plain.mqo").string();
+    std::ofstream(latin1, std::ios::binary) << kTriangleMqo;
+    std::ofstream(plain, std::ios::binary) << kTriangleMqo;
+    Outcome r = cli({"convert", latin1, plain, "--report", (dir / "report.json").string()}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        char pair[3];
+        for (unsigned char c : bytes) std::snprintf(pair, sizeof pair, "%02x", c), out += pair;
+        return out;
+    };
+    const std::string report = slurp(dir / "report.json");
+    EXPECT_NE(report.find("caf\xef\xbf\xbd.mqo"), std::string::npos) << report; // the readable form
+    EXPECT_NE(report.find("\"input_bytes\": \"" + hex(latin1) + "\""), std::string::npos) << report;
+    const std::string output = latin1.substr(0, latin1.size() - 4) + ".gpb";
+    EXPECT_NE(report.find("\"output_bytes\": \"" + hex(output) + "\""), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(output));
+    // A UTF-8 name needs nothing more.
+    EXPECT_EQ(report.find("\"input_bytes\": \"" + hex(plain) + "\""), std::string::npos) << report;
+}
+
 TEST(Cli, ADocumentEndingInsideAChunkFailsUnlessKeptPartial) {
     fs::path dir = freshDir("partial");
     std::string text = kTriangleMqo;

@@ -258,6 +258,26 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
                          1,
                          "more than the 4 GiB"});
     }
+    {
+        // Every object's one face on the last material: a part holds nothing for the materials
+        // it does not use, and the bundle's size is known before anything is converted.
+        auto lastMaterialOnly = [&](int materialCount, int objects) {
+            std::string doc = kHeader + materials(materialCount);
+            for (int i = 0; i < objects; ++i)
+                doc += triangleObject("o" + std::to_string(i), materialCount - 1);
+            return doc + "Eof\r\n";
+        };
+        cases.push_back({"10000 objects on the last of 30000 materials: over 4 GiB",
+                         {write("last-of-many.mqo", lastMaterialOnly(30000, 10000))},
+                         1,
+                         "more than the 4 GiB"});
+        cases.push_back({"10000 objects on the last of 3000 materials, rendered",
+                         {"render", write("last-of-some.mqo", lastMaterialOnly(3000, 10000)), "-o",
+                          (dir / "last-of-some.png").string(), "--size", "64"},
+                         0,
+                         "",
+                         true});
+    }
 
     for (const Case& c : cases) {
         std::vector<std::string> args = {"convert", "--template", templ};

@@ -173,9 +173,7 @@ TEST(ConvertDocument, FlatAndSmoothCountsWithAndWithoutDoubleSidedFaces) {
     };
     for (const CountCase& c : table) {
         const MqoDocument doc = documentWith({squareObject(c.shading, 0)}, 1, 1);
-        const convert::ConvertOptions options = c.doubleSided ? convert::ConvertOptions{"addFaceForDouble"}
-                                                              : convert::ConvertOptions{"AddFaceForDouble"};
-        const ConvertedModel model = convertDoc(doc, options);
+        const ConvertedModel model = convertDoc(doc, {.addFaceForDouble = c.doubleSided});
         expectInvariants(model);
         EXPECT_EQ(model.parts[0].mesh.vertices.size(), c.vertices) << c.shading << c.doubleSided;
         EXPECT_EQ(model.parts[0].mesh.indices, c.indices) << c.shading << c.doubleSided;
@@ -186,21 +184,23 @@ TEST(ConvertDocument, FlatAndSmoothCountsWithAndWithoutDoubleSidedFaces) {
     }
 }
 
-TEST(ConvertDocument, SplitModeFromTheLastCutWord) {
+TEST(ConvertDocument, SplitModes) {
     // A dart whose reflex corner is corner 1: mode 0 fans from corner 0, the best fan from corner 1.
     MqoObject o;
     o.vertices = {{-2, -1, 0}, {0, 0, 0}, {2, -1, 0}, {0, 3, 0}};
     o.faces = {face({0, 1, 2, 3}, 0)};
     const MqoDocument doc = documentWith({o});
     const std::vector<uint32_t> simple = {0, 1, 2, 0, 2, 3}, best = {1, 2, 3, 1, 3, 0};
-    const std::vector<std::pair<convert::ConvertOptions, std::vector<uint32_t>>> table = {
-        {{}, simple},      {{"cut02"}, best}, {{"cut01", "cut00"}, simple}, {{"cut00", "cut01"}, best},
-        {{"cut07"}, best}, {{"cut"}, simple}, {{"cut0x1"}, best},           {{"Cut01"}, simple},
+    // Every mode but 0 fans from the best corner when a face has up to five corners.
+    const std::vector<std::pair<int32_t, std::vector<uint32_t>>> table = {
+        {0, simple},
+        {1, best},
+        {2, best},
+        {7, best},
     };
-    for (const auto& [options, expected] : table) {
-        EXPECT_EQ(convertDoc(doc, options).parts[0].mesh.indices, expected)
-            << (options.empty() ? "" : options[0]);
-    }
+    EXPECT_EQ(convertDoc(doc).parts[0].mesh.indices, simple) << "the default";
+    for (const auto& [mode, expected] : table)
+        EXPECT_EQ(convertDoc(doc, {.splitMode = mode}).parts[0].mesh.indices, expected) << mode;
 }
 
 TEST(ConvertDocument, TextureCoordinateCopies) {
@@ -248,7 +248,7 @@ TEST(ConvertDocument, FaceNamingAMissingVertexIsLeftOut) {
         o.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {5, 5, 5}};
         o.faces = {face({0, 1, 2}, 0), face({0, 2, 3, 9}, 0, {{0.5, 0.5}}), face({4, -1, 0}, 0),
                    face({3, 2, 4, 2147483647}, 0)};
-        const ConvertedModel model = convertDoc(documentWith({o}), {"cut02"});
+        const ConvertedModel model = convertDoc(documentWith({o}), convert::ConvertOptions{.splitMode = 2});
         expectInvariants(model);
         const auto& mesh = model.parts[0].mesh;
         EXPECT_EQ(mesh.indices.size(), 3u) << shading;
@@ -372,10 +372,13 @@ TEST(ConvertDocument, GroupsFollowMaterialOrder) {
     o.faces.push_back(face({0, 2, 3}, 2));
     const ConvertedModel model = convertDoc(documentWith({o}, 3));
     expectInvariants(model);
+    // Material 1 has no triangles here, so the part has no group for it.
     const auto& groups = model.parts[0].materialGroups;
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].material, 0);
     EXPECT_EQ(groups[0].start, 0);
+    EXPECT_EQ(groups[1].material, 2);
     EXPECT_EQ(groups[1].start, 3);
-    EXPECT_EQ(groups[2].start, 3);
     EXPECT_EQ(model.parts[0].mesh.indices, (std::vector<uint32_t>{0, 1, 2, 0, 1, 2, 0, 2, 3, 0, 2, 3}));
 }
 
@@ -409,8 +412,8 @@ TEST(ConvertDocument, RandomDocumentsKeepTheInvariants) {
             objects.push_back(o);
         }
         const MqoDocument doc = documentWith(objects, materials, pick(0, 1));
-        for (const char* mode : {"cut00", "cut01", "cut02"}) {
-            const ConvertedModel model = convertDoc(doc, {"addFaceForDouble", mode});
+        for (const int32_t mode : {0, 1, 2}) {
+            const ConvertedModel model = convertDoc(doc, {.splitMode = mode, .addFaceForDouble = true});
             expectInvariants(model);
             for (const auto& part : model.parts)
                 for (const auto& v : part.mesh.vertices) ASSERT_FALSE(std::isnan(v.normal.x)) << round;

@@ -37,11 +37,12 @@ TEST(ConvertCorpus, EveryDocumentConvertsInEveryMode) {
         mqo::MqoDocument doc;
         const mqo::LoadResult loaded = mqo::loadMqoFile(file, doc);
         ASSERT_EQ(loaded.status, mqo::LoadStatus::ok) << loaded.reason;
-        for (const char* mode : {"cut00", "cut01", "cut02"}) {
+        for (const int32_t mode : {0, 1, 2}) {
             SCOPED_TRACE(mode);
             convert::ConvertedModel model;
-            ASSERT_TRUE(convert::convertDocument(model, 1.0, doc, {"addFaceForDouble", mode},
-                                                 convert::loadTexturePathOnly));
+            ASSERT_TRUE(convert::convertDocument(
+                model, 1.0, doc, convert::ConvertOptions{.splitMode = mode, .addFaceForDouble = true},
+                convert::loadTexturePathOnly));
             ASSERT_EQ(model.parts.size(), doc.objects.size());
             ASSERT_EQ(model.materials.size(), doc.materials.size());
             expectInvariants(model);

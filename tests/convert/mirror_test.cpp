@@ -156,8 +156,9 @@ std::vector<float> flatten(const convert::ConvertedModel& model) {
 TEST(Mirror, ConversionAppliesItUnlessToldNot) {
     convert::ConvertedModel plain, mirrored, unmirrored;
     const mqo::MqoDocument flat = documentWith(square(1, 0, 1));
-    convert::convertDocument(plain, 1.0, flat, {"cut02"}, {});
-    convert::convertDocument(unmirrored, 1.0, flat, {"cut02", "nomirror"}, {});
+    convert::convertDocument(plain, 1.0, flat, convert::ConvertOptions{.splitMode = 2}, {});
+    convert::convertDocument(unmirrored, 1.0, flat, convert::ConvertOptions{.splitMode = 2, .mirror = false},
+                             {});
     EXPECT_EQ(flatten(plain), flatten(unmirrored));
 
     // Two squares folded along the plane x = 0 like a roof: joined, the ridge corners are shared
@@ -167,8 +168,9 @@ TEST(Mirror, ConversionAppliesItUnlessToldNot) {
     roof.faces = {face({0, 3, 2, 1})};
     roof.mirror = 2;
     roof.mirror_axis = 1;
-    convert::convertDocument(mirrored, 1.0, documentWith(roof), {"cut02"}, {});
-    convert::convertDocument(unmirrored, 1.0, documentWith(roof), {"cut02", "nomirror"}, {});
+    convert::convertDocument(mirrored, 1.0, documentWith(roof), convert::ConvertOptions{.splitMode = 2}, {});
+    convert::convertDocument(unmirrored, 1.0, documentWith(roof),
+                             convert::ConvertOptions{.splitMode = 2, .mirror = false}, {});
     ASSERT_EQ(unmirrored.parts[0].mesh.vertices.size(), 4u);
     const float up = unmirrored.parts[0].mesh.vertices[0].normal.y > 0 ? 1.0f : -1.0f;
     const convert::PartMesh& mesh = mirrored.parts[0].mesh;

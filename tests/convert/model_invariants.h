@@ -13,12 +13,14 @@ inline void expectInvariants(const convert::ConvertedModel& model) {
     for (size_t i = 0; i < model.parts.size(); ++i) {
         const convert::ConvertedPart& part = model.parts[i];
         EXPECT_TRUE(part.parent == -1 || (part.parent >= 0 && part.parent < static_cast<int32_t>(i)));
-        ASSERT_LE(part.materialGroups.size(), model.materials.size());
-        if (!part.materialGroups.empty()) {
-            EXPECT_FALSE(part.materialGroups.back().indices.empty());
-        }
+        // Groups only for the materials the part has triangles of, in material order.
+        int32_t previous = -1;
         std::vector<uint32_t> concatenated;
         for (const convert::MaterialGroup& group : part.materialGroups) {
+            EXPECT_GT(group.material, previous);
+            EXPECT_LT(group.material, static_cast<int32_t>(model.materials.size()));
+            EXPECT_FALSE(group.indices.empty());
+            previous = group.material;
             EXPECT_EQ(group.start, static_cast<int32_t>(concatenated.size()));
             concatenated.insert(concatenated.end(), group.indices.begin(), group.indices.end());
         }

@@ -119,3 +119,35 @@ TEST_F(TextureSearch, OneTexturePerMaterialThroughTheLoader) {
 }
 
 } // namespace
+
+namespace {
+
+// Only a link on the way out of the document's folder is named; the folder itself may be a link.
+TEST_F(TextureSearch, LinksOutOfTheFolderAreNamed) {
+    touch(root / "models" / "own.png");
+    touch(root / "Images" / "outside.png");
+    fs::create_symlink("own.png", root / "models" / "alias.png");
+    fs::create_symlink("../Images/outside.png", root / "models" / "planted.png");
+    fs::create_symlink("../Images/Sub", root / "models" / "linked");
+    touch(root / "Images" / "Sub" / "deep.png");
+    fs::create_symlink("models", root / "home");
+    const std::string outside = fs::canonical(root / "Images" / "outside.png").string();
+    const struct {
+        std::string folder, path, named;
+    } cases[] = {
+        {folder, folder + "own.png", ""},
+        {folder, folder + "alias.png", ""},
+        {folder, folder + "planted.png", outside},
+        {folder, folder + "linked/deep.png", fs::canonical(root / "Images" / "Sub" / "deep.png").string()},
+        {folder, folder + "../Images/outside.png", ""}, // named outside, no link
+        {folder, folder + "missing.png", ""},
+        {(root / "home").string() + "/", (root / "home" / "own.png").string(), ""},
+        {(root / "home").string() + "/", (root / "home" / "planted.png").string(), outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(convert::linkedOutsideFolder(c.folder, c.path), c.named);
+    }
+}
+
+} // namespace

@@ -45,9 +45,10 @@ class BundleView : public e2e::AppTest {
         mqo::MqoDocument doc;
         EXPECT_EQ(mqo::loadMqoFile(kSample, doc).status, mqo::LoadStatus::ok);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, convert::loadTexturePathOnly);
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                                 convert::loadTexturePathOnly);
         gpb::GpbBundle bundle;
-        gpb::buildBundle(model, bundle, {"useanim"});
+        gpb::buildBundle(model, bundle, gpb::BuildOptions{.animations = true});
         fs::path gpbPath = tmp / "robot.gpb";
         EXPECT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
         EXPECT_TRUE(gpb::writeMaterialFile(bundle,
@@ -265,6 +266,76 @@ TEST_F(BundleView, RobotWalks) {
     frames(3);
     EXPECT_FALSE(viewer().playerPanel);
     EXPECT_FALSE(app::viewerPosesModel(data()));
+}
+
+// The sample character's bundle: its skinned body bends with the joints the wave turns.
+TEST_F(BundleView, CharacterWavesItsSkinnedArm) {
+    mqo::MqoDocument doc;
+    ASSERT_EQ(mqo::loadMqoFile(std::string(VARNHOLT_SOURCE_DIR) + "/samples/character.mqo", doc).status,
+              mqo::LoadStatus::ok);
+    convert::ConvertedModel model;
+    convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2},
+                             convert::loadTexturePathOnly);
+    gpb::GpbBundle bundle;
+    gpb::buildBundle(model, bundle, gpb::BuildOptions{.animations = true});
+    const fs::path gpbPath = tmp / "character.gpb";
+    ASSERT_TRUE(gpb::writeBundle(bundle, gpbPath.string()).ok);
+    ASSERT_TRUE(gpb::writeMaterialFile(bundle, std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material",
+                                       (tmp / "character.material").string())
+                    .ok);
+    runUntilMainActive();
+    drop({gpbPath.string()});
+    settle();
+    ASSERT_TRUE(viewer().playerPanel);
+    EXPECT_EQ(viewer().playerNames, (std::vector<std::string>{"wave", "walk"}));
+    const size_t body = nodeIndex("body");
+    // A corner of the left hand, at rest (62, 55) in the xy plane: where it is in the pose.
+    auto hand = [&] {
+        const int32_t mesh = viewer().scene->load.meshOfNode[body];
+        const convert::MeshData& rest = *viewer().scene->meshes[size_t(mesh)];
+        EXPECT_TRUE(viewer().scene->posed[body]);
+        for (size_t i = 0; i < rest.vertices.size(); ++i)
+            if (rest.vertices[i].position.x == 62.0f && rest.vertices[i].position.y == 55.0f)
+                return viewer().scene->posed[body]->vertices[i].position;
+        ADD_FAILURE() << "no hand corner";
+        return convert::Vec3f{};
+    };
+    playerAt(0);
+    EXPECT_NEAR(hand().x, 62.0f, 1e-3);
+    EXPECT_NEAR(hand().y, 55.0f, 1e-3);
+    const platform::Image rest = shot("character_rest");
+    playerAt(500);
+    // At 500 ms the upper arm is turned 70 degrees about z at the shoulder (12, 50), the forearm
+    // 60 more at the elbow, 25 along the arm: the corner is (25, 5) from the elbow, turned 130.
+    const double pi = 3.14159265358979323846, up = 70 * pi / 180, fore = 130 * pi / 180;
+    const double elbowX = 12 + 25 * std::cos(up), elbowY = 50 + 25 * std::sin(up);
+    EXPECT_NEAR(hand().x, elbowX + 25 * std::cos(fore) - 5 * std::sin(fore), 1e-2);
+    EXPECT_NEAR(hand().y, elbowY + 25 * std::sin(fore) + 5 * std::cos(fore), 1e-2);
+    const platform::Image waving = shot("character_wave_500ms");
+    EXPECT_GT(changedPixels(rest, waving, 0, 0, 800, 600), 300) << "the arm moved";
+
+    // The document itself, its description played as the save would write it: the same pose.
+    drop({std::string(VARNHOLT_SOURCE_DIR) + "/samples/character.mqo"});
+    settle();
+    key(SDLK_F1);
+    platform::queueCheck(panel(3), "cb_anim", 0, true);
+    frames(3);
+    ASSERT_TRUE(app::viewerPosesModel(data()));
+    playerAt(500);
+    ASSERT_EQ(viewer().modelPosed.size(), 1u);
+    ASSERT_TRUE(viewer().modelPosed[0]);
+    const convert::MeshData& restMesh = *data().model->meshes[0];
+    bool found = false;
+    for (size_t i = 0; i < restMesh.vertices.size(); ++i)
+        if (restMesh.vertices[i].position.x == 62.0f && restMesh.vertices[i].position.y == 55.0f) {
+            EXPECT_NEAR(viewer().modelPosed[0]->vertices[i].position.x,
+                        elbowX + 25 * std::cos(fore) - 5 * std::sin(fore), 1e-2);
+            EXPECT_NEAR(viewer().modelPosed[0]->vertices[i].position.y,
+                        elbowY + 25 * std::sin(fore) + 5 * std::cos(fore), 1e-2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    shot("character_document_wave_500ms");
 }
 
 } // namespace

@@ -119,4 +119,27 @@ TEST_F(SettingsRestart, ANamedPipeAsTheFileStartsWithTheDefaults) {
     shot("settings_named_pipe_defaults");
 }
 
+// A kept size larger than the display, or than any window can be, opens the window all the same,
+// within the display's usable area, every time.
+TEST_F(SettingsRestart, AKeptSizeTheDisplayCannotHoldOpensWithinIt) {
+    runUntilMainActive();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    for (const char* kept : {"16385 200", "16384 16384", "32000 32000"}) {
+        SCOPED_TRACE(kept);
+        for (int run = 0; run < 2; ++run) { // and again with what the first run kept at its end
+            restart([this, kept, run] {
+                if (run > 0) return;
+                std::ofstream(configHome + "/varnholt/settings.conf", std::ios::trunc)
+                    << "window_size = " << kept << "\n";
+            });
+            EXPECT_GE(platform::clientWidth(app->platform), 200);
+            EXPECT_LE(platform::clientWidth(app->platform), usable.w);
+            EXPECT_GE(platform::clientHeight(app->platform), 200);
+            EXPECT_LE(platform::clientHeight(app->platform), usable.h);
+        }
+    }
+    shot("settings_kept_size_too_large");
+}
+
 } // namespace

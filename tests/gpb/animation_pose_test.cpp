@@ -140,9 +140,9 @@ TEST(AnimationPose, SampleRobotWalks) {
     mqo::MqoDocument doc;
     ASSERT_EQ(mqo::loadMqoFile(path, doc).status, mqo::LoadStatus::ok);
     convert::ConvertedModel model;
-    convert::convertDocument(model, 1.0, doc, {"cut02"}, {});
+    convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2}, {});
     GpbBundle bundle;
-    buildBundle(model, bundle, {"useanim"});
+    buildBundle(model, bundle, BuildOptions{.animations = true});
     const GpbAnimation* walk = nullptr;
     for (const GpbAnimation& a : bundle.animations.list)
         if (a.id == "walk") walk = &a;

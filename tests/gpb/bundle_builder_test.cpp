@@ -166,21 +166,45 @@ TEST(BundleBuilder, MoreThan65536VerticesUse32BitIndices) {
     }
 }
 
-TEST(BundleBuilder, AnimationsOnlyWithTheExactWordAndAFile) {
+// A part holds groups only for the materials it uses; the file still lists one part per material,
+// the unused ones empty and in their places.
+TEST(BundleBuilder, UnusedMaterialsBecomeEmptyPartsInPlace) {
+    convert::ConvertedModel model = gpbtest::triangleModel();
+    model.materials.resize(4, model.materials[0]);
+    for (int i = 0; i < 4; ++i) model.materials[i].name = "m" + std::to_string(i);
+    convert::ConvertedPart& part = model.parts[0];
+    part.materialGroups = {{1, 0, {0, 1, 2}}, {3, 3, {2, 1, 0}}};
+    part.mesh.indices = {0, 1, 2, 2, 1, 0};
+    GpbBundle bundle;
+    buildBundle(model, bundle, {});
+    const GpbMesh& mesh = bundle.meshes[0];
+    ASSERT_EQ(mesh.parts.size(), 2u);
+    EXPECT_EQ(mesh.parts[0].emptyPartsBefore, 1u);
+    EXPECT_EQ(mesh.parts[1].emptyPartsBefore, 1u);
+    EXPECT_EQ(mesh.emptyPartsAfter, 0u);
+    gpbtest::Bytes listed;
+    listed.u32(4);
+    listed.u32(kPrimitiveTriangles).u32(0x1403).u32(0);
+    listed.u32(kPrimitiveTriangles).u32(0x1403).u32(6).u8(2).u8(0).u8(1).u8(0).u8(0).u8(0);
+    listed.u32(kPrimitiveTriangles).u32(0x1403).u32(0);
+    listed.u32(kPrimitiveTriangles).u32(0x1403).u32(6).u8(0).u8(0).u8(1).u8(0).u8(2).u8(0);
+    EXPECT_NE(encodeBundle(bundle).find(listed.data), std::string::npos);
+}
+
+TEST(BundleBuilder, AnimationsOnlyWhenAskedAndWithAFile) {
     std::filesystem::path dir = std::filesystem::path(VARNHOLT_BINARY_DIR) / "test-tmp" / "builder-anim";
     std::filesystem::create_directories(dir);
     convert::ConvertedModel model = gpbtest::triangleModel();
     model.sourcePath = (dir / "robot.mqo").string();
-    auto animations = [&](const convert::ConvertOptions& options) {
+    auto animations = [&](const BuildOptions& options) {
         GpbBundle bundle;
         buildBundle(model, bundle, options);
         return bundle.animations.list.size();
     };
     std::filesystem::remove(dir / "robot.json");
-    EXPECT_EQ(animations({"useanim"}), 0u);
+    EXPECT_EQ(animations({.animations = true}), 0u);
     std::ofstream(dir / "robot.json")
         << R"({"animations":[{"name":"spin","chs":[{"target":"a","keys":[{"ms":0,"v":[0,0,0,1,0,0,0]}],"ips":[1]}]}]})";
-    EXPECT_EQ(animations({"cut02", "useanim"}), 1u);
-    EXPECT_EQ(animations({"UseAnim", "useanim "}), 0u);
+    EXPECT_EQ(animations({.animations = true}), 1u);
     EXPECT_EQ(animations({}), 0u);
 }

@@ -83,13 +83,20 @@ void expectSameRecords(const GpbBundle& built, const GpbBundle& read) {
         EXPECT_EQ(b.boundsMax.y, f(a.boundsMax.y));
         EXPECT_EQ(b.boundsCenter.z, f(a.boundsCenter.z));
         EXPECT_NEAR(b.radiusSquared, a.radiusSquared, 1e-5 * (1 + a.radiusSquared));
-        // The file lists the empty parts the builder only counted.
-        ASSERT_EQ(b.parts.size(), a.parts.size() + a.emptyPartsAfter);
+        // The file lists the empty parts the builder only counted, each where it belongs.
+        std::vector<GpbMeshPart> listed;
+        GpbMeshPart empty;
+        empty.indexFormat = a.emptyPartFormat;
+        for (const GpbMeshPart& part : a.parts) {
+            listed.insert(listed.end(), part.emptyPartsBefore, empty);
+            listed.push_back(part);
+        }
+        listed.insert(listed.end(), a.emptyPartsAfter, empty);
+        ASSERT_EQ(b.parts.size(), listed.size());
         for (size_t p = 0; p < b.parts.size(); ++p) {
-            const bool counted = p >= a.parts.size();
-            EXPECT_EQ(b.parts[p].primitiveType, counted ? kPrimitiveTriangles : a.parts[p].primitiveType);
-            EXPECT_EQ(b.parts[p].indexFormat, counted ? a.emptyPartFormat : a.parts[p].indexFormat);
-            EXPECT_EQ(b.parts[p].indices, counted ? std::vector<uint32_t>() : a.parts[p].indices);
+            EXPECT_EQ(b.parts[p].primitiveType, listed[p].primitiveType);
+            EXPECT_EQ(b.parts[p].indexFormat, listed[p].indexFormat);
+            EXPECT_EQ(b.parts[p].indices, listed[p].indices);
         }
     }
     ASSERT_EQ(read.nodes.size(), built.nodes.size());
@@ -183,7 +190,7 @@ TEST(BundleLoad, EveryCorpusModelReadsBackAsBuilt) {
         mqo::MqoDocument doc;
         ASSERT_EQ(mqo::loadMqoFile(file, doc).status, mqo::LoadStatus::ok);
         convert::ConvertedModel model;
-        convert::convertDocument(model, 1.0, doc, {"cut02"}, {});
+        convert::convertDocument(model, 1.0, doc, convert::ConvertOptions{.splitMode = 2}, {});
         GpbBundle built;
         buildBundle(model, built, {});
         std::string bytes = encodeBundle(built);

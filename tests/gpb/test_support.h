@@ -59,7 +59,7 @@ inline convert::ConvertedModel triangleModel() {
     a.name = "a";
     a.mesh.vertices = {vertex(0, 0, 0), vertex(1, 0, 0), vertex(0, 1, 0)};
     a.mesh.indices = {0, 1, 2};
-    a.materialGroups.push_back({0, {0, 1, 2}});
+    a.materialGroups.push_back({0, 0, {0, 1, 2}});
     model.parts.push_back(a);
     return model;
 }

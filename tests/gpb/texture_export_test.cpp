@@ -7,8 +7,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -56,6 +58,32 @@ struct Fixture {
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The smallest files the engine's DDS and PVR readers take for one: the whole fixed header.
+std::string ddsFile(const std::string& tail = "") {
+    std::string header = "DDS " + std::string(124, '\0');
+    header[4] = 124;
+    return header + tail;
+}
+std::string pvrFile() {
+    std::string header(52, '\0');
+    header.replace(0, 4, "PVR\x03");
+    return header;
+}
+
+// What a file of an export would hold once saved: its bytes, or what its producer writes.
+std::string contentOf(const io::FileToSave& file) {
+    if (!file.produce) return std::string(file.bytes);
+    FILE* scratch = std::tmpfile();
+    const std::function<bool()> never = [] { return false; };
+    io::FileSink sink(fileno(scratch), &never);
+    const bool produced = file.produce(sink) && sink.flush();
+    std::string out;
+    std::rewind(scratch);
+    for (int c; (c = std::fgetc(scratch)) != EOF;) out += char(c);
+    std::fclose(scratch);
+    return produced ? out : "(failed: " + sink.reason() + ")";
 }
 
 TEST(TextureExport, EveryFoundTextureBecomesAPngBesideTheMaterial) {
@@ -134,7 +162,7 @@ TEST(TextureExport, NamesTexturesByWhereTheEngineFindsThem) {
     writeImage(model / "art.bmp", 255);
     writeImage(out / "art.bmp", 255); // beside, but the engine does not load .bmp
     writeImage(out / "trim.png", 255);
-    std::ofstream(model / "pack.dds") << "DDS stand-in";
+    std::ofstream(model / "pack.dds", std::ios::binary) << ddsFile("pixels");
     const struct {
         const char* name;     // as the document gives it
         fs::path found;       // where the search found it ("" = nowhere)
@@ -173,9 +201,60 @@ TEST(TextureExport, NamesTexturesByWhereTheEngineFindsThem) {
     // A .dds is copied as it is.
     for (const io::FileToSave& file : result->files) {
         if (fs::path(file.path).filename() == "pack.dds") {
-            EXPECT_EQ(std::string(file.bytes), "DDS stand-in");
+            EXPECT_EQ(contentOf(file), ddsFile("pixels"));
         }
     }
+}
+
+// A .dds or .pvr is copied as it is only when its header says it is one; the copy is never
+// readable by more than its source; a file the names spell differently is copied once.
+TEST(TextureExport, VerbatimCopiesAreWhatTheyClaim) {
+    const fs::path dir = freshDir("verbatim");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    std::ofstream(dir / "real.dds", std::ios::binary) << ddsFile("pixels");
+    std::ofstream(dir / "real.pvr", std::ios::binary) << pvrFile();
+    std::ofstream(dir / "text.dds") << "-----BEGIN PRIVATE KEY-----\nMIIEvQ\n";
+    writeImage(dir / "png.pvr", 255);
+    std::ofstream(dir / "short.dds", std::ios::binary) << ddsFile().substr(0, 100);
+    std::ofstream(dir / "pvr.dds", std::ios::binary) << pvrFile();
+    fs::permissions(dir / "real.pvr", fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+        const char* name;
+        const char* copy;   // "" = not copied
+        const char* reason; // part of the warning, "" = none
+    } cases[] = {
+        {"real.dds", "real.dds", ""},
+        {"./real.dds", "real.dds", ""}, // the same file: the same copy
+        {"real.pvr", "real.pvr", ""},
+        {"text.dds", "", "its content is not a DDS image"},
+        {"png.pvr", "", "its content is a PNG image, not PVR"},
+        {"short.dds", "", "its content is not a DDS image"},
+        {"pvr.dds", "", "its content is a PVR image, not DDS"},
+    };
+    Fixture f;
+    for (const auto& c : cases) f.add(c.name, (dir / c.name).string());
+    io::Diagnostics diagnostics;
+    auto result = gpb::exportTexturesAsPng(f.model, (out / "m.material").string(), f.bundle, &diagnostics);
+    ASSERT_EQ(result->files.size(), 2u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const gpb::GpbMaterial& m = f.bundle.materials[i];
+        EXPECT_EQ(m.texturePath, cases[i].copy);
+        bool warned = false;
+        for (const io::Diagnostic& d : diagnostics.entries)
+            warned |= d.material == m.name && d.kind == io::kind::kTextureNotWritten &&
+                      d.text.find(cases[i].reason) != std::string::npos;
+        EXPECT_EQ(warned, *cases[i].reason != '\0');
+    }
+    EXPECT_EQ(diagnostics.entries.size(), 4u);
+    EXPECT_EQ(contentOf(result->files[0]), ddsFile("pixels"));
+    EXPECT_EQ(contentOf(result->files[1]), pvrFile());
+    EXPECT_EQ(result->files[1].permissionsAtMost, 0600u);
+
+    // The file checked is the file copied: one replaced in between fails the save.
+    std::ofstream(dir / "real.dds", std::ios::binary | std::ios::trunc) << ddsFile("other pixels");
+    EXPECT_NE(contentOf(result->files[0]).find("changed while it was copied"), std::string::npos);
 }
 
 // With the described names (textures kept where they are), a texture that the .material's name
@@ -285,6 +364,8 @@ TEST(TextureExport, TexturesTheEngineStopsOn) {
         {"D:\\art\\wood.png", io::kind::kTextureAbsolutePath},
         {"/home/a/wood.png", io::kind::kTextureAbsolutePath},
         {"D:\\art\\wood.tga", io::kind::kTextureFormat},
+        {"tex/wood\x1b[31m.png", io::kind::kTextureNameUnusable},
+        {"\x0cwood.dds", io::kind::kTextureNameUnusable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -130,8 +130,12 @@ TEST(ImageHeader, EveryImageIsRefusedOrDecodedWithinAMemoryGuard) {
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"><rect/></svg>");
     spill(images.dir / "anim.gif", std::string("GIF89a\x10\x00\x10\x00\x00\x00\x00", 13));
     std::string dds = "DDS " + std::string(124, '\0');
-    putLe32(dds, 12, 4096), putLe32(dds, 16, 4096);
+    putLe32(dds, 4, 124), putLe32(dds, 12, 4096), putLe32(dds, 16, 4096);
     spill(images.dir / "tex.dds", dds);
+    spill(images.dir / "cut.dds", dds.substr(0, 100)); // not the whole header: not a DDS file
+    std::string pvr(52, '\0');
+    putLe32(pvr, 0, 0x03525650), putLe32(pvr, 24, 256), putLe32(pvr, 28, 256);
+    spill(images.dir / "tex.pvr", pvr);
     spill(images.dir / "empty.png", "");
     spill(images.dir / "cut.png", slurp(images.dir / "ok.png").substr(0, 60));
     spill(images.dir / "cut-big.png", slurp(images.dir / "big.png").substr(0, 2000));
@@ -171,6 +175,8 @@ TEST(ImageHeader, EveryImageIsRefusedOrDecodedWithinAMemoryGuard) {
         {images.path("huge.svg"), "SVG images are not read as textures", 0},
         {images.path("anim.gif"), "GIF images are not read as textures", 0},
         {images.path("tex.dds"), "DDS images are not read as textures", 0},
+        {images.path("cut.dds"), "not an image of a format that is read", 0},
+        {images.path("tex.pvr"), "PVR images are not read as textures", 0},
         {images.path("empty.png"), "not an image of a format that is read", 0},
         {fifo, "not a regular file (a named pipe)", 0},
         {images.path("cut.png"), "", 0},

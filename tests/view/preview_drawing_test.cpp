@@ -148,7 +148,8 @@ LoadedModel loadModel(const std::string& path, double scale = 1.0) {
     LoadedModel m;
     mqo::MqoDocument doc;
     if (mqo::loadMqoFile(path, doc).status != mqo::LoadStatus::ok) return m;
-    convert::convertDocument(m.model, scale, doc, {"cut02"}, platform::loadTextureImage);
+    convert::convertDocument(m.model, scale, doc, convert::ConvertOptions{.splitMode = 2},
+                             platform::loadTextureImage);
     convert::buildPreviewModel(m.model, m.preview);
     m.preview.model = 0;
     convert::updatePose(m.preview);
@@ -299,7 +300,7 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
     const convert::MeshData& mesh = *m.model.meshes[0];
     const convert::TextureImage& tex = *m.model.textures[0];
     ASSERT_GT(tex.width, 2);
-    const convert::MaterialGroup& group = m.preview.nodes[0].materialGroups[0];
+    const convert::MaterialGroup& group = m.model.parts[0].materialGroups[0];
     ASSERT_GE(group.indices.size(), 3u);
 
     int matches = 0, mirroredMatches = 0, samples = 0;
