@@ -42,9 +42,9 @@ asan-test: deps
 
 # The tests whose work runs on other threads, built with ThreadSanitizer: those labelled `threads`
 # where their folder's tests are declared (tests/*/CMakeLists.txt, THREADS): the parallel loop, the
-# reader's pieces, the window's jobs on the worker thread (and their bundles against the command
-# line's), the command line's -j and render's model thread. Only the programs that hold them are
-# built, to keep make test short.
+# reader's pieces, a large file read in pieces, the window's jobs on the worker thread (and their
+# bundles against the command line's), the command line's -j and render's model thread. Only the
+# programs that hold them are built, to keep make test short.
 TSAN_TARGETS = varnholt-cli io_tests mqo_tests cli_tests app_tests e2e_tests
 tsan-test: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON -DVARNHOLT_WERROR=ON $(CMAKE_FLAGS)

@@ -11,7 +11,7 @@ foreach(program varnholt varnholt-cli)
   endif()
 endforeach()
 
-install(FILES ${VARNHOLT_ASSETS}/template.material ${VARNHOLT_ASSETS}/readme.txt
+install(FILES ${VARNHOLT_ASSETS}/template.material ${VARNHOLT_ASSETS}/lit.material ${VARNHOLT_ASSETS}/readme.txt
   DESTINATION ${CMAKE_INSTALL_DATADIR}/varnholt)
 if(VARNHOLT_GUI)
   foreach(lang ${VARNHOLT_LANGUAGES})

@@ -4,7 +4,10 @@
 Converts every model of the corpus (and the sample robot) with each option set into a scratch
 folder of its own (never the model's folder, as a user saving elsewhere or an asset pipeline
 does), runs the engine's loader (engine-load, built from the engine's own sources) on each bundle
-and prints a table: model, options, result, the engine's message. Then a summary. Exit status 0
+and prints a table: model, options, result, the engine's message. Every run also draws one frame,
+so a warning the first draw prints (a uniform the compiled shader lacks) fails it too. Then the
+engine's frame of every model whose textures all exist, converted with the default options, is
+compared with our engine view from the same camera. Then a summary. Exit status 0
 when every run loaded, or stopped only on a texture the conversion had warned about: a texture
 found nowhere (in any option set), or, with --textures keep, a name written as the document gives
 it that the engine cannot load (.bmp/.jpg, or a file not beside the .material: by design); 1
@@ -131,7 +134,7 @@ def run_one(job, cli, run_sh, display, scratch):
         last = (converted.stderr.strip().splitlines() or [f"exit status {converted.returncode}"])[-1]
         return dict(model=model, options=label, result="NOT CONVERTED", message=last, warnings=texture_warnings,
                     failed=True)
-    env = dict(os.environ)
+    env = dict(os.environ, ENGINE_LOAD_DRAW="1")
     if display:
         env["DISPLAY"] = display
     env.setdefault("TIMEOUT", "120")
@@ -157,15 +160,13 @@ def run_one(job, cli, run_sh, display, scratch):
                 failed=failed, loaded=rc == 0, stop=stop, bundle=bundle)
 
 
-# Models drawn by the engine and by our engine view from the same camera, compared pixel by pixel.
-PICTURE_MODELS = ["samples/robot.mqo", "mqo/vastspace/mods/vastspace/models/containerhead.mqo",
-                  "mqo/driving-sim/mqo/ambulance.mqo"]
-
-
 def camera_for(report_path):
-    """A view of the whole model from the front, above and to the side, from its report's bounds."""
+    """A view of the whole model from the front, above and to the side, from its report's bounds (None
+    for a model with nothing to draw)."""
     import math
     stats = json.loads(pathlib.Path(report_path).read_text(errors="replace"))["files"][0]["statistics"]
+    if not stats.get("bounds"):
+        return None  # nothing to draw
     lo, hi = stats["bounds"]["min"], stats["bounds"]["max"]
     centre = [(a + b) / 2 for a, b in zip(lo, hi)]
     radius = max(1e-3, math.dist(lo, hi) / 2)
@@ -176,14 +177,19 @@ def camera_for(report_path):
 
 
 def compare_pictures(results, cli, run_sh, display, corpus):
-    """Engine frame against our engine view for PICTURE_MODELS; returns (lines, all within tolerance)."""
+    """Engine frame against our engine view for every model converted with the default options whose
+    textures all exist; returns (lines, all within tolerance)."""
     lines, ok = [], True
     compare = pathlib.Path(__file__).resolve().parent / "picture_compare.py"
     for r in results:
-        if r["options"] != "default" or name_of(r["model"], corpus) not in PICTURE_MODELS or not r.get("loaded"):
+        if r["options"] != "default" or not r.get("loaded"):
+            continue
+        if any(w.get("kind") in TEXTURE_MISSING_WARNINGS for w in r["warnings"]):
             continue
         out_dir = r["bundle"].parent
         view = camera_for(out_dir / "report.json")
+        if view is None:
+            continue
         env = dict(os.environ, ENGINE_LOAD_DRAW="1", ENGINE_LOAD_CAMERA=view,
                    ENGINE_LOAD_SHOT=str(out_dir / "engine-frame.ppm"))
         if display:
@@ -194,9 +200,11 @@ def compare_pictures(results, cli, run_sh, display, corpus):
         done = subprocess.run([sys.executable, str(compare), str(out_dir / "engine-frame.ppm"),
                                str(out_dir / "engine-view.png"), "--diff", str(out_dir / "engine-diff.png")],
                               capture_output=True, text=True)
+        # Nothing drawn in either picture (a model of lines only) is the same picture.
+        same = done.returncode == 0 or done.stdout.startswith("0 of 0 ")
         lines.append(f"  {name_of(r['model'], corpus)}: {done.stdout.strip() or done.stderr.strip()}"
-                     f"{'' if done.returncode == 0 else '  <- beyond tolerance'}")
-        ok = ok and done.returncode == 0
+                     f"{'' if same else '  <- beyond tolerance'}")
+        ok = ok and same
     return lines, ok
 
 

@@ -16,6 +16,58 @@ namespace app {
 namespace {
 
 const view::ColorF kNeutral{0.7f, 0.7f, 0.7f, 1.0f};
+
+// What the block's pass gives the engine's stock shaders: its light count, highlight and
+// colour modulation from the defines, their values from the block (missing ones stay 0).
+void applyEngineLight(const gpb::ReadMaterial& m, ShownMaterial& s) {
+    if (!m.defines) return;
+    int lights = 0;
+    bool specular = false, modulate = false;
+    std::string_view rest = *m.defines;
+    while (!rest.empty()) {
+        const size_t semicolon = rest.find(';');
+        std::string_view define = rest.substr(0, semicolon);
+        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+        while (!define.empty() && (define.front() == ' ' || define.front() == '\t')) define.remove_prefix(1);
+        while (!define.empty() && (define.back() == ' ' || define.back() == '\t')) define.remove_suffix(1);
+        if (define == "SPECULAR") specular = true;
+        if (define == "MODULATE_COLOR") modulate = true;
+        constexpr std::string_view kCount = "DIRECTIONAL_LIGHT_COUNT";
+        if (define.substr(0, kCount.size()) == kCount) {
+            const std::vector<double> n = gpb::materialNumbers(define.substr(kCount.size()));
+            if (!n.empty() && n[0] > 0)
+                lights = static_cast<int>(std::min<double>(n[0], view::kEngineLights));
+        }
+    }
+    auto numbers = [&](const std::string& key) {
+        auto it = m.values.find(key);
+        std::vector<double> n =
+            it == m.values.end() ? std::vector<double>{} : gpb::materialNumbers(it->second);
+        n.resize(4, 0.0);
+        return n;
+    };
+    if (modulate && s.texture) {
+        const std::vector<double> c = numbers("u_modulateColor");
+        auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
+        s.engineColor = {unit(c[0]), unit(c[1]), unit(c[2]), unit(c[3])};
+    }
+    view::EngineLight& e = s.engineLight;
+    e.lightCount = lights;
+    if (lights == 0) return;
+    const std::vector<double> a = numbers("u_ambientColor");
+    e.ambient = {float(a[0]), float(a[1]), float(a[2]), 1.0f};
+    for (int i = 0; i < lights; ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        const std::vector<double> d = numbers("u_directionalLightDirection" + index);
+        const std::vector<double> c = numbers("u_directionalLightColor" + index);
+        // The engine takes the direction the light travels in its view space (z towards the
+        // viewer); the renderer wants the one towards the light with z away from the viewer.
+        e.towardsLight[i] = {float(-d[0]), float(-d[1]), float(d[2])};
+        e.lightColor[i] = {float(c[0]), float(c[1]), float(c[2]), 1.0f};
+    }
+    if (specular) e.specularExponent = float(numbers("u_specularExponent")[0]);
+    if (modulate && s.texture) e.highlight = s.engineColor;
+}
 const view::ColorF kHighlight{1.0f, 0.85f, 0.1f, 1.0f};
 
 // Where the first element of a usage starts in a vertex, and its size; size 0 when absent.
@@ -161,6 +213,7 @@ std::unique_ptr<BundleScene> openBundleScene(const std::string& path,
             s.color = kNeutral;
             s.engineColor = kNeutral;
         }
+        applyEngineLight(m, s);
         shown.emplace(m.name, s);
     }
     convert::TextureHandle white = convert::makeWhiteTexture();
@@ -242,7 +295,8 @@ void drawBundleScene(view::Renderer3D& renderer, const BundleScene& scene, doubl
             const ShownMaterial& m = scene.nodeMaterials[n][j];
             // The highlighted node is tinted, its texture still showing through.
             const view::ColorF color = int(n) == highlighted ? kHighlight : engine ? m.engineColor : m.color;
-            renderer.drawMeshRange(shown, ranges[j].first, ranges[j].second, world, *m.texture, color);
+            renderer.drawMeshRange(shown, ranges[j].first, ranges[j].second, world, *m.texture, color,
+                                   engine && int(n) != highlighted ? &m.engineLight : nullptr);
         }
         if (int(n) == highlighted) {
             const view::Rasterizer saved = renderer.meshRasterizer();
@@ -268,11 +322,8 @@ void drawModelPosed(view::Renderer3D& renderer, const convert::ConvertedModel& m
             const size_t j = static_cast<size_t>(group.material);
             if (group.indices.empty() || group.start < 0 || group.material < 0) continue;
             if (j >= model.materials.size() || j >= model.textures.size() || !model.textures[j]) continue;
-            renderer.drawMeshRange(
-                mesh, static_cast<uint32_t>(group.start), static_cast<uint32_t>(group.indices.size()),
-                partMatrices[i], *model.textures[j],
-                renderer.shading() == view::Shading::flat ? view::engineDrawColor(model.materials[j])
-                                                          : view::materialDrawColor(model.materials[j]));
+            view::drawMaterialRange(renderer, mesh, static_cast<uint32_t>(group.start),
+                                    static_cast<uint32_t>(group.indices.size()), partMatrices[i], model, j);
         }
     }
 }

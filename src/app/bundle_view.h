@@ -23,6 +23,8 @@ struct ShownMaterial {
     // As the engine's unlit stock shaders draw the block: the texture alone when it has one,
     // otherwise u_diffuseColor with its alpha (the preview's engine view).
     view::ColorF engineColor{0.7f, 0.7f, 0.7f, 1.0f};
+    // The lights the block's pass compiles with (none for an unlit pass), for the engine view.
+    view::EngineLight engineLight;
     convert::TextureHandle texture; // white when the material has no texture (or it was not found)
 };
 

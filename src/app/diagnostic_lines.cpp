@@ -52,6 +52,13 @@ const Wording kWordings[] = {
     {io::kind::kSkinUnweighted, "ウェイトの無い頂点は最初のボーンに従います"},
     {io::kind::kSkinWeightUnmatched, "無い頂点やオブジェクトへのウェイトを無視しました"},
     {io::kind::kSkinInfluences, "5つ以上のボーンのウェイトを持つ頂点は、大きい4つを残して合計100%にしました"},
+    {io::kind::kMaterialReflection,
+     "材質の映り込み(reflect)はエンジンの標準シェーダーに無いため出力しません"},
+    {io::kind::kMaterialRefraction, "材質の屈折(refract)はエンジンの標準シェーダーに無いため出力しません"},
+    {io::kind::kMaterialShaderParameters, "MaterialEx2のシェーダー設定は出力しません"},
+    {io::kind::kMaterialAlphaPlane, "アルファプレーン(aplane)の透明度は出力しません"},
+    {io::kind::kMaterialBump, "バンプマップは出力しません"},
+    {io::kind::kMaterialHighlight, "ハイライトの強さと色はエンジンでは白・最大の強さになります"},
     {io::kind::kRigUnreadable, "ボーンとウェイトのファイル %s を読めません。ボーン無しで変換します"},
 };
 

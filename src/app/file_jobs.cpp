@@ -72,8 +72,6 @@ BundleOpenResult runBundleOpenJob(const BundleOpenInput& input, JobProgress& pro
     BundleOpenResult result;
     progress.begin(JobStage::reading, 0);
     try {
-        // A save into that folder cut short by a kill is settled first: the view shows a whole set.
-        result.lines = io::settleFolderOf(input.path);
         result.scene = openBundleScene(input.path, input.loadTexture, result.lines, result.reason);
     } catch (const std::exception& e) {
         result.scene.reset();

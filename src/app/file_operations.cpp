@@ -15,6 +15,7 @@
 #include "gpb/bundle_builder.h"
 #include "gpb/bundle_reader.h"
 #include "gpb/bundle_save.h"
+#include "gpb/material_file.h"
 #include "io/data_files.h"
 #include "io/file_set_save.h"
 #include "io/path_names.h"
@@ -144,7 +145,7 @@ std::optional<SaveInput> saveInputFor(App& app, Data& data, bool* cancelled) {
     SaveInput input;
     input.model = data.model;
     input.modelSettings = data.shownSettings;
-    input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, "template.material"));
+    input.output = readOutputSettings(data, io::dataFilePath(app.executableDir, gpb::kLitTemplateName));
     input.bundlePath = *path;
     input.texts = app.texts;
     if (std::string refused = refusedOutputs(input); !refused.empty()) {

@@ -35,11 +35,14 @@ const char* const kCommands =
     "         another output is refused before anything is written; PNG copies take the next\n"
     "         free name (wood_2.png) rather than replace a file the .material did not name.\n"
     "         --keep-material leaves an existing .material as it is (the bundle alone is\n"
-    "         written).\n"
+    "         written). The .material draws each material lit as the modeller shows it (its\n"
+    "         shader type, colour times texture, the document's lights and ambient) with the\n"
+    "         engine's stock shaders; --classic-material writes the unlit blocks and template\n"
+    "         of earlier releases. --template FILE replaces the template either way.\n"
     "list     prints the structure of a bundle, one item per line.\n"
     "render   draws the model as the window's preview shows it into an N x N PNG (default 256,\n"
     "         transparent background), without a display; file managers use it for thumbnails.\n"
-    "         --engine-view draws it as the engine draws the written .material (unlit);\n"
+    "         --engine-view draws it as the engine draws the written .material, lit;\n"
     "         --view sets the camera in the bundle's coordinates (as engine-load's\n"
     "         ENGINE_LOAD_CAMERA) and the picture's size.\n";
 

@@ -33,7 +33,7 @@ struct Job {
 };
 
 void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target, Progress& progress,
-                StopSignals& stop, io::FilePlan& plan) {
+                StopSignals& stop, io::FilePlan& plan, io::SettledFolders& settled) {
     auto say = [&job](const std::string& file, const std::string& text) {
         job.messages += io::escapeControlCharacters("varnholt-cli: " + file + ": " + text) + "\n";
         if (job.report.error.empty()) job.report.error = text;
@@ -44,9 +44,6 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
     };
     const pipeline::ConversionSettings& settings = args.settings;
     io::Diagnostics& diagnostics = job.report.diagnostics;
-    // A save into the model's folder cut short by a kill is settled before it is read.
-    for (const std::string& line : io::settleFolderOf(job.input))
-        job.messages += io::escapeControlCharacters("varnholt-cli: " + line) + "\n";
     // The diagnostics are told as they are found, each once: the warnings before the line that
     // says why the input failed, if it did, and the writer's after the save.
     size_t told = 0;
@@ -123,6 +120,7 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
 
     io::SaveSetOptions options;
     options.stopRequested = [&stop] { return stop.requested(); };
+    options.settled = &settled;
     io::SaveSetResult saved;
     {
         StopSignals::Commit commit(stop); // a signal now waits for the save to finish or undo itself
@@ -148,10 +146,10 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
 // that input's error, and the other jobs go on.
 void runJob(Job& job, const ConvertArgs& args, const pipeline::OutputTarget& target, Progress& progress,
-            StopSignals& stop, io::FilePlan& plan) {
+            StopSignals& stop, io::FilePlan& plan, io::SettledFolders& settled) {
     std::string failure;
     try {
-        convertOne(job, args, target, progress, stop, plan);
+        convertOne(job, args, target, progress, stop, plan, settled);
         return;
     } catch (const std::bad_alloc&) {
         failure = "out of memory";
@@ -210,6 +208,7 @@ int runConvert(const ConvertArgs& args) {
     }
 
     StopSignals stop;
+    io::SettledFolders settled; // each output folder is settled before the run's first save there
     auto progress = std::make_unique<Progress>(jobs.size(), ::isatty(STDERR_FILENO) == 1);
     // -j N runs N jobs at once even on fewer cores; the reading and conversion inside each job
     // then share the cores that are left (none, usually) instead of starting threads of their own.
@@ -218,7 +217,7 @@ int runConvert(const ConvertArgs& args) {
         [&](size_t i, unsigned) {
             if (stop.requested()) return;
             Job& job = jobs[i];
-            if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan);
+            if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan, settled);
             if (!job.messages.empty()) progress->print(job.messages);
             progress->finished();
         },

@@ -4,14 +4,10 @@
 
 #include "gpb/bundle_reader.h"
 #include "io/display_text.h"
-#include "io/file_set_save.h"
 
 namespace cli {
 
 int runList(const std::string& path) {
-    // A save into that folder cut short by a kill is settled first: the listing shows a whole set.
-    for (const std::string& line : io::settleFolderOf(path))
-        std::fprintf(stderr, "varnholt-cli: %s\n", io::escapeControlCharacters(line).c_str());
     std::string reason;
     bool complete = false;
     bool ok = gpb::readBundleFile(

@@ -154,6 +154,7 @@ void openForPicture(ModelJob& job) {
         request.path = job.path;
         request.settings = job.settings;
         request.keepPartial = true; // a thumbnail shows what could be read
+        request.forBundle = false;  // a picture needs no bundle, however large it would be
         request.loadTexture = [&job](const std::string& path) {
             job.textures.push_back({path, "the texture", {}});
             PhaseClock decode;

@@ -9,6 +9,7 @@
 #include "convert/converted_model.h"
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
+#include "convert/material_report.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
 #include "convert/skin_weights.h"
@@ -106,6 +107,12 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
         material.power = static_cast<float>(source.power);
         material.name = source.name;
         material.textureName = source.tex.value_or(std::string());
+        material.shader = source.shader;
+        material.color = source.col;
+        material.dif = source.dif;
+        material.amb = source.amb;
+        material.emi = source.emi;
+        material.spc = source.spc;
         model.materials.push_back(std::move(material));
 
         TextureHandle texture;
@@ -390,9 +397,16 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     model.clear();
     const ConvertOptions& read = options;
     model.sourcePath = document.path;
+    model.lighting.ambient = document.scene.amb;
+    if (!document.scene.dirlights.empty()) {
+        model.lighting.lights.clear();
+        for (const mqo::MqoLight& light : document.scene.dirlights)
+            model.lighting.lights.push_back({light.dir, light.color});
+    }
     const std::string folder = documentFolder(document.path);
 
     convertMaterials(document, folder, loadTexture, model, diagnostics);
+    if (diagnostics) reportUncarriedMaterials(document, *diagnostics);
     if (diagnostics)
         for (const mqo::MqoObject& object : document.objects)
             reportLeftOutFaces(object, document.materials.size(), *diagnostics);

@@ -12,6 +12,7 @@ void ConvertedModel::clear() {
     joints.clear();
     root = ConvertedPart{};
     sourcePath.clear();
+    lighting = SceneLighting{};
 }
 
 TextureHandle makeWhiteTexture() {

@@ -95,6 +95,24 @@ struct ConvertedMaterial {
     float power = 0.0f;
     std::string name;
     std::string textureName; // tex exactly as written in the document, "" when none
+    // As the document gives them, for shading as the modeller does (convert/material_shading.h).
+    int32_t shader = -1;                 // 0 classic, 1 constant, 2 Lambert, 3 Phong, 4 Blinn; -1 not given
+    ColorRgba color{1.0, 1.0, 1.0, 1.0}; // col
+    double dif = 0.8, amb = 0.6, emi = 0.0, spc = 0.0;
+};
+
+// A directional light of the document's scene, in view space as the modeller keeps it (x right,
+// y up, z towards the viewer): `direction` points from the model towards the light.
+struct SceneLight {
+    Vec3d direction{0.408, 0.408, 0.816};
+    ColorRgba color{1.0, 1.0, 1.0, 1.0};
+};
+
+// The document's light: its directional lights (the modeller's default light when it has none)
+// and the scene's ambient colour.
+struct SceneLighting {
+    std::vector<SceneLight> lights{SceneLight{}};
+    ColorRgba ambient{0.25, 0.25, 0.25, 1.0};
 };
 
 // Decoded RGBA8 image, or the 32x32 opaque white fallback.
@@ -123,6 +141,7 @@ struct ConvertedModel {
     std::vector<ConvertedJoint> joints; // the rig's bones; empty without one
     ConvertedPart root;                 // defaults only; the parent of every part whose parent is -1
     std::string sourcePath;
+    SceneLighting lighting;
 
     // Empties everything (releasing this model's share of the handles) and resets root.
     void clear();

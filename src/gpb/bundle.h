@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/material_shading.h"
 #include "mqo/document.h"
 
 namespace gpb {
@@ -126,6 +127,8 @@ struct GpbMaterial {
     // The sampler path the .material names, exactly; "" = the file name part of textureName. Set
     // when the texture was checked to be usable from where the .material is written.
     std::string texturePath;
+    // How the lit .material draws it (the modeller's shader type, colour and the document's light).
+    convert::MaterialShading shading;
 };
 
 struct GpbScene : GpbObject {
@@ -167,6 +170,8 @@ struct GpbBundle {
     std::vector<std::string> meshMaterialIds; // the list of every node with sharesMaterialIds
     GpbScene scene;
     GpbAnimationSet animations; // written only when it holds an animation
+    // The .material has the classic blocks of earlier releases instead of lit ones.
+    bool classicMaterials = false;
     // The joints of the skinned nodes' skins; then the .material also holds each material's
     // skinning variant, which those nodes name (see skinnedMaterialNames). 0: no skinned node.
     uint32_t skinJoints = 0;

@@ -54,16 +54,19 @@ std::string uniqueNodeId(const std::string& name, const std::unordered_set<std::
     }
 }
 
-void buildMesh(const convert::ConvertedPart& part, size_t materialCount, GpbMesh& mesh) {
+// classicNormals: the normals' z as earlier releases wrote it, not turned back with the positions'
+// (which mirrors them: the lit output needs them right, the classic one is kept as it was).
+void buildMesh(const convert::ConvertedPart& part, size_t materialCount, bool classicNormals, GpbMesh& mesh) {
     mesh.type = kTypeMesh;
     mesh.boundsMin = {9999999.0, 9999999.0, 9999999.0};
     mesh.boundsMax = {-9999999.0, -9999999.0, -9999999.0};
     io::reserveLarge(mesh.vertices, part.mesh.vertices.size());
     for (const convert::PartVertex& pv : part.mesh.vertices) {
         // Negating z is exact; v is rounded once from the double, as it always was.
+        const float normalZ = classicNormals ? pv.normal.z : -pv.normal.z;
         const GpbVertex v = {
             pv.position.x, pv.position.y, -pv.position.z, pv.normal.x,
-            pv.normal.y,   pv.normal.z,   pv.texcoord.x,  static_cast<float>(1.0 - double(pv.texcoord.y))};
+            pv.normal.y,   normalZ,       pv.texcoord.x,  static_cast<float>(1.0 - double(pv.texcoord.y))};
         mesh.vertices.push_back(v);
         double* lo[3] = {&mesh.boundsMin.x, &mesh.boundsMin.y, &mesh.boundsMin.z};
         double* hi[3] = {&mesh.boundsMax.x, &mesh.boundsMax.y, &mesh.boundsMax.z};
@@ -194,6 +197,7 @@ namespace {
 bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle, const BuildOptions& options,
                io::Diagnostics* diagnostics, convert::ConvertedModel* consumed) {
     const bool useAnimations = options.animations;
+    bundle.classicMaterials = options.classicMaterials;
 
     GpbNode root;
     root.id = kRootId;
@@ -229,7 +233,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle, const Bu
             taken.insert(mesh.id);
             node.meshRef = "#" + mesh.id;
             node.sharesMaterialIds = true;
-            buildMesh(part, model.materials.size(), mesh);
+            buildMesh(part, model.materials.size(), bundle.classicMaterials, mesh);
             if (!part.skin.empty() && part.skin.size() == part.mesh.vertices.size()) {
                 addBlendElements(part.skin, mesh);
                 node.hasSkin = 1; // its joints are named below, once every part has its id
@@ -271,6 +275,7 @@ bool buildInto(const convert::ConvertedModel& model, GpbBundle& bundle, const Bu
         material.ambient = m.ambient;
         material.textureName = m.textureName;
         material.specularExponent = double(m.power);
+        material.shading = convert::materialShading(m, model.lighting);
         bundle.materials.push_back(std::move(material));
     }
     if (useAnimations)

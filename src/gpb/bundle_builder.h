@@ -2,6 +2,8 @@
 // mesh per part that has vertices (z flipped back, texture v mirrored, one mesh part per model
 // material with the triangles reversed), the scene "__SCENE__", the materials, and with
 // BuildOptions::animations the animations of the JSON description beside the source document.
+// BuildOptions::classicMaterials marks the bundle for the classic .material blocks and keeps the
+// normals as earlier releases wrote them (their z not turned back with the positions').
 #pragma once
 
 #include "convert/converted_model.h"
@@ -12,7 +14,8 @@ namespace gpb {
 
 // What the bundle holds beyond the model; pipeline::OutputSettings maps onto it.
 struct BuildOptions {
-    bool animations = false; // the JSON description beside the source document becomes the animations
+    bool animations = false;       // the JSON description beside the source document becomes the animations
+    bool classicMaterials = false; // the classic .material blocks and normals of earlier releases
     bool operator==(const BuildOptions&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "gpb/material_read.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,8 @@ struct Block {
     std::string kind, name, parent;
     std::optional<std::array<double, 4>> color;
     std::string texture;
+    std::map<std::string, std::string> values;
+    std::optional<std::string> defines;
 };
 
 std::optional<std::array<double, 4>> parseColor(std::string_view value) {
@@ -83,7 +86,7 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
         }
         name = rest;
         if (open.empty() && kind == "material") {
-            blocks.push_back({kind, name, parent, std::nullopt, ""});
+            blocks.push_back({kind, name, parent, std::nullopt, "", {}, std::nullopt});
             current = int(blocks.size()) - 1;
         }
         open.emplace_back(kind, name);
@@ -105,6 +108,11 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
                     std::string_view value = trim(before.substr(eq + 1));
                     if (current >= 0 && open.size() == 1 && key == "u_diffuseColor")
                         blocks[current].color = parseColor(value);
+                    else if (current >= 0 && open.size() == 1)
+                        blocks[current].values[key] = std::string(value);
+                    if (current >= 0 && open.size() == 3 && key == "defines" &&
+                        open[1].first == "technique" && open[2].first == "pass")
+                        blocks[current].defines = std::string(value);
                     if (current >= 0 && open.size() == 2 && key == "path" && open[1].first == "sampler" &&
                         open[1].second == "u_diffuseTexture")
                         blocks[current].texture = std::string(value);
@@ -132,6 +140,8 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
         m.name = blocks[i].name;
         m.diffuseColor = blocks[i].color;
         m.texturePath = blocks[i].texture;
+        m.values = blocks[i].values;
+        m.defines = blocks[i].defines;
         // Inherit from the parent chain, nearest first.
         std::string parent = blocks[i].parent;
         for (int depth = 0; depth < 32 && !parent.empty(); ++depth) {
@@ -140,10 +150,30 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
             const Block& p = blocks[it->second];
             if (!m.diffuseColor) m.diffuseColor = p.color;
             if (m.texturePath.empty()) m.texturePath = p.texture;
+            if (!m.defines) m.defines = p.defines;
+            for (const auto& [key, value] : p.values) m.values.emplace(key, value); // the block's own stay
             parent = p.parent;
         }
         byName.emplace(m.name, i);
         out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<double> materialNumbers(std::string_view value) {
+    std::optional<std::array<double, 4>> c = parseColor(value);
+    std::vector<double> out;
+    if (c) {
+        size_t n = 0; // parseColor fills 3 or 4; count what was written
+        std::string v(value);
+        for (char ch : v) n += ch == ',';
+        out.assign(c->begin(), c->begin() + std::min<size_t>(n + 1, 4));
+    } else {
+        std::string v(value);
+        char* end = nullptr;
+        const double d = std::strtod(v.c_str(), &end);
+        if (end != v.c_str() && std::string_view(end).find_first_not_of(" \t") == std::string_view::npos)
+            out.push_back(d);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,15 @@ struct ReadMaterial {
     std::string name;
     std::optional<std::array<double, 4>> diffuseColor; // u_diffuseColor (alpha 1 when not given)
     std::string texturePath;                           // path of sampler u_diffuseTexture, as written
+    // Every other value the block gives at its top level ("u_ambientColor" -> "0.1,0.1,0.1"), and
+    // the defines of its technique's pass, each inherited likewise.
+    std::map<std::string, std::string> values;
+    std::optional<std::string> defines;
 };
+
+// The numbers of a value such as "0.1, 0.2,0.3" (as many as it holds, up to 4; none when it is
+// no list of numbers).
+std::vector<double> materialNumbers(std::string_view value);
 
 // Every top-level material block of text, parents resolved (a parent must come earlier in the
 // file, as the engine wants; chains are followed at most 32 deep). Comments (// and /* */) and

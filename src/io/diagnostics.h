@@ -47,6 +47,13 @@ inline constexpr const char* kSkinInfluences = "skin-influences";   // more than
 inline constexpr const char* kSkinWeightUnmatched = "skin-weight-unmatched"; // a weight for no vertex
 inline constexpr const char* kSkinUnweighted = "skin-unweighted";  // vertices of a skin without weights
 inline constexpr const char* kSkinJointLimit = "skin-joint-limit"; // more joints than the shaders hold
+// Information: what of the materials the bundle cannot carry (convert/material_report.h).
+inline constexpr const char* kMaterialReflection = "material-reflection";
+inline constexpr const char* kMaterialRefraction = "material-refraction";
+inline constexpr const char* kMaterialShaderParameters = "material-shader-parameters";
+inline constexpr const char* kMaterialAlphaPlane = "material-alpha-plane";
+inline constexpr const char* kMaterialBump = "material-bump";
+inline constexpr const char* kMaterialHighlight = "material-highlight";
 // A child id that names no node: its text is the writer's line, "Not found<id>" of a node's child
 // or "Not found,<id>" of the scene's, shown as it is, one line per entry.
 inline constexpr const char* kChildNotFound = "child-not-found";
@@ -85,6 +92,12 @@ inline constexpr const char* kAll[] = {
     kSkinWeightUnmatched,
     kSkinUnweighted,
     kSkinJointLimit,
+    kMaterialReflection,
+    kMaterialRefraction,
+    kMaterialShaderParameters,
+    kMaterialAlphaPlane,
+    kMaterialBump,
+    kMaterialHighlight,
     kChildNotFound,
 };
 } // namespace kind

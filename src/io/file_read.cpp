@@ -1,5 +1,8 @@
 #include "io/file_read.h"
 
+#include "io/huge_pages.h"
+#include "io/parallel_for.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace io {
 
@@ -123,9 +127,27 @@ FileBytes openChecked(const std::string& path, const ReadLimits& limits, int& fd
     return problem;
 }
 
+FileBytes changedWhileRead() {
+    FileBytes r = failure(kChangedWhileRead);
+    r.error = kChangedWhileReadText;
+    return r;
+}
+
+// Whether the file open as fd is no longer as st describes it. Writes set the modification time
+// (finely enough to tell apart from a time that was looked at) and truncation the change time,
+// so a rewrite in place of the same size is seen too.
+bool changedSince(int fd, const struct stat& before) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return true;
+    return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
+}
+
 // Reads the open file fd (described by st) to its end, then closes it.
 FileBytes readOpened(int fd, const struct stat& st, const ReadLimits& limits) {
     bool headChecked = !limits.headLooksRight;
+    bool stoppedAtHead = false;
     FileBytes result;
     // The size is only a hint: the file may grow or shrink while it is read (files of /proc say 0).
     // One byte more than the size lets the read that sees the end happen without growing. When
@@ -153,13 +175,21 @@ FileBytes readOpened(int fd, const struct stat& st, const ReadLimits& limits) {
         }
         if (!headChecked && used >= limits.headBytes) {
             headChecked = true;
-            if (!limits.headLooksRight(std::string_view(result.bytes.data(), used))) break;
+            if (!limits.headLooksRight(std::string_view(result.bytes.data(), used))) {
+                stoppedAtHead = true;
+                break;
+            }
             const uint64_t whole = uint64_t(st.st_size) + 1;
             if (whole > result.bytes.size() && whole <= limits.maxBytes + 1)
                 result.bytes.resize(static_cast<size_t>(whole));
         }
     }
+    // A read that stopped at the head has fewer bytes than the file by design. (Files of /proc
+    // say 0 for their size, so only a size that was given is held to.)
+    const bool changed =
+        changedSince(fd, st) || (!stoppedAtHead && st.st_size > 0 && used != uint64_t(st.st_size));
     ::close(fd);
+    if (changed) return changedWhileRead();
     result.bytes.resize(used);
     return result;
 }
@@ -189,11 +219,12 @@ FileContent& FileContent::operator=(FileContent&& other) noexcept {
         errorNumber = other.errorNumber;
         error = std::move(other.error);
         read_ = std::move(other.read_);
-        mapped_ = other.mapped_;
+        pages_ = other.pages_;
         size_ = other.size_;
+        mappedBytes_ = other.mappedBytes_;
         released_ = other.released_;
-        other.mapped_ = nullptr;
-        other.size_ = other.released_ = 0;
+        other.pages_ = nullptr;
+        other.size_ = other.mappedBytes_ = other.released_ = 0;
     }
     return *this;
 }
@@ -203,73 +234,125 @@ FileContent::~FileContent() {
 }
 
 void FileContent::unmap() {
-    if (mapped_) ::munmap(const_cast<char*>(mapped_), size_);
-    mapped_ = nullptr;
-    size_ = released_ = 0;
+    if (pages_) ::munmap(pages_, mappedBytes_);
+    pages_ = nullptr;
+    size_ = mappedBytes_ = released_ = 0;
 }
 
 std::string_view FileContent::bytes() const {
-    return mapped_ ? std::string_view(mapped_, size_) : std::string_view(read_);
+    return pages_ ? std::string_view(pages_, size_) : std::string_view(read_);
 }
 
 void FileContent::releaseBefore(const char* upTo) {
-    if (!mapped_ || upTo < mapped_ || upTo > mapped_ + size_) return;
+    if (!pages_ || upTo < pages_ || upTo > pages_ + size_) return;
     // Whole pages only: the page holding upTo may still be read.
-    const size_t end = static_cast<size_t>(upTo - mapped_) / pageSize() * pageSize();
+    const size_t end = static_cast<size_t>(upTo - pages_) / pageSize() * pageSize();
     if (end <= released_) return;
-    ::madvise(const_cast<char*>(mapped_) + released_, end - released_, MADV_DONTNEED);
+    ::madvise(pages_ + released_, end - released_, MADV_DONTNEED);
     released_ = end;
 }
 
 std::string FileContent::takeString() {
-    if (!mapped_) return std::move(read_);
-    std::string copy(mapped_, size_);
+    if (!pages_) return std::move(read_);
+    std::string copy(pages_, size_);
     unmap();
     return copy;
 }
 
+namespace {
+
+// Below this a file is read into a string; from here on into pages of its own, in pieces of at
+// least kReadPieceBytes read at once (the copy from the page cache and the clearing of the new
+// pages are most of the time).
+constexpr size_t kOwnPagesFrom = size_t(2) << 20;
+constexpr size_t kReadPieceBytes = size_t(8) << 20;
+
+// Reads [from, from + bytes) of fd into out; the errno of a failed read, or -1 when the file
+// ended first.
+int readRange(int fd, char* out, size_t from, size_t bytes) {
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(fd, out + done, bytes - done, static_cast<off_t>(from + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return -1;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
 FileContent readFileContent(const std::string& path, const ReadLimits& limits) {
     FileContent content;
+    auto fail = [&](FileBytes problem) {
+        content.errorNumber = problem.errorNumber;
+        content.error = std::move(problem.error);
+        return std::move(content);
+    };
     int fd = -1;
     struct stat st {};
     FileBytes problem = openChecked(path, limits, fd, st);
-    if (!problem.ok()) {
-        content.errorNumber = problem.errorNumber;
-        content.error = std::move(problem.error);
+    if (!problem.ok()) return fail(std::move(problem));
+    const size_t size = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    if (size < kOwnPagesFrom) {
+        FileBytes read = readOpened(fd, st, limits);
+        if (!read.ok()) return fail(std::move(read));
+        content.read_ = std::move(read.bytes);
         return content;
     }
-    if (st.st_size > 0) {
-        const size_t size = static_cast<size_t>(st.st_size);
-        if (limits.headLooksRight) {
-            // The head first, from a mapping that touches only its pages: a huge or sparse file of
-            // another kind costs its head, not its size.
-            const size_t head = std::min(size, limits.headBytes);
-            void* peek = ::mmap(nullptr, head, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (peek != MAP_FAILED) {
-                const bool right =
-                    size < limits.headBytes ||
-                    limits.headLooksRight(std::string_view(static_cast<const char*>(peek), head));
-                if (!right) content.read_.assign(static_cast<const char*>(peek), head);
-                ::munmap(peek, head);
-                if (!right) {
-                    ::close(fd);
-                    return content;
-                }
-            }
-        }
-        // Populated at once: one call maps every page instead of a fault for each few.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
+    if (limits.headLooksRight && size >= limits.headBytes) {
+        // The head first: a huge or sparse file of another kind costs its head, not its size.
+        std::string head(limits.headBytes, '\0');
+        const int err = readRange(fd, head.data(), 0, head.size());
+        if (err > 0) {
             ::close(fd);
-            content.mapped_ = static_cast<const char*>(map);
-            content.size_ = size;
+            return fail(failure(err));
+        }
+        if (err == 0 && !limits.headLooksRight(head)) {
+            ::close(fd);
+            content.read_ = std::move(head);
             return content;
         }
     }
-    FileBytes read = readOpened(fd, st, limits);
-    content.errorNumber = read.errorNumber;
-    content.error = std::move(read.error);
-    content.read_ = std::move(read.bytes);
+    const size_t mapped = (size + pageSize() - 1) / pageSize() * pageSize();
+    void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) {
+        const int err = errno;
+        ::close(fd);
+        return fail(failure(err));
+    }
+    char* pages = static_cast<char*>(map);
+    adviseHugePages(pages, mapped);
+    const size_t pieces = std::max<size_t>(1, std::min<size_t>(workerLimit({}), size / kReadPieceBytes));
+    // Pieces of whole pages; each read fills its pages as it copies.
+    const size_t step = (size / pieces + pageSize() - 1) / pageSize() * pageSize();
+    std::vector<int> errors(pieces, 0);
+    parallelFor(pieces, [&](size_t i, unsigned) {
+        const size_t from = std::min(size, i * step);
+        const size_t to = i + 1 == pieces ? size : std::min(size, from + step);
+        errors[i] = readRange(fd, pages + from, from, to - from);
+    });
+    int err = 0;
+    bool shorter = false;
+    for (int e : errors) {
+        if (e > 0 && err == 0) err = e;
+        shorter = shorter || e < 0;
+    }
+    // Bytes past the size (a file that grew) are not read, but the size will have changed.
+    const bool changed = err == 0 && (shorter || changedSince(fd, st));
+    ::close(fd);
+    if (err != 0 || changed) {
+        ::munmap(map, mapped);
+        return fail(err != 0 ? failure(err) : changedWhileRead());
+    }
+    // Read-only from here: nothing writes into a file's bytes.
+    ::mprotect(map, mapped, PROT_READ);
+    content.pages_ = pages;
+    content.size_ = size;
+    content.mappedBytes_ = mapped;
     return content;
 }
 

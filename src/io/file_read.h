@@ -1,6 +1,7 @@
 // Reading a whole file into memory. Errors come back as values carrying the system's text.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +19,8 @@ struct FileBytes {
 // Reads the regular file at path whole, in large blocks. Only regular files are read: a
 // directory fails with EISDIR, a named pipe, device or socket with "not a regular file (a named
 // pipe)" and so on, without waiting on it (opening a pipe for reading would block until a writer
-// comes, and a device can stream forever).
+// comes, and a device can stream forever). A file that changes while it is read fails with
+// kChangedWhileRead.
 FileBytes readWholeFile(const std::string& path);
 
 // What a capped read accepts.
@@ -33,11 +35,10 @@ struct ReadLimits {
 
 FileBytes readWholeFile(const std::string& path, const ReadLimits& limits);
 
-// A whole file's bytes held for reading. The file is mapped: its pages come straight from the
-// page cache, with no copy and no zeroed buffer to fill. Where mapping fails (a file system that
-// cannot map), it is read into memory as readWholeFile does. Move-only; unmaps when destroyed.
-// A mapped file that another program truncates while it is held ends the process (SIGBUS) when
-// the lost part is read; files are replaced by renaming, so this is not met in practice.
+// A whole file's bytes held for reading, in memory of our own: another program that rewrites or
+// truncates the file afterwards changes nothing here (a shared mapping of the file would see the
+// new bytes, or end the process with SIGBUS on a truncated page). Large files are read into fresh
+// pages by several threads at once. Move-only; frees its memory when destroyed.
 class FileContent {
   public:
     FileContent() = default;
@@ -52,25 +53,31 @@ class FileContent {
     bool ok() const { return errorNumber == 0; }
 
     std::string_view bytes() const;
-    // The bytes before upTo (a position in bytes()) are not needed any more: a mapped file's
-    // pages leave the process's memory (touched again, they come back from the page cache).
+    // The bytes before upTo (a position in bytes()) are not needed any more: the whole pages
+    // among them go back to the system and read as zeros from then on.
     void releaseBefore(const char* upTo);
-    // The bytes as a string of their own (copied when mapped).
+    // The bytes as a string of their own (copied when held in pages of their own).
     std::string takeString();
 
   private:
     friend FileContent readFileContent(const std::string& path, const ReadLimits& limits);
     void unmap();
 
-    std::string read_;             // the bytes of a file that is not mapped
-    const char* mapped_ = nullptr; // else the mapping
-    size_t size_ = 0;
-    size_t released_ = 0; // bytes at the start of the mapping already given back
+    std::string read_;      // the bytes of a small file, or of a head that did not look right
+    char* pages_ = nullptr; // else pages mapped for a large file's bytes
+    size_t size_ = 0;       // bytes in pages_
+    size_t mappedBytes_ = 0;
+    size_t released_ = 0; // bytes at the start of pages_ already given back
 };
 
 // The same checks and limits as readWholeFile; a head that does not look right leaves only the
-// head (copied), the rest of the file is not touched.
+// head, the rest of the file is not touched.
 FileContent readFileContent(const std::string& path, const ReadLimits& limits);
+
+// The error of a read during which the file changed (its size, its modification or change time,
+// or the number of bytes there were to read): what was read may mix two versions of the file.
+constexpr int kChangedWhileRead = ESTALE;
+inline constexpr const char* kChangedWhileReadText = "the file changed while it was read";
 
 // Opens path for reading without blocking and checks that it is a regular file: the descriptor,
 // or -1 with the error in failure (errorNumber and error set as for readWholeFile).

@@ -5,8 +5,8 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <set>
 #include <sys/file.h>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/folder_lock.h"
 #include "io/path_names.h"
 #include "io/save_journal.h"
 
@@ -68,37 +69,13 @@ std::string temporaryName(const std::string& folder, const char* suffix) {
            std::to_string(gTemporaryCounter.fetch_add(1)) + suffix;
 }
 
-// Removes ".varnholt-<pid>-<n>.tmp/.bak" files of processes that no longer run and left no journal
-// there (a journal that could not be settled may still need them).
-void clearStaleTemporaries(const std::string& folder) {
-    const std::set<long> journaled = processesWithJournals(folder);
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    while (const dirent* entry = ::readdir(d)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, ".varnholt-", 10) != 0) continue;
-        const char* p = name + 10;
-        char* end = nullptr;
-        errno = 0;
-        long pid = std::strtol(p, &end, 10);
-        if (errno || end == p || *end != '-' || pid <= 0 || pid == ::getpid() || journaled.count(pid))
-            continue;
-        p = end + 1;
-        if (!(*p >= '0' && *p <= '9')) continue;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (std::strcmp(p, ".tmp") != 0 && std::strcmp(p, ".bak") != 0) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(::dirfd(d), name, 0);
-    }
-    ::closedir(d);
-}
-
 struct Pending {
     std::string path, folder;
-    std::string absoluteFolder; // the folder with links resolved, for the journal
+    std::string absoluteFolder; // the folder with links resolved: the one folder of the set
     int fd = -1;
     std::string tempPath; // the temporary's name, once it has one
     bool existed = false;
+    FileIdentity before;    // the old file, when it existed
     std::string backupPath; // a hard link to the old file, while the renames may be undone
     bool renamed = false;
 };
@@ -116,13 +93,11 @@ struct SetJournal {
     }
 };
 
-void syncFolders(const std::set<std::string>& folders) {
-    for (const std::string& folder : folders) {
-        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+void syncFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
 }
 
@@ -147,53 +122,69 @@ void abandon(std::vector<Pending>& files, SetJournal& journal) {
     journal.remove();
 }
 
-// Writes the journal of files into each of folders (already synced temporaries and backups),
-// synced, and keeps it locked.
-bool writeJournal(const std::vector<Pending>& files, const std::set<std::string>& folders, SetJournal& out,
+// Writes the journal of files (already synced temporaries and backups) into folder, synced, and
+// keeps it locked.
+bool writeJournal(const std::vector<Pending>& files, const std::string& folder, SetJournal& out,
                   std::string& reason) {
     Journal journal;
-    std::vector<std::string> temporaries;
-    for (const std::string& folder : folders) {
-        std::string name = temporaryName(folder, ".journal");
-        journal.copies.push_back(name);
-        temporaries.push_back(name.substr(0, name.size() - 8) + ".tmp");
-    }
-    auto absolute = [](const Pending& f, const std::string& path) {
-        return path.empty() ? path : f.absoluteFolder + "/" + localFileNameOf(path);
-    };
+    const std::string name = temporaryName(folder, ".journal");
+    const std::string temporary = name.substr(0, name.size() - 8) + ".tmp";
     for (const Pending& f : files) {
         JournalEntry e;
-        e.target = absolute(f, f.path);
-        e.temporary = absolute(f, f.tempPath);
-        e.backup = absolute(f, f.backupPath);
+        e.target = localFileNameOf(f.path);
+        e.temporary = localFileNameOf(f.tempPath);
+        e.backup = f.backupPath.empty() ? std::string() : localFileNameOf(f.backupPath);
         e.existed = f.existed;
+        e.before = f.before;
         struct stat st {};
         if (::lstat(f.tempPath.c_str(), &st) != 0) {
             reason = errnoText(errno);
             return false;
         }
-        e.device = st.st_dev;
-        e.inode = st.st_ino;
+        e.after = identityOf(st);
         journal.entries.push_back(std::move(e));
     }
     const std::string text = journalText(journal);
-    for (size_t i = 0; i < journal.copies.size(); ++i) {
-        int fd = ::open(temporaries[i].c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            reason = errnoText(errno);
-            return false;
-        }
-        out.fds.push_back(fd);
-        if (::flock(fd, LOCK_EX) != 0 || !writeAll(fd, text.data(), text.size(), reason) ||
-            ::fsync(fd) != 0 || ::rename(temporaries[i].c_str(), journal.copies[i].c_str()) != 0) {
-            if (reason.empty()) reason = errnoText(errno);
-            ::unlink(temporaries[i].c_str());
-            return false;
-        }
-        out.paths.push_back(journal.copies[i]);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        reason = errnoText(errno);
+        return false;
     }
-    syncFolders(folders);
+    out.fds.push_back(fd);
+    if (::flock(fd, LOCK_EX) != 0 || !writeAll(fd, text.data(), text.size(), reason) || ::fsync(fd) != 0 ||
+        ::rename(temporary.c_str(), name.c_str()) != 0) {
+        if (reason.empty()) reason = errnoText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    out.paths.push_back(name);
+    syncFolder(folder);
     return true;
+}
+
+// True while every target is the file its backup copied (or still absent).
+bool sameFilesAsCopied(const std::vector<Pending>& files) {
+    for (const Pending& f : files) {
+        struct stat st {};
+        const bool exists = ::lstat(f.path.c_str(), &st) == 0;
+        if (exists != f.existed || (exists && identityOf(st) != f.before)) return false;
+    }
+    return true;
+}
+
+void discardCopies(std::vector<Pending>& files, SetJournal& journal) {
+    for (Pending& f : files) {
+        if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
+        f.backupPath.clear();
+    }
+    journal.remove();
+}
+
+// True the first time a save of the run reaches folder (resolved), when the run keeps a record.
+bool firstSaveInto(SettledFolders* settled, const std::string& folder) {
+    if (!settled) return true;
+    std::lock_guard<std::mutex> guard(settled->mutex);
+    return settled->folders.insert(folder).second;
 }
 
 // Gives the unnamed temporary of f a name in its folder.
@@ -265,13 +256,10 @@ bool FileSink::write(const void* data, size_t size) {
 }
 
 std::vector<std::string> settleFolder(const std::string& folder) {
-    std::vector<std::string> lines = recoverInterruptedSaves(folder);
-    clearStaleTemporaries(folder);
-    return lines;
-}
-
-std::vector<std::string> settleFolderOf(const std::string& path) {
-    return settleFolder(directoryOf(path));
+    FolderLock lock;
+    std::string reason;
+    if (!lockFolder(folder, lock, {}, reason)) return {};
+    return settleLockedFolder(lock.fd, folder);
 }
 
 SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOptions& options) {
@@ -287,19 +275,13 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         return SaveSetResult{false, path, std::move(reason), std::move(result.recovered)};
     };
 
-    // 1. Interrupted saves into these folders first: they may put files back.
-    {
-        std::set<std::string> seen;
-        for (const FileToSave& f : list) {
-            const std::string folder = directoryOf(f.path);
-            if (!seen.insert(folder).second) continue;
-            for (std::string& line : settleFolder(folder)) result.recovered.push_back(std::move(line));
-        }
-    }
-    // Checks that need no writing.
+    if (list.empty()) return result;
+    // Held from the backups of the old files to the end (the undoing of a failed save too).
+    FolderLock lock;
+
+    // 1. Checks that need no writing.
     std::set<std::pair<dev_t, ino_t>> existing;
     std::set<std::string> names;
-    std::set<std::string> folders;
     for (size_t i = 0; i < list.size(); ++i) {
         Pending& f = files[i];
         f.path = list[i].path;
@@ -327,8 +309,11 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         f.absoluteFolder = std::strcmp(real, "/") == 0 ? std::string() : std::string(real);
         std::string key = f.absoluteFolder + "/" + name;
         if (!names.insert(key).second) return failure(f.path, "the same file is to be saved twice");
-        folders.insert(f.folder);
+        // The journal names the files of one folder, by their names there.
+        if (f.absoluteFolder != files[0].absoluteFolder)
+            return failure(f.path, "the files of one save must be in one folder");
     }
+    const std::string& folder = files[0].folder;
 
     // 2. The temporaries. Named ones exist only while the termination signals are held back, so
     // that no signal can leave one behind.
@@ -368,28 +353,49 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         step(SaveStep::written, i);
     }
 
-    // 3. Names, copies of the old files, the journal.
+    // 3. Names, copies of the old files, the journal; then the folder's lock, under which
+    // interrupted saves there are settled and the old files checked to be the ones copied.
     hold.hold();
-    if (stopped()) return failure(files.empty() ? std::string() : files[0].path, "stopped by a signal");
+    if (stopped()) return failure(files[0].path, "stopped by a signal");
     for (Pending& f : files) {
         std::string reason;
         if (f.tempPath.empty() && !nameTemporary(f, reason)) return failure(f.path, reason);
         int rc = ::close(f.fd);
         f.fd = -1;
         if (rc != 0) return failure(f.path, errnoText(errno));
-        if (f.existed) {
+    }
+    // The copies and the journal are made without the lock, so that saves into one folder sync
+    // their files side by side; only the renames wait for each other.
+    auto prepare = [&](bool tell, std::string& reason) {
+        for (Pending& f : files) {
+            struct stat st {};
+            f.existed = ::lstat(f.path.c_str(), &st) == 0;
+            if (!f.existed) continue;
+            f.before = identityOf(st);
             // Without hard links (some file systems) this file cannot be put back; the save goes on.
             std::string backup = temporaryName(f.folder, ".bak");
             if (::link(f.path.c_str(), backup.c_str()) == 0) f.backupPath = backup;
         }
-    }
-    syncFolders(folders);
-    step(SaveStep::prepared, 0);
-    // One file needs no journal: its rename alone replaces it whole.
-    if (files.size() > 1) {
-        std::string reason;
-        if (!writeJournal(files, folders, journal, reason)) return failure(files[0].path, reason);
-        step(SaveStep::journaled, 0);
+        syncFolder(folder);
+        if (tell) step(SaveStep::prepared, 0);
+        // One file needs no journal: its rename alone replaces it whole.
+        if (files.size() == 1) return true;
+        if (!writeJournal(files, folder, journal, reason)) return false;
+        if (tell) step(SaveStep::journaled, 0);
+        return true;
+    };
+    if (std::string reason; !prepare(true, reason)) return failure(files[0].path, reason);
+    if (std::string reason; !lockFolder(folder, lock, stopped, reason)) return failure(files[0].path, reason);
+    // A save cut short there is settled first (it may put files back); a run settles a folder
+    // once, before its first save there.
+    if (firstSaveInto(options.settled, files[0].absoluteFolder))
+        for (std::string& line : settleLockedFolder(lock.fd, folder))
+            result.recovered.push_back(std::move(line));
+    // Another save (or the settling) may have replaced a file since it was copied: the copies and
+    // the journal are made again from what is there now.
+    if (!sameFilesAsCopied(files)) {
+        discardCopies(files, journal);
+        if (std::string reason; !prepare(false, reason)) return failure(files[0].path, reason);
     }
 
     // 4. The renames.
@@ -401,15 +407,17 @@ SaveSetResult saveFileSet(const std::vector<FileToSave>& list, const SaveSetOpti
         step(SaveStep::renamed, i);
         if (i + 1 < files.size() && stopped()) return failure(f.path, "stopped by a signal");
     }
+    // Another save of these files may go on; a kill from here leaves files it will find changed.
+    unlockFolder(lock);
     // The renames are durable before the journal that could finish them goes.
-    syncFolders(folders);
+    syncFolder(folder);
     step(SaveStep::committed, 0);
     for (Pending& f : files) {
         if (!f.backupPath.empty()) ::unlink(f.backupPath.c_str());
         f.backupPath.clear();
     }
     journal.remove();
-    syncFolders(folders);
+    syncFolder(folder);
     step(SaveStep::finished, 0);
     return result;
 }

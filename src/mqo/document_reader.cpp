@@ -17,15 +17,31 @@ namespace mqo {
 
 namespace {
 
-bool contains(std::string_view s, char c) {
-    return s.find(c) != std::string_view::npos;
-}
 bool contains(std::string_view s, std::string_view t) {
     return s.find(t) != std::string_view::npos;
 }
 bool startsWith(std::string_view s, std::string_view t) {
     return s.substr(0, t.size()) == t;
 }
+
+// Whether line holds the brace c outside double quotes: a quoted name or path ("a}b.png") may
+// hold braces, which open and close nothing. A quote left open runs to the end of its line.
+bool hasBrace(std::string_view line, char c) {
+    const size_t at = line.find(c);
+    if (at == std::string_view::npos) return false;
+    const size_t quote = line.find('"');
+    if (quote > at) return true;
+    bool quoted = false;
+    for (size_t i = quote; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == c && !quoted)
+            return true;
+    }
+    return false;
+}
+
+size_t countLineFeeds(std::string_view text);
 
 // Every chunk reader returns true for "stop": the lines ran out inside the chunk, or an object
 // holds BVertex data. Nothing more is read after a stop.
@@ -35,10 +51,22 @@ struct Reader {
     bool binaryVertices = false;
     size_t lastLineStart = 0;
     std::vector<std::pair<size_t, size_t>> runOnMaterialNames; // see ReadNotes
+    // The text before countedTo may be given back (ReadOptions::readUpTo) and is not read again:
+    // its line feeds were counted first, for the line numbers of notes.
+    size_t countedTo = 0;
+    size_t lineFeedsBefore = 0;
 
     bool next(std::string_view& line) {
         lastLineStart = src.pos;
         return src.next(line);
+    }
+    // 1-based number of the line holding the text position pos (at or after countedTo).
+    size_t lineNumberAt(size_t pos) const {
+        return lineFeedsBefore + countLineFeeds(src.text.substr(countedTo, pos - countedTo)) + 1;
+    }
+    void countLinesUpTo(size_t pos) {
+        lineFeedsBefore += countLineFeeds(src.text.substr(countedTo, pos - countedTo));
+        countedTo = pos;
     }
 };
 
@@ -48,9 +76,9 @@ bool skipChunk(Reader& r) {
     std::string_view line;
     for (;;) {
         if (!r.next(line)) return true;
-        if (contains(line, '{')) {
+        if (hasBrace(line, '{')) {
             ++depth;
-        } else if (contains(line, '}')) {
+        } else if (hasBrace(line, '}')) {
             if (--depth <= 0) return false;
         }
     }
@@ -61,7 +89,7 @@ bool readThumbnailChunk(Reader& r, MqoDocument& doc) {
     std::string_view line;
     for (;;) {
         if (!r.next(line)) return true;
-        if (contains(line, '}')) {
+        if (hasBrace(line, '}')) {
             doc.thumbnail = std::move(thumb);
             return false;
         }
@@ -77,15 +105,15 @@ bool readLightList(Reader& r, MqoScene& scene) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) {
+        if (hasBrace(line, '}')) {
             scene.dirlights.push_back(light);
             return false;
         }
-        if (!contains(line, '{')) continue;
+        if (!hasBrace(line, '{')) continue;
         for (;;) {
             if (!r.next(line)) return true;
             line = trimLine(line);
-            if (contains(line, '}')) break;
+            if (hasBrace(line, '}')) break;
             auto t = splitTokens(line, ' ');
             if (t.size() < 4) continue;
             if (t[0] == "dir") {
@@ -102,7 +130,7 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) return false;
+        if (hasBrace(line, '}')) return false;
         auto t = splitTokens(line, ' ');
         if (t.size() < 2) continue;
         if (t[0] == "dirlights") {
@@ -120,11 +148,10 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
 }
 
 bool takeListBody(Reader& r, std::string_view& body);
-size_t lineNumberAt(std::string_view text, size_t pos);
 template <class T, class Parse>
 void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads, Parse parse);
 
-// Every line up to the first one containing "}" is a material, an empty one included; when no
+// Every line up to the first one with a "}" outside quotes is a material, an empty one included; when no
 // line closes the chunk, all the remaining lines are materials and reading stops.
 bool readMaterialChunk(Reader& r, MqoDocument& doc) {
     std::string_view body;
@@ -136,7 +163,7 @@ bool readMaterialChunk(Reader& r, MqoDocument& doc) {
     size_t bodyLine = 0;
     for (size_t i = first; i < doc.materials.size(); ++i) {
         if (!materialNameRunsOn(doc.materials[i].name)) continue;
-        if (bodyLine == 0) bodyLine = lineNumberAt(r.src.text, size_t(body.data() - r.src.text.data()));
+        if (bodyLine == 0) bodyLine = r.lineNumberAt(size_t(body.data() - r.src.text.data()));
         r.runOnMaterialNames.emplace_back(i, bodyLine + (i - first));
     }
     return !closed;
@@ -199,21 +226,27 @@ bool readMaterialEx2Chunk(Reader& r, MqoDocument& doc) {
     }
 }
 
-// A vertex, face or material list runs up to the first line containing "}". Its lines are found
+// A vertex, face or material list runs up to the first line with a "}" outside quotes. Its lines are found
 // with one search, counted, and parsed straight into a list of the right size (in parallel when
 // large), which keeps a big document's memory to what it holds. False (stop) when no line closes
 // the list; body then holds every remaining line.
 bool takeListBody(Reader& r, std::string_view& body) {
     io::LineSource& src = r.src;
     std::string_view rest = src.text.substr(src.pos);
-    size_t brace = rest.find('}');
-    if (brace == std::string_view::npos) {
-        body = rest;
-        src.pos = src.text.size();
-        return false;
+    size_t closingStart = 0;
+    for (size_t from = 0;;) {
+        const size_t brace = rest.find('}', from);
+        if (brace == std::string_view::npos) {
+            body = rest;
+            src.pos = src.text.size();
+            return false;
+        }
+        const size_t nl = rest.rfind('\n', brace);
+        closingStart = nl == std::string_view::npos ? 0 : nl + 1;
+        const size_t lineEnd = std::min(rest.find('\n', brace), rest.size());
+        if (hasBrace(rest.substr(closingStart, lineEnd - closingStart), '}')) break;
+        from = lineEnd; // every brace of that line is quoted
     }
-    size_t nl = rest.rfind('\n', brace);
-    size_t closingStart = nl == std::string_view::npos ? 0 : nl + 1;
     body = rest.substr(0, closingStart);
     src.pos += closingStart;
     std::string_view closing;
@@ -223,7 +256,7 @@ bool takeListBody(Reader& r, std::string_view& body) {
 
 // Line feeds counted sixteen bytes at a time where SSE2 is there: one count per byte lane, summed
 // before a lane can pass 255.
-size_t countLines(std::string_view body) {
+size_t countLineFeeds(std::string_view body) {
     size_t n = 0;
     const char* p = body.data();
     const char* end = p + body.size();
@@ -240,13 +273,19 @@ size_t countLines(std::string_view body) {
     }
 #endif
     for (; p != end; ++p) n += *p == '\n';
-    return n + (!body.empty() && body.back() != '\n'); // a last line without LF
+    return n;
 }
 
-template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, Parse parse) {
+size_t countLines(std::string_view body) {
+    return countLineFeeds(body) + (!body.empty() && body.back() != '\n'); // a last line without LF
+}
+
+// Fills [out, end) from the lines of body, never past end: the lines were counted in an earlier
+// pass, and the bound holds whatever the text does.
+template <class T, class Parse> void parseLinesInto(std::string_view body, T* out, T* end, Parse parse) {
     io::LineSource s(body);
     std::string_view line;
-    while (s.next(line)) parse(trimLine(line), *out++);
+    while (out != end && s.next(line)) parse(trimLine(line), *out++);
 }
 
 // Parses the lines of body (each ending in LF) into new elements at the end of list, the pieces
@@ -283,7 +322,11 @@ void parseList(std::string_view body, std::vector<T>& list, unsigned maxThreads,
     list.resize(total);
     io::parallelFor(
         pieces.size(),
-        [&](size_t i, unsigned) { parseLinesInto(pieces[i], list.data() + offsets[i], parse); }, parallelism);
+        [&](size_t i, unsigned) {
+            T* end = list.data() + (i + 1 < offsets.size() ? offsets[i + 1] : total);
+            parseLinesInto(pieces[i], list.data() + offsets[i], end, parse);
+        },
+        parallelism);
 }
 
 void parseVertexLine(std::string_view line, Vec3d& v) {
@@ -304,10 +347,10 @@ bool readVertexAttrChunk(Reader& r, MqoObject& obj) {
     std::string_view line;
     for (;;) {
         if (!r.next(line)) return true;
-        if (contains(line, '{')) {
+        if (hasBrace(line, '{')) {
             ++depth;
             if (depth == 2) inUidList = startsWith(trimLine(line), "uid");
-        } else if (contains(line, '}')) {
+        } else if (hasBrace(line, '}')) {
             if (--depth <= 0) return false;
             if (depth == 1) inUidList = false;
         } else if (inUidList && depth == 2) {
@@ -322,7 +365,7 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
     for (;;) {
         if (!r.next(line)) return true;
         line = trimLine(line);
-        if (contains(line, '}')) return false;
+        if (hasBrace(line, '}')) return false;
         if (contains(line, "BVertex ")) {
             r.binaryVertices = true;
             return true;
@@ -375,21 +418,16 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
             std::string_view body;
             if (!takeListBody(r, body)) return true;
             parseList(body, obj.faces, r.maxThreads, parseFaceLineInto);
-        } else if (contains(line, '{')) {
+        } else if (hasBrace(line, '{')) {
             if (skipChunk(r)) return true;
         }
     }
 }
 
-size_t lineNumberAt(std::string_view text, size_t pos) {
-    return static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(pos), '\n')) +
-           1;
-}
-
 } // namespace
 
 bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, const ReadOptions& options) {
-    Reader r{lines, options.maxThreads, false, 0, {}};
+    Reader r{lines, options.maxThreads, false, 0, {}, 0, 0};
     std::string_view line;
     if (!r.next(line) || line != "Metasequoia Document") return false;
     r.next(line); // the format line is never tested
@@ -417,13 +455,16 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
                 droppedObject = std::move(obj.name);
             else
                 doc.objects.push_back(std::move(obj));
-            if (options.readUpTo) options.readUpTo(lines.text.data() + lines.pos);
-        } else if (startsWith(line, "IncludeXml") && !contains(line, '{')) {
+            if (options.readUpTo && !stop) {
+                r.countLinesUpTo(lines.pos);
+                options.readUpTo(lines.text.data() + lines.pos);
+            }
+        } else if (startsWith(line, "IncludeXml") && !hasBrace(line, '{')) {
             auto t = splitTokens(line, '"');
             if (t.size() >= 3) doc.includeXml = std::string(t[1]);
         } else if (startsWith(line, "Blob")) {
             stop = skipChunk(r);
-        } else if (contains(line, '{')) {
+        } else if (hasBrace(line, '{')) {
             stop = skipChunk(r);
         }
     }
@@ -439,10 +480,10 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
         notes->binaryVertices = r.binaryVertices;
         notes->endedInsideChunk = !r.binaryVertices;
         if (r.binaryVertices) {
-            notes->stopLine = lineNumberAt(lines.text, r.lastLineStart);
+            notes->stopLine = r.lineNumberAt(r.lastLineStart);
         } else {
             std::string_view t = lines.text;
-            notes->stopLine = lineNumberAt(t, t.size()) - (!t.empty() && t.back() == '\n' ? 1 : 0);
+            notes->stopLine = r.lineNumberAt(t.size()) - (!t.empty() && t.back() == '\n' ? 1 : 0);
         }
         notes->objectName = droppedObject;
     }

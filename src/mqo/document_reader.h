@@ -26,8 +26,8 @@ struct ReadNotes {
 // before the list is used).
 struct ReadOptions {
     unsigned maxThreads = 0; // 0: one per core; 1: only the calling thread
-    // Told, after each object, the position in the text before which nothing is read again
-    // (except to count lines for a note when reading stops early).
+    // Told, after each object, the position in the text before which nothing is read again, so
+    // that the text there can be given back while the rest is read.
     std::function<void(const char*)> readUpTo;
 };
 

@@ -16,11 +16,13 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
 gpb::BuildOptions buildOptionsOf(const OutputSettings& output) {
     gpb::BuildOptions options;
     options.animations = output.animations;
+    options.classicMaterials = output.classicMaterial;
     return options;
 }
 
 std::string templatePathOf(const OutputSettings& output) {
-    return output.templatePath.empty() ? gpb::defaultTemplatePath() : output.templatePath;
+    return output.templatePath.empty() ? gpb::defaultTemplatePath(output.classicMaterial)
+                                       : output.templatePath;
 }
 
 } // namespace pipeline

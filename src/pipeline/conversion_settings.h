@@ -33,11 +33,12 @@ struct ModelSettings {
 
 // Choices that change only what is written from a converted model.
 struct OutputSettings {
-    bool animations = false;   // the JSON description beside the document becomes the animations
-    bool material = true;      // the .material file beside the bundle
-    bool keepMaterial = false; // an existing .material stays as it is (the bundle alone is written)
-    bool texturesPng = true;   // found textures written as PNG beside the .material, which names them
-    std::string templatePath;  // the .material template; "" = template.material beside the program
+    bool animations = false;      // the JSON description beside the document becomes the animations
+    bool material = true;         // the .material file beside the bundle
+    bool keepMaterial = false;    // an existing .material stays as it is (the bundle alone is written)
+    bool texturesPng = true;      // found textures written as PNG beside the .material, which names them
+    std::string templatePath;     // the .material template; "" = the one beside the program for the blocks
+    bool classicMaterial = false; // the .material's blocks of earlier releases (unlit), not lit as modelled
     bool operator==(const OutputSettings&) const = default;
 };
 
@@ -63,7 +64,8 @@ inline constexpr double kScales[] = {10.0, 1.0, 0.1};
 convert::ConvertOptions convertOptionsOf(const ModelSettings& model);
 gpb::BuildOptions buildOptionsOf(const OutputSettings& output);
 
-// The template path the settings name: templatePath, or the default beside the program.
+// The template path the settings name: templatePath, or the default beside the program (the
+// classic template with classicMaterial, else the lit one).
 std::string templatePathOf(const OutputSettings& output);
 
 } // namespace pipeline

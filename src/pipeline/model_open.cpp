@@ -35,9 +35,10 @@ OpenedModel openModel(const OpenRequest& request) {
     if (!request.keepPartial && hasKind(opened.diagnostics, io::kind::kEndsInsideChunk))
         return fail(OpenFailure::damaged, "the document is damaged (it ends inside a chunk)");
     if (stopRequested()) return fail(OpenFailure::stopped, "");
-    // Converting such a document would take many times that in memory.
-    if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty())
-        return fail(OpenFailure::tooLarge, problem);
+    // Its bundle could not be written: converting it would spend the memory for nothing.
+    if (request.forBundle)
+        if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty())
+            return fail(OpenFailure::tooLarge, problem);
 
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;

@@ -27,7 +27,10 @@ enum class OpenStage { reading, converting };
 struct OpenRequest {
     std::string path;
     ModelSettings settings;
-    bool keepPartial = false;           // CheckSettings::keepPartial
+    bool keepPartial = false; // CheckSettings::keepPartial
+    // A document whose bundle could not be addressed is refused before it is converted (tooLarge);
+    // a caller that only draws the model (render) needs no bundle and turns this off.
+    bool forBundle = true;
     convert::TextureLoader loadTexture; // called on the caller's thread; empty: white fallbacks
     std::function<bool()> stop;         // polled between the steps; true stops the open
     // Told as each step begins; units is the number of progress steps in it (objects), 0 unknown.

@@ -1,5 +1,7 @@
 #include "view/preview_drawing.h"
 
+#include "convert/material_shading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -80,11 +82,8 @@ void drawModels(Renderer3D& renderer, std::span<const convert::ConvertedModel> m
                 const size_t j = static_cast<size_t>(group.material);
                 if (group.indices.empty() || group.start < 0 || group.material < 0) continue;
                 if (j >= model.materials.size() || j >= model.textures.size() || !model.textures[j]) continue;
-                const bool engine = renderer.shading() == Shading::flat;
-                renderer.drawMeshRange(mesh, static_cast<uint32_t>(group.start),
-                                       static_cast<uint32_t>(group.indices.size()), world, *model.textures[j],
-                                       engine ? engineDrawColor(model.materials[j])
-                                              : materialDrawColor(model.materials[j]));
+                drawMaterialRange(renderer, mesh, static_cast<uint32_t>(group.start),
+                                  static_cast<uint32_t>(group.indices.size()), world, model, j);
             }
         }
     }
@@ -112,11 +111,40 @@ std::string applyAmbientSlider(double sliderValue, Renderer3D& renderer) {
 }
 
 ColorF engineDrawColor(const convert::ConvertedMaterial& material) {
-    // A textured block names no colour: the unlit textured shader draws the texture alone.
-    if (!material.textureName.empty()) return {1.0f, 1.0f, 1.0f, 1.0f};
-    auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
-    const auto& d = material.diffuse;
-    return {unit(d.r), unit(d.g), unit(d.b), unit(d.a)};
+    const auto& c = material.color;
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+}
+
+EngineLight engineLight(const convert::ConvertedMaterial& material, const convert::SceneLighting& lighting) {
+    const convert::MaterialShading s = convert::materialShading(material, lighting);
+    EngineLight e;
+    if (!s.lit) return e;
+    auto f = [](double v) { return static_cast<float>(v); };
+    e.ambient = {f(s.ambient[0]), f(s.ambient[1]), f(s.ambient[2]), 1.0f};
+    for (const convert::LightTerm& light : s.lights) {
+        if (e.lightCount == kEngineLights) break;
+        // The document's view space has z towards the viewer, the renderer's away from it.
+        e.towardsLight[e.lightCount] = {f(light.towardsLight.x), f(light.towardsLight.y),
+                                        f(-light.towardsLight.z)};
+        e.lightColor[e.lightCount] = {f(light.color[0]), f(light.color[1]), f(light.color[2]), 1.0f};
+        ++e.lightCount;
+    }
+    if (s.specular) e.specularExponent = f(s.specularExponent);
+    // A textured pass multiplies the highlight by the colour with everything else.
+    if (!material.textureName.empty()) e.highlight = engineDrawColor(material);
+    return e;
+}
+
+void drawMaterialRange(Renderer3D& renderer, const convert::MeshData& mesh, uint32_t start, uint32_t count,
+                       const Mat4& world, const convert::ConvertedModel& model, size_t j) {
+    const convert::ConvertedMaterial& material = model.materials[j];
+    if (renderer.shading() == Shading::flat) {
+        const EngineLight light = engineLight(material, model.lighting);
+        renderer.drawMeshRange(mesh, start, count, world, *model.textures[j], engineDrawColor(material),
+                               &light);
+    } else {
+        renderer.drawMeshRange(mesh, start, count, world, *model.textures[j], materialDrawColor(material));
+    }
 }
 
 void applyEngineView(bool checked, Renderer3D& renderer) {

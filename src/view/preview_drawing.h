@@ -44,11 +44,21 @@ void drawGrid(Renderer3D& renderer);
 ColorF materialDrawColor(const convert::ConvertedMaterial& material);
 
 // Colour a material is drawn with as the engine draws the written .material with its stock
-// shaders, which the template compiles without lighting: a textured block ("material x: Textured")
-// shows its texture alone (white here), a coloured one its u_diffuseColor with its alpha, blended.
+// shaders: the material's colour with its alpha (a textured block multiplies its texture by it),
+// blended.
 ColorF engineDrawColor(const convert::ConvertedMaterial& material);
 
-// The preview panel's "エンジンと同じ表示": flat shading with engineDrawColor, or the lit preview.
+// The light the written .material gives the engine for a material under the document's light
+// (convert::materialShading), in the renderer's view space.
+EngineLight engineLight(const convert::ConvertedMaterial& material, const convert::SceneLighting& lighting);
+
+// Draws a range of a mesh with material j of model: as the engine draws it when the renderer
+// shades flat (the engine view), else with materialDrawColor.
+void drawMaterialRange(Renderer3D& renderer, const convert::MeshData& mesh, uint32_t start, uint32_t count,
+                       const Mat4& world, const convert::ConvertedModel& model, size_t j);
+
+// The preview panel's "エンジンと同じ表示": the engine's shading (engineDrawColor and engineLight),
+// or the lit preview.
 void applyEngineView(bool checked, Renderer3D& renderer);
 
 // Draws every preview that has a model index below models.size(): for each node with a non-empty

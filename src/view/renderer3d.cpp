@@ -119,17 +119,24 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_texcoord;
 uniform mat4 u_worldViewProjection;
 uniform mat4 u_world;
+uniform mat4 u_worldView;
 out vec3 v_normal;
+out vec3 v_viewNormal;
+out vec3 v_viewPosition;
 out vec2 v_texcoord;
 void main() {
     gl_Position = u_worldViewProjection * vec4(a_position, 1.0);
     v_normal = mat3(u_world) * a_normal;
+    v_viewNormal = mat3(u_worldView) * a_normal;
+    v_viewPosition = (u_worldView * vec4(a_position, 1.0)).xyz;
     v_texcoord = a_texcoord;
 }
 )";
 
 const char* kMeshFragment = R"(#version 330 core
 in vec3 v_normal;
+in vec3 v_viewNormal;
+in vec3 v_viewPosition;
 in vec2 v_texcoord;
 uniform sampler2D u_texture;
 uniform vec4 u_color;
@@ -137,12 +144,33 @@ uniform vec3 u_ambient;
 uniform vec3 u_lightDirection;
 uniform vec3 u_lightColor;
 uniform int u_flat;
+uniform int u_engineLights;
+uniform vec3 u_engineAmbient;
+uniform vec3 u_engineTowards[8];
+uniform vec3 u_engineColors[8];
+uniform float u_engineExponent;
+uniform vec3 u_engineHighlight;
 out vec4 o_color;
 void main() {
     vec4 base = texture(u_texture, v_texcoord) * u_color;
-    // Flat: the colour as it is, no light; fully transparent pixels still write depth.
+    // Engine view: as the engine's stock shaders draw (no clamping of the light, fully
+    // transparent pixels still write depth); without lights, the colour as it is.
     if (u_flat != 0) {
-        o_color = base;
+        if (u_engineLights == 0) {
+            o_color = base;
+            return;
+        }
+        vec3 n = normalize(v_viewNormal);
+        vec3 lit = base.rgb * u_engineAmbient;
+        for (int i = 0; i < u_engineLights; ++i) {
+            vec3 l = normalize(u_engineTowards[i]);
+            lit += u_engineColors[i] * base.rgb * max(dot(n, l), 0.0);
+            if (u_engineExponent > 0.0) {
+                vec3 h = normalize(l + normalize(-v_viewPosition));
+                lit += vec3(pow(clamp(dot(n, h), 0.0, 1.0), u_engineExponent)) * u_engineHighlight;
+            }
+        }
+        o_color = vec4(lit, base.a);
         return;
     }
     if (base.a <= 0.0) discard;
@@ -247,6 +275,8 @@ struct Renderer3D::Impl {
     GLuint meshProgram = 0, lineProgram = 0;
     GLint uWorldViewProjection = -1, uWorld = -1, uTexture = -1, uColor = -1, uAmbient = -1,
           uLightDirection = -1, uLightColor = -1, uLineViewProjection = -1, uFlat = -1;
+    GLint uWorldView = -1, uEngineLights = -1, uEngineAmbient = -1, uEngineTowards = -1, uEngineColors = -1,
+          uEngineExponent = -1, uEngineHighlight = -1;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<LineVertex> lineScratch;
 };
@@ -293,6 +323,13 @@ bool Renderer3D::init(std::string* error) {
     impl->uLightDirection = glGetUniformLocation(p, "u_lightDirection");
     impl->uLightColor = glGetUniformLocation(p, "u_lightColor");
     impl->uFlat = glGetUniformLocation(p, "u_flat");
+    impl->uWorldView = glGetUniformLocation(p, "u_worldView");
+    impl->uEngineLights = glGetUniformLocation(p, "u_engineLights");
+    impl->uEngineAmbient = glGetUniformLocation(p, "u_engineAmbient");
+    impl->uEngineTowards = glGetUniformLocation(p, "u_engineTowards");
+    impl->uEngineColors = glGetUniformLocation(p, "u_engineColors");
+    impl->uEngineExponent = glGetUniformLocation(p, "u_engineExponent");
+    impl->uEngineHighlight = glGetUniformLocation(p, "u_engineHighlight");
     impl->uLineViewProjection = glGetUniformLocation(impl->lineProgram, "u_viewProjection");
 
     glGenVertexArrays(1, &impl->lineVao);
@@ -561,7 +598,8 @@ unsigned Renderer3D::textureGpu(const convert::TextureImage& image) {
 }
 
 void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count,
-                               const Mat4& world, const convert::TextureImage& texture, const ColorF& color) {
+                               const Mat4& world, const convert::TextureImage& texture, const ColorF& color,
+                               const EngineLight* engineLight) {
     if (!ready_ || mesh.vertices.empty() || mesh.indices.empty() || count == 0) return;
     uint32_t indexCount = 0;
     const GLuint vao = meshGpu(mesh, &indexCount);
@@ -584,6 +622,7 @@ void Renderer3D::drawMeshRange(const convert::MeshData& mesh, uint32_t start, ui
     d.lightDirection = lightDirection_;
     d.rasterizer = meshRasterizer_;
     d.flat = shading_ == Shading::flat;
+    if (d.flat && engineLight) d.engineLight = *engineLight;
     if (recording_) {
         d.mesh = mesh.gpu;
         d.texture = texture.gpu;
@@ -611,6 +650,25 @@ void Renderer3D::drawRange(unsigned vao, unsigned tex, uint32_t start, uint32_t 
     glUniform3f(impl_->uLightDirection, d.lightDirection.x, d.lightDirection.y, d.lightDirection.z);
     glUniform3f(impl_->uLightColor, d.lightColor.r, d.lightColor.g, d.lightColor.b);
     glUniform1i(impl_->uFlat, d.flat ? 1 : 0);
+    const Mat4 worldView = d.world * d.view;
+    glUniformMatrix4fv(impl_->uWorldView, 1, GL_FALSE, worldView.m.data());
+    const EngineLight& e = d.engineLight;
+    const int lights = d.flat ? std::clamp(e.lightCount, 0, kEngineLights) : 0;
+    glUniform1i(impl_->uEngineLights, lights);
+    glUniform3f(impl_->uEngineAmbient, e.ambient.r, e.ambient.g, e.ambient.b);
+    std::array<float, 3 * kEngineLights> towards{}, colors{};
+    for (int i = 0; i < lights; ++i) {
+        towards[3 * i] = e.towardsLight[i].x;
+        towards[3 * i + 1] = e.towardsLight[i].y;
+        towards[3 * i + 2] = e.towardsLight[i].z;
+        colors[3 * i] = e.lightColor[i].r;
+        colors[3 * i + 1] = e.lightColor[i].g;
+        colors[3 * i + 2] = e.lightColor[i].b;
+    }
+    glUniform3fv(impl_->uEngineTowards, kEngineLights, towards.data());
+    glUniform3fv(impl_->uEngineColors, kEngineLights, colors.data());
+    glUniform1f(impl_->uEngineExponent, e.specularExponent);
+    glUniform3f(impl_->uEngineHighlight, e.highlight.r, e.highlight.g, e.highlight.b);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glUniform1i(impl_->uTexture, 0);
@@ -641,13 +699,28 @@ bool sameLines(const std::vector<Line3D>& a, const std::vector<Line3D>& b) {
     return true;
 }
 
+bool sameVec(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool sameEngineLight(const EngineLight& a, const EngineLight& b) {
+    if (a.lightCount != b.lightCount || !sameColor(a.ambient, b.ambient) ||
+        !sameColor(a.highlight, b.highlight) || a.specularExponent != b.specularExponent)
+        return false;
+    for (int i = 0; i < std::clamp(a.lightCount, 0, kEngineLights); ++i)
+        if (!sameVec(a.towardsLight[i], b.towardsLight[i]) || !sameColor(a.lightColor[i], b.lightColor[i]))
+            return false;
+    return true;
+}
+
 bool sameDraw(const PictureDraw& a, const PictureDraw& b) {
     return a.mesh == b.mesh && a.texture == b.texture && a.start == b.start && a.count == b.count &&
            a.world.m == b.world.m && a.view.m == b.view.m && a.projection.m == b.projection.m &&
            sameColor(a.color, b.color) && sameColor(a.ambient, b.ambient) &&
            sameColor(a.lightColor, b.lightColor) && a.lightDirection.x == b.lightDirection.x &&
            a.lightDirection.y == b.lightDirection.y && a.lightDirection.z == b.lightDirection.z &&
-           a.rasterizer == b.rasterizer && a.flat == b.flat && sameLines(a.lines, b.lines);
+           a.rasterizer == b.rasterizer && a.flat == b.flat &&
+           sameEngineLight(a.engineLight, b.engineLight) && sameLines(a.lines, b.lines);
 }
 
 } // namespace

@@ -59,6 +59,20 @@ struct Line3D {
     ColorF color;
 };
 
+// How the engine's stock shaders light one material (the engine view): the colour times the
+// ambient and each directional light, plus a white Blinn highlight (times `highlight`, the colour
+// a textured pass multiplies everything by). Directions point towards the light in the
+// renderer's view space (x right, y up, z away from the viewer). No light: drawn unlit.
+inline constexpr int kEngineLights = 8; // more are not drawn
+struct EngineLight {
+    int lightCount = 0;
+    ColorF ambient{0, 0, 0, 1};
+    std::array<Vec3, kEngineLights> towardsLight{};
+    std::array<ColorF, kEngineLights> lightColor{};
+    float specularExponent = 0.0f; // 0: no highlight
+    ColorF highlight{1, 1, 1, 1};
+};
+
 // One draw of a recorded picture with all it is drawn with: a batch of lines, or a range of a
 // mesh's indices. It holds the GL objects it draws, so the picture can be drawn again later, and
 // a draw of other data can never compare equal to it.
@@ -70,7 +84,8 @@ struct PictureDraw {
     ColorF color, ambient, lightColor;
     Vec3 lightDirection;
     Rasterizer rasterizer = Rasterizer::solidCullBack;
-    bool flat = false; // flat shading
+    bool flat = false;       // flat shading (the engine view)
+    EngineLight engineLight; // with flat
 };
 
 // A 3D picture recorded instead of drawn (Renderer3D::beginRecording), to be compared with the
@@ -158,8 +173,10 @@ class Renderer3D {
     // Draws `count` indices of the mesh from index position `start` (a range of its triangle list)
     // with a world matrix, a texture (sampled with repeat, rows top to bottom = v 0 to 1) and a
     // colour that multiplies the texture. Ranges beyond the index list are cut to it.
+    // With flat shading, engineLight (when given) lights it as the engine does.
     void drawMeshRange(const convert::MeshData& mesh, uint32_t start, uint32_t count, const Mat4& world,
-                       const convert::TextureImage& texture, const ColorF& color);
+                       const convert::TextureImage& texture, const ColorF& color,
+                       const EngineLight* engineLight = nullptr);
 
     // Recording: until endRecording, drawLines and drawMeshRange add to `into` (after uploading
     // what they need, within the upload budget) instead of drawing. `into` starts empty with the

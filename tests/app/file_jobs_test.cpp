@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gpb/material_file.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -46,7 +48,7 @@ TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
     const fs::path corpus = VARNHOLT_CORPUS_DIR;
     if (!fs::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     const std::string cli = VARNHOLT_BINARY_DIR "/bin/varnholt-cli";
-    const std::string templatePath = VARNHOLT_BINARY_DIR "/bin/template.material";
+    const std::string templatePath = std::string(VARNHOLT_BINARY_DIR "/bin/") + gpb::kLitTemplateName;
     std::vector<fs::path> models;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(corpus)) {
         const std::string ext = e.path().extension().string();

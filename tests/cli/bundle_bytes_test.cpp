@@ -36,14 +36,16 @@ fs::path freshDir(const std::string& name) {
     return testscratch::freshFolder("bytes-" + name);
 }
 
-// Converts input with the default options and compares the bundle with the recorded one.
+// Converts input with the classic output's options (and `options`) and compares the bundle with
+// the one recorded from earlier releases.
 void expectBundle(const fs::path& input, const Expected& e, const fs::path& dir,
                   const std::vector<std::string>& options = {}) {
     SCOPED_TRACE(e.input);
     const fs::path out = dir / "out.gpb";
     fs::remove(out);
     testrun::Run run;
-    run.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "convert", "-o", out.string()};
+    run.argv = {std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli", "convert", "-o", out.string(),
+                "--classic-material"};
     run.argv.insert(run.argv.end(), options.begin(), options.end());
     run.argv.push_back(input.string());
     run.timeoutMs = 300000;

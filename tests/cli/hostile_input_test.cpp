@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "../support/file_rewriter.h"
 #include "../support/run_program.h"
 
 #include <cmath>
@@ -271,9 +272,9 @@ TEST(HostileInput, EveryClassEndsCleanlyWithinItsGuard) {
                          {write("last-of-many.mqo", lastMaterialOnly(30000, 10000))},
                          1,
                          "more than the 4 GiB"});
-        cases.push_back({"10000 objects on the last of 3000 materials, rendered",
-                         {"render", write("last-of-some.mqo", lastMaterialOnly(3000, 10000)), "-o",
-                          (dir / "last-of-some.png").string(), "--size", "64"},
+        cases.push_back({"the same rendered: a picture needs no bundle",
+                         {"render", (dir / "last-of-many.mqo").string(), "-o",
+                          (dir / "last-of-many.png").string(), "--size", "64"},
                          0,
                          "",
                          true});
@@ -318,4 +319,80 @@ TEST(HostileInput, ATerminationSignalEndsTheRunWhileItReads) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_FALSE(fs::exists(dir / "big.gpb"));
     EXPECT_FALSE(fs::exists(dir / "big.material"));
+}
+
+// Another program rewrites the input in place, cuts it and writes it anew while convert, render
+// and list read it. Each run ends with a status (0, or 1 with its reason), never a signal, and
+// each program says "the file changed while it was read" when that happened to its input.
+TEST(HostileInput, AnInputRewrittenWhileItIsReadIsAnErrorNeverACrash) {
+    fs::path dir = testscratch::freshFolder("cli-rewritten");
+    const std::string cli = std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli";
+    auto document = [](int vertices) {
+        std::string doc = kHeader + materials(1);
+        for (int o = 0; o < 3; ++o) {
+            doc +=
+                "Object \"o" + std::to_string(o) + "\" {\r\n\tvertex " + std::to_string(vertices) + " {\r\n";
+            for (int i = 0; i < vertices; ++i)
+                doc += "\t\t" + std::to_string(i) + ".25 " + std::to_string(o) + " 1\r\n";
+            doc += "\t}\r\n\tface " + std::to_string(vertices - 2) + " {\r\n";
+            for (int i = 0; i + 2 < vertices; ++i)
+                doc += "\t\t3 V(" + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+                       std::to_string(i + 2) + ") M(0)\r\n";
+            doc += "\t}\r\n}\r\n";
+        }
+        return doc + "Eof\r\n";
+    };
+    const std::string small = document(20000), large = document(60000);
+    // Two bundles for list to read while one is written over the other.
+    std::ofstream(dir / "small.mqo", std::ios::binary) << small;
+    std::ofstream(dir / "large.mqo", std::ios::binary) << large;
+    for (const char* name : {"small", "large"}) {
+        Outcome made =
+            guardedCli({"convert", (dir / (std::string(name) + ".mqo")).string()}, dir, 60, 4ull << 30);
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    const std::string smallBundle = slurp(dir / "small.gpb"), largeBundle = slurp(dir / "large.gpb");
+
+    using testrewrite::Step;
+    using us = std::chrono::microseconds;
+    auto steps = [](const std::string& a, const std::string& b) {
+        return std::vector<Step>{
+            {Step::overwrite, b, 0, us(2000)},  {Step::truncate, "", a.size() / 2, us(500)},
+            {Step::overwrite, a, 0, us(5000)},  {Step::truncate, "", 40, us(200)},
+            {Step::writeAnew, b, 0, us(10000)}, {Step::overwrite, a, 0, us(1000)},
+            {Step::writeAnew, a, 0, us(20000)},
+        };
+    };
+    const struct {
+        const char* what;
+        std::string a, b;
+        std::vector<std::string> args; // {input} is the file rewritten
+    } programs[] = {
+        {"convert", small, large, {"convert", "{input}", "-o", (dir / "out.gpb").string()}},
+        {"render", small, large, {"render", "{input}", "-o", (dir / "out.png").string(), "--size", "64"}},
+        {"list", smallBundle, largeBundle, {"list", "{input}"}},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.what);
+        const fs::path input = dir / (std::string(p.what) + (p.args[0] == "list" ? ".gpb" : ".mqo"));
+        std::ofstream(input, std::ios::binary) << p.a;
+        std::vector<std::string> args = p.args;
+        for (std::string& a : args)
+            if (a == "{input}") a = input.string();
+        testrewrite::Rewriter rewriter(input.string(), steps(p.a, p.b));
+        bool told = false;
+        // Until the program has been caught reading at a change once (nearly every run is).
+        for (int run = 0; run < 200 && !told; ++run) {
+            testrun::Run r;
+            r.argv = args;
+            r.argv.insert(r.argv.begin(), cli);
+            r.set = {"LIBGL_ALWAYS_SOFTWARE=1", "ASAN_OPTIONS=detect_leaks=0"};
+            r.unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SDL_VIDEODRIVER"};
+            r.timeoutMs = kSanitized ? 300000 : 60000;
+            Outcome o = testrun::run(r, dir);
+            ASSERT_TRUE(o.status == 0 || o.status == 1) << "status " << o.status << "\n" << o.err;
+            told = o.err.find("the file changed while it was read") != std::string::npos;
+        }
+        EXPECT_TRUE(told);
+    }
 }

@@ -5,8 +5,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../support/run_program.h"
+#include "io/file_set_save.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +32,11 @@ Outcome cli(std::vector<std::string> args, const fs::path& scratch) {
     return r;
 }
 
-std::string document(const std::string& objectName) {
+std::string document(const std::string& objectName, const std::string& materialName = "red") {
     return "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n"
-           "Material 1 {\r\n\t\"red\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)\r\n}\r\n"
+           "Material 1 {\r\n\t\"" +
+           materialName +
+           "\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)\r\n}\r\n"
            "Object \"" +
            objectName +
            "\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
@@ -147,4 +152,77 @@ TEST(CliListing, StopsAreFailuresAndNamesAreEscaped) {
     Outcome r = cli({"list", (dir / "no\x1b]0;title\x07.gpb").string()}, dir);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no\\x1b]0;title\\x07.gpb: cannot open"), std::string::npos) << r.err;
+}
+
+// Reading a model or a bundle settles nothing: the journal a killed save left beside them, and its
+// files, stay until a save into that folder settles them.
+TEST(CliSaves, OnlyASaveSettlesAFolder) {
+    fs::path dir = freshDir("settle");
+    const fs::path model = dir / "robot.mqo", bundle = dir / "robot.gpb", material = dir / "robot.material";
+    std::ofstream(model, std::ios::binary) << document("box");
+    ASSERT_EQ(cli({"convert", model.string()}, dir).status, 0);
+    pid_t saver = ::fork();
+    if (saver == 0) {
+        io::SaveSetOptions options;
+        options.onStep = [](io::SaveStep step, size_t i) {
+            if (step == io::SaveStep::renamed && i == 0) ::raise(SIGKILL);
+        };
+        io::saveFileSet({{bundle.string(), "new bundle", {}}, {material.string(), "new material", {}}},
+                        options);
+        ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    fs::create_directories(dir / "elsewhere");
+    const std::set<std::string> left = namesIn(dir);
+    const std::string oldMaterial = slurp(material);
+    cli({"list", bundle.string()}, dir);
+    EXPECT_EQ(cli({"convert", model.string(), "-o", (dir / "elsewhere" / "x.gpb").string()}, dir).status, 0);
+    EXPECT_EQ(namesIn(dir), left);
+    EXPECT_EQ(slurp(material), oldMaterial);
+
+    Outcome saved = cli({"convert", model.string(), "-o", (dir / "second.gpb").string()}, dir);
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(saved.err, "varnholt-cli: completed an interrupted save of robot.gpb, robot.material\n");
+    EXPECT_EQ(slurp(material), "new material");
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"robot.mqo", "robot.gpb", "robot.material", "second.gpb",
+                                                   "second.material", "elsewhere"}));
+}
+
+// Two conversions into the same output at once, many times over: the bundle and the .material
+// are always of one model, and neither run takes the other's save for an interrupted one.
+TEST(CliSaves, RacingConversionsLeaveOneModelsPair) {
+    fs::path dir = freshDir("race");
+    std::ofstream(dir / "a.mqo", std::ios::binary) << document("alpha", "scarlet");
+    std::ofstream(dir / "b.mqo", std::ios::binary) << document("beta", "cobalt");
+    const fs::path out = dir / "out.gpb";
+    const std::string program = std::string(VARNHOLT_BINARY_DIR) + "/bin/varnholt-cli";
+    for (int round = 0; round < 50; ++round) {
+        std::vector<pid_t> runs;
+        for (const char* input : {"a", "b"}) {
+            const fs::path err = dir / (std::string(input) + ".err");
+            const std::string model = (dir / (std::string(input) + ".mqo")).string();
+            pid_t run = ::fork();
+            if (run == 0) {
+                int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                ::dup2(fd, 2);
+                ::execl(program.c_str(), program.c_str(), "convert", model.c_str(), "-o", out.c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            runs.push_back(run);
+        }
+        for (pid_t run : runs) {
+            int status = 0;
+            ::waitpid(run, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(slurp(dir / "a.err") + slurp(dir / "b.err"), "") << "round " << round;
+        const std::string bundle = slurp(out), material = slurp(dir / "out.material");
+        const bool alpha = bundle.find("alpha") != std::string::npos;
+        ASSERT_NE(alpha, bundle.find("beta") != std::string::npos) << "round " << round;
+        ASSERT_NE(material.find(alpha ? "scarlet" : "cobalt"), std::string::npos) << "round " << round;
+        ASSERT_EQ(material.find(alpha ? "cobalt" : "scarlet"), std::string::npos) << "round " << round;
+    }
 }

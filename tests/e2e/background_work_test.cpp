@@ -1,6 +1,7 @@
 // Opening, converting again and saving in the background: the frames go on with progress shown,
 // Esc leaves the previous model, a running save cannot be started again, and the bundle is the
 // command line's.
+#include "../support/file_rewriter.h"
 #include "../support/tools.h"
 #include "e2e_support.h"
 
@@ -259,6 +260,40 @@ TEST_F(BackgroundWork, ALargeBundleOpensOnTheWorker) {
     const std::string shown = messages().back();
     EXPECT_TRUE(shown == app::kMsgShown || shown == app::kMsgShownWithWarnings) << shown;
     shot("background_bundle_open_done");
+}
+
+// Another program rewrites the dropped model in place and cuts it while the window reads it: the
+// open fails with that reason in the window's language, and the model on show stays.
+TEST_F(BackgroundWork, AModelRewrittenWhileItIsReadLeavesTheShownOne) {
+    drop({kSample});
+    frames(1);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_TRUE(data().model);
+    const std::string whole = readBytes(big);
+    const std::string other = readBytes(kSample);
+    using testrewrite::Step;
+    using us = std::chrono::microseconds;
+    testrewrite::Rewriter rewriter(big, {{Step::overwrite, other, 0, us(200)},
+                                         {Step::truncate, "", whole.size() / 2, us(0)},
+                                         {Step::overwrite, whole, 0, us(1000)},
+                                         {Step::truncate, "", whole.size() / 3, us(500)},
+                                         {Step::writeAnew, whole, 0, us(3000)}});
+    bool told = false;
+    // Until one open was caught reading at a change (nearly every one is).
+    for (int attempt = 0; attempt < 100 && !told; ++attempt) {
+        const auto before = data().model;
+        drop({big});
+        frames(1);
+        ASSERT_TRUE(runUntilIdle());
+        const app::Outcome& last = data().outcomes.history.back();
+        if (last.text != app::kMsgOpenFailed) continue; // a read between two changes shows what it read
+        EXPECT_EQ(last.detail, "読んでいる間にファイルが変わりました");
+        EXPECT_EQ(data().model, before) << "the shown model stays";
+        told = true;
+    }
+    ASSERT_TRUE(told);
+    frames(2);
+    shot("background_open_changed_while_read");
 }
 
 } // namespace

@@ -44,7 +44,12 @@ TEST(BundleBuilder, VerticesBoundsAndTriangles) {
     EXPECT_TRUE(buildBundle(model, bundle, {}));
     ASSERT_EQ(bundle.meshes.size(), 1u);
     const GpbMesh& mesh = bundle.meshes[0];
-    EXPECT_EQ(mesh.vertices[0], (GpbVertex{1, 2, -3, 0, 0, 1, 0.25, 0.75}));
+    // z turned back for the normal as for the position; the classic output kept the normal's z.
+    EXPECT_EQ(mesh.vertices[0], (GpbVertex{1, 2, -3, 0, 0, -1, 0.25, 0.75}));
+    GpbBundle classic;
+    EXPECT_TRUE(buildBundle(model, classic, {.classicMaterials = true}));
+    EXPECT_TRUE(classic.classicMaterials);
+    EXPECT_EQ(classic.meshes[0].vertices[0], (GpbVertex{1, 2, -3, 0, 0, 1, 0.25, 0.75}));
     EXPECT_TRUE(std::signbit(mesh.vertices[1][2])); // z 0 becomes -0
     EXPECT_EQ(mesh.boundsMin.x, -1);
     EXPECT_EQ(mesh.boundsMin.z, -3);

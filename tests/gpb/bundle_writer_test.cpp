@@ -54,7 +54,7 @@ TEST(BundleWriter, OneTriangleModelIs494Bytes) {
     convert::ConvertedModel model = gpbtest::triangleModel();
     model.parts[0].mesh.vertices[1] = gpbtest::vertex(1, 0, 0, 0, 0, 1, 0.25f, 0.25f);
     GpbBundle bundle;
-    buildBundle(model, bundle, {});
+    buildBundle(model, bundle, {.classicMaterials = true}); // the bytes of earlier releases
     std::string bytes = encodeBundle(bundle);
 
     Bytes b;

@@ -34,8 +34,9 @@ std::filesystem::path tempDir(const char* name) {
 
 } // namespace
 
-TEST(MaterialFile, ColoredAndTexturedBlocks) {
+TEST(MaterialFile, ClassicColoredAndTexturedBlocks) {
     GpbBundle bundle;
+    bundle.classicMaterials = true;
     bundle.materials.push_back(red());
     GpbMaterial wood = red();
     wood.name = "wood";
@@ -109,6 +110,7 @@ TEST(MaterialFile, NumberForms) {
         EXPECT_EQ(formatShortDecimal(c.value), c.shortDecimal) << c.value;
     }
     GpbBundle bundle;
+    bundle.classicMaterials = true;
     GpbMaterial m = red();
     m.diffuse = {0.00001, 0, 0, 1};
     bundle.materials.push_back(m);
@@ -144,11 +146,57 @@ TEST(MaterialFile, PathBesideTheBundle) {
     EXPECT_EQ(materialPathFor("x.y.gpb"), "x.y.material");
 }
 
-// The template we ship defines both base materials our blocks derive from.
-TEST(MaterialFile, ShippedTemplateDefinesTheBaseMaterials) {
-    std::string text;
-    ASSERT_TRUE(readTemplate(std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material", text));
-    EXPECT_NE(text.find("material Colored"), std::string::npos);
-    EXPECT_NE(text.find("material Textured"), std::string::npos);
-    EXPECT_NE(text.find("u_diffuseTexture"), std::string::npos);
+// Both templates we ship define the base materials our blocks derive from.
+TEST(MaterialFile, ShippedTemplatesDefineTheBaseMaterials) {
+    for (const char* name : {kClassicTemplateName, kLitTemplateName}) {
+        std::string text;
+        ASSERT_TRUE(readTemplate(std::string(VARNHOLT_SOURCE_DIR) + "/assets/" + name, text)) << name;
+        EXPECT_NE(text.find("material Colored"), std::string::npos) << name;
+        EXPECT_NE(text.find("material Textured"), std::string::npos) << name;
+        EXPECT_NE(text.find("u_diffuseTexture"), std::string::npos) << name;
+    }
+}
+
+// Lit blocks name exactly the uniforms their pass compiles to: lights and ambient only when lit,
+// the highlight's only with SPECULAR, the colour as u_modulateColor on a texture.
+TEST(MaterialFile, LitBlocksNameWhatTheirPassUses) {
+    struct Case {
+        bool textured, lit, specular;
+        size_t lights;
+        const char* defines;
+    };
+    const Case cases[] = {
+        {false, false, false, 1, "\t\t\tdefines = \r\n"},
+        {true, false, false, 1, "\t\t\tdefines = MODULATE_COLOR\r\n"},
+        {false, true, false, 1, "\t\t\tdefines = DIRECTIONAL_LIGHT_COUNT 1\r\n"},
+        {false, true, true, 2, "\t\t\tdefines = DIRECTIONAL_LIGHT_COUNT 2;SPECULAR\r\n"},
+        {true, true, true, 1, "\t\t\tdefines = DIRECTIONAL_LIGHT_COUNT 1;SPECULAR;MODULATE_COLOR\r\n"},
+        {true, true, false, 0, "\t\t\tdefines = MODULATE_COLOR\r\n"}, // no light with a direction: unlit
+    };
+    for (const Case& c : cases) {
+        GpbBundle bundle;
+        GpbMaterial m = red();
+        if (c.textured) m.textureName = "wood.png";
+        m.shading.lit = c.lit;
+        m.shading.specular = c.specular;
+        m.shading.specularExponent = 20;
+        m.shading.base = {1, 0.5, 0, 0.25};
+        m.shading.ambient = {0.15, 0.15, 0.15};
+        for (size_t i = 0; i < c.lights; ++i) m.shading.lights.push_back({{0, 0, 1}, {0.8, 0.8, 0.8}});
+        bundle.materials.push_back(m);
+        const std::string text = materialFileText(bundle, "");
+        SCOPED_TRACE(text);
+        const bool lit = c.lit && c.lights > 0;
+        auto has = [&](const std::string& line) { return text.find(line) != std::string::npos; };
+        EXPECT_TRUE(has(c.defines));
+        EXPECT_EQ(has("u_ambientColor = 0.15,0.15,0.15\r\n"), lit);
+        EXPECT_EQ(has("u_inverseTransposeWorldViewMatrix"), lit);
+        EXPECT_EQ(has("u_directionalLightDirection[0] = 0,0,-1\r\n"), lit);
+        EXPECT_EQ(has("u_directionalLightColor[1]"), lit && c.lights > 1);
+        EXPECT_EQ(has("u_specularExponent = 20\r\n"), lit && c.specular);
+        EXPECT_EQ(has("u_cameraPosition = CAMERA_VIEW_POSITION\r\n"), lit && c.specular);
+        EXPECT_EQ(has("u_modulateColor = 1,0.5,0,0.25\r\n"), c.textured);
+        EXPECT_EQ(has("u_diffuseColor = 1,0.5,0,0.25\r\n"), !c.textured);
+        EXPECT_FALSE(has("MODULATE_ALPHA"));
+    }
 }

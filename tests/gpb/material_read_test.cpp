@@ -14,6 +14,7 @@ TEST(MaterialRead, OurOwnFilesGiveColoursAndTextures) {
     std::string templateText;
     ASSERT_TRUE(readTemplate(std::string(VARNHOLT_SOURCE_DIR) + "/assets/template.material", templateText));
     GpbBundle bundle;
+    bundle.classicMaterials = true;
     GpbMaterial plain;
     plain.name = "red paint";
     plain.diffuse = {0.8, 0.1, 0.2, 0.5};
@@ -28,6 +29,35 @@ TEST(MaterialRead, OurOwnFilesGiveColoursAndTextures) {
     EXPECT_EQ(*read[2].diffuseColor, (std::array<double, 4>{0.8, 0.1, 0.2, 0.5}));
     EXPECT_EQ(read[3].name, "face");
     EXPECT_EQ(read[3].texturePath, "robot.png");
+}
+
+// A lit block gives its colour, its lights and its pass's defines back, the template's base
+// values inherited.
+TEST(MaterialRead, OurLitFilesGiveTheirLights) {
+    std::string templateText;
+    ASSERT_TRUE(readTemplate(std::string(VARNHOLT_SOURCE_DIR) + "/assets/lit.material", templateText));
+    GpbBundle bundle;
+    GpbMaterial textured;
+    textured.name = "face";
+    textured.textureName = "robot.png";
+    textured.shading.base = {0.5, 0.25, 1, 0.5};
+    textured.shading.ambient = {0.1, 0.2, 0.3};
+    textured.shading.lights = {{{0, 0, 1}, {0.8, 0.8, 0.8}}};
+    textured.shading.specular = true;
+    textured.shading.specularExponent = 20;
+    bundle.materials = {textured};
+    std::vector<ReadMaterial> read = readMaterials(materialFileText(bundle, templateText));
+    ASSERT_EQ(read.size(), 3u);
+    const ReadMaterial& m = read[2];
+    EXPECT_EQ(m.texturePath, "robot.png");
+    EXPECT_EQ(m.defines, "DIRECTIONAL_LIGHT_COUNT 1;SPECULAR;MODULATE_COLOR");
+    EXPECT_EQ(materialNumbers(m.values.at("u_modulateColor")), (std::vector<double>{0.5, 0.25, 1, 0.5}));
+    EXPECT_EQ(materialNumbers(m.values.at("u_ambientColor")), (std::vector<double>{0.1, 0.2, 0.3}));
+    EXPECT_EQ(materialNumbers(m.values.at("u_directionalLightDirection[0]")),
+              (std::vector<double>{0, 0, -1}));
+    EXPECT_EQ(materialNumbers(m.values.at("u_specularExponent")), (std::vector<double>{20}));
+    EXPECT_EQ(m.values.at("u_worldViewProjectionMatrix"), "WORLD_VIEW_PROJECTION_MATRIX"); // from Textured
+    EXPECT_TRUE(materialNumbers("WORLD_VIEW_MATRIX").empty());
 }
 
 TEST(MaterialRead, ParentsCommentsAndBraceStyles) {

@@ -96,9 +96,15 @@ TEST(SkinBuilder, TheBundleCarriesJointsASkinAndBlendElementsTheReaderGetsBack) 
     const size_t variant = text.find("material skin_skinned: Colored {");
     ASSERT_NE(variant, std::string::npos) << text;
     EXPECT_NE(text.find("u_matrixPalette = MATRIX_PALETTE", variant), std::string::npos);
-    EXPECT_NE(text.find("defines = SPECULAR;MODULATE_ALPHA;SKINNING;SKINNING_JOINT_COUNT 2", variant),
+    EXPECT_NE(text.find("defines = DIRECTIONAL_LIGHT_COUNT 1;SKINNING;SKINNING_JOINT_COUNT 2", variant),
               std::string::npos);
     EXPECT_EQ(text.find("SKINNING"), text.find("SKINNING", variant));
+    // The classic blocks have their skinning variant too.
+    built.classicMaterials = true;
+    const std::string classic = gpb::materialFileText(built, "");
+    EXPECT_NE(classic.find("defines = SPECULAR;MODULATE_ALPHA;SKINNING;SKINNING_JOINT_COUNT 2",
+                           classic.find("material skin_skinned: Colored {")),
+              std::string::npos);
 }
 
 TEST(SkinBuilder, MoreJointsThanTheShadersHoldIsAWarning) {

@@ -100,13 +100,19 @@ TEST_F(Installed, HasTheUsualLayout) {
 
 TEST_F(Installed, MovedCliConvertsWithTheTemplateFromShare) {
     const fs::path dir = scratch("convert");
-    // Mark the installed template so the .material shows which one was read.
-    std::ofstream(share() / "varnholt/template.material", std::ios::app) << "// moved tree\r\n";
+    // Mark the installed templates so the .material shows which one was read.
+    std::ofstream(share() / "varnholt/lit.material", std::ios::app) << "// moved tree\r\n";
+    std::ofstream(share() / "varnholt/template.material", std::ios::app) << "// moved classic tree\r\n";
     fs::copy_file(fs::path(VARNHOLT_SOURCE_DIR) / "samples/robot.mqo", dir / "robot.mqo");
     Outcome o = run({.argv = {bin("varnholt-cli"), "convert", (dir / "robot.mqo").string()}}, dir);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_GT(fs::file_size(dir / "robot.gpb"), 100u);
     EXPECT_NE(slurp(dir / "robot.material").find("// moved tree"), std::string::npos);
+    Outcome classic = run({.argv = {bin("varnholt-cli"), "convert", "--classic-material", "-o",
+                                    (dir / "classic.gpb").string(), (dir / "robot.mqo").string()}},
+                          dir);
+    EXPECT_EQ(classic.status, 0) << classic.err;
+    EXPECT_NE(slurp(dir / "classic.material").find("// moved classic tree"), std::string::npos);
 
     Outcome v = run({.argv = {bin("varnholt-cli"), "--version"}}, dir);
     EXPECT_EQ(v.status, 0);

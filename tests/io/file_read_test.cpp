@@ -1,11 +1,16 @@
 #include "io/file_read.h"
 
+#include "../support/file_rewriter.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,23 +125,27 @@ TEST(FileRead, CapAndHeadBoundWhatIsRead) {
     std::filesystem::remove_all(dir);
 }
 
-// The mapped form: the same bytes and the same errors as the read form, the same bytes after the
+// The held form: the same bytes and the same errors as the read form, the same bytes after the
 // pages behind a position were given back; a pipe is refused as by the read form.
-TEST(FileRead, ContentMapsRegularFilesAndReadsTheRest) {
+TEST(FileRead, ContentHoldsRegularFilesWhole) {
     auto dir = std::filesystem::temp_directory_path() / ("varnholt_map_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string content(3 << 20, 'a');
-    for (size_t i = 0; i < content.size(); i += 4093) content[i] = static_cast<char>('0' + i % 10);
     const auto path = (dir / "f.bin").string();
-    std::ofstream(path, std::ios::binary) << content;
-    {
+    std::string content;
+    // One piece, and many read at once on several threads (a size that ends inside a page).
+    for (size_t size : {size_t(3) << 20, (size_t(40) << 20) + 5}) {
+        content.assign(size, 'a');
+        for (size_t i = 0; i < content.size(); i += 4093) content[i] = static_cast<char>('0' + i % 10);
+        std::ofstream(path, std::ios::binary) << content;
         io::FileContent file = io::readFileContent(path, {});
         ASSERT_TRUE(file.ok());
         EXPECT_EQ(file.bytes(), content);
-        file.releaseBefore(file.bytes().data() + (2 << 20) + 100);
-        EXPECT_EQ(file.bytes(), content); // given back pages come back when read again
+        const size_t kept = (2 << 20) + 100;
+        file.releaseBefore(file.bytes().data() + kept);
+        // The bytes from the position on are still there (the pages before it read as zeros).
+        EXPECT_EQ(file.bytes().substr(kept - 100), std::string_view(content).substr(kept - 100));
         io::FileContent moved = std::move(file);
-        EXPECT_EQ(moved.takeString(), content);
+        EXPECT_EQ(moved.takeString().substr(kept - 100), content.substr(kept - 100));
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc);
     EXPECT_TRUE(io::readFileContent(path, {}).ok());
@@ -158,6 +167,103 @@ TEST(FileRead, ContentMapsRegularFilesAndReadsTheRest) {
     EXPECT_FALSE(piped.ok()); // a pipe is no file that is read
     EXPECT_EQ(piped.error, "not a regular file (a named pipe)");
     ::close(fds[0]);
+    std::filesystem::remove_all(dir);
+}
+
+// Another program writes to the file while it is read (here: when its head has been looked at,
+// part of the way through the read): the read fails with its own reason, whatever the change,
+// for both forms and for small files (read into a string) and large ones (into pages of their own).
+TEST(FileRead, AFileThatChangesWhileItIsReadIsAnError) {
+    auto dir = std::filesystem::temp_directory_path() / ("varnholt_change_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "f.bin").string();
+    const struct {
+        const char* change;
+        std::function<void(int fd, size_t size)> make;
+    } changes[] = {
+        {"nothing", {}},
+        {"bytes appended", [](int fd, size_t size) { ASSERT_EQ(::pwrite(fd, "more", 4, off_t(size)), 4); }},
+        {"cut short", [](int fd, size_t size) { ASSERT_EQ(::ftruncate(fd, off_t(size / 3)), 0); }},
+        {"cut to nothing", [](int fd, size_t) { ASSERT_EQ(::ftruncate(fd, 0), 0); }},
+        {"rewritten in place, same size",
+         [](int fd, size_t size) { ASSERT_EQ(::pwrite(fd, "XY", 2, off_t(size / 2)), 2); }},
+    };
+    for (size_t size : {size_t(100) << 10, size_t(3) << 20}) {
+        for (const auto& c : changes) {
+            for (bool held : {false, true}) {
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, 'a');
+                io::ReadLimits limits;
+                limits.headLooksRight = [&](std::string_view) {
+                    if (c.make) {
+                        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+                        c.make(fd, size);
+                        ::close(fd);
+                    }
+                    return true;
+                };
+                const std::string what = std::string(c.change) + ", " + std::to_string(size) + " bytes, " +
+                                         (held ? "held" : "read");
+                int error = 0;
+                std::string reason;
+                if (held) {
+                    io::FileContent r = io::readFileContent(path, limits);
+                    error = r.errorNumber;
+                    reason = r.error;
+                    if (r.ok()) {
+                        EXPECT_EQ(r.bytes(), std::string(size, 'a')) << what;
+                    }
+                } else {
+                    io::FileBytes r = io::readWholeFile(path, limits);
+                    error = r.errorNumber;
+                    reason = r.error;
+                    if (r.ok()) {
+                        EXPECT_EQ(r.bytes, std::string(size, 'a')) << what;
+                    }
+                }
+                if (!c.make) {
+                    EXPECT_EQ(error, 0) << what;
+                } else {
+                    EXPECT_EQ(error, io::kChangedWhileRead) << what;
+                    EXPECT_EQ(reason, "the file changed while it was read") << what;
+                }
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A writer that rewrites the file in place, cuts it and writes it anew at many moments of the
+// reads: every read ends with bytes the file held or the error, never a crash (a truncated mapping
+// would end the process when its lost pages are read, as every byte is here).
+TEST(FileRead, ReadsWhileAnotherWriterRewritesAndCutsTheFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("varnholt_rewrite_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (size_t size : {size_t(300) << 10, size_t(5) << 20}) {
+        const auto path = (dir / "f.bin").string();
+        const std::string a(size, 'a'), b(size + size / 2, 'b');
+        std::ofstream(path, std::ios::binary) << a;
+        using testrewrite::Step;
+        using us = std::chrono::microseconds;
+        std::vector<Step> steps = {
+            {Step::overwrite, b, 0, us(0)},    {Step::truncate, "", size / 2, us(50)},
+            {Step::overwrite, a, 0, us(300)},  {Step::truncate, "", 10, us(0)},
+            {Step::writeAnew, b, 0, us(1000)}, {Step::truncate, "", 0, us(100)},
+            {Step::writeAnew, a, 0, us(2000)},
+        };
+        testrewrite::Rewriter rewriter(path, steps);
+        while (rewriter.rounds() < 20) {
+            io::FileContent held = io::readFileContent(path, {});
+            if (held.ok())
+                EXPECT_EQ(held.bytes().find_first_not_of("ab"), std::string_view::npos);
+            else
+                EXPECT_EQ(held.errorNumber, io::kChangedWhileRead) << held.error;
+            io::FileBytes read = io::readWholeFile(path);
+            if (read.ok())
+                EXPECT_EQ(read.bytes.find_first_not_of("ab"), std::string::npos);
+            else
+                EXPECT_EQ(read.errorNumber, io::kChangedWhileRead) << read.error;
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -3,11 +3,14 @@
 #include "io/save_journal.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,14 +291,14 @@ TEST(FileSetSave, AnIncompleteJournaledSetIsUndone) {
     ASSERT_EQ(journals.size(), 1u);
     ASSERT_TRUE(io::parseJournal(slurp(pair.dir / journals[0]), journal));
     ASSERT_EQ(journal.entries.size(), 2u);
-    fs::remove(journal.entries[1].temporary);
+    fs::remove(pair.dir / journal.entries[1].temporary);
     std::vector<std::string> lines = io::settleFolder(pair.dir.string());
     EXPECT_EQ(lines, (std::vector<std::string>{"undid an interrupted save of robot.gpb, robot.material"}));
     pair.expectOld();
 }
 
-// A journal that cannot be read is left alone, and so is every backup and temporary of its
-// process: they are what it would need. Once it is readable again the set is completed.
+// A journal that cannot be read is left alone (and said so), and so is every backup and temporary
+// of its process: they are what it would need. Once it is readable again the set is completed.
 TEST(FileSetSave, BackupsAJournalNeedsAreKept) {
     Pair pair("keep");
     killAt(pair, false, io::SaveStep::renamed, 0);
@@ -306,7 +309,8 @@ TEST(FileSetSave, BackupsAJournalNeedsAreKept) {
     std::ofstream(journalPath, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() - 4);
     const std::set<std::string> before = namesIn(pair.dir);
     EXPECT_EQ(before.size(), 6u); // the pair, the second temporary, two backups, the journal
-    EXPECT_TRUE(io::settleFolder(pair.dir.string()).empty());
+    EXPECT_EQ(io::settleFolder(pair.dir.string()),
+              (std::vector<std::string>{"ignored a journal that cannot be read: " + journalPath.string()}));
     EXPECT_EQ(namesIn(pair.dir), before);
     std::ofstream(journalPath, std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(io::settleFolder(pair.dir.string()).size(), 1u);
@@ -315,32 +319,132 @@ TEST(FileSetSave, BackupsAJournalNeedsAreKept) {
     EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}));
 }
 
-// The journal of a process that still runs is its own business: another run leaves it alone.
+// The journal of a process that still runs is its own business: another run leaves it alone. (A
+// save of ours holds the folder's lock as well; this journal's holder has only the journal.)
 TEST(FileSetSave, ALiveProcessesJournalIsLeftAlone) {
     Pair pair("live");
+    killAt(pair, false, io::SaveStep::renamed, 0);
+    std::vector<std::string> journals = journalsIn(pair.dir);
+    ASSERT_EQ(journals.size(), 1u);
+    const std::set<std::string> before = namesIn(pair.dir);
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(release), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        io::SaveSetOptions options;
-        options.onStep = [&](io::SaveStep step, size_t i) {
-            if (step != io::SaveStep::renamed || i != 0) return;
-            char c = 0;
-            (void)!::write(ready[1], "r", 1);
-            (void)!::read(release[0], &c, 1);
-        };
-        ::_exit(io::saveFileSet(pair.files(), options).ok ? 0 : 1);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        int fd = ::open((pair.dir / journals[0]).c_str(), O_RDONLY);
+        char c = 0;
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) (void)!::write(ready[1], "r", 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
     }
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_TRUE(io::settleFolder(pair.dir.string()).empty());
-    EXPECT_EQ(journalsIn(pair.dir).size(), 1u);
+    EXPECT_EQ(namesIn(pair.dir), before);
     ASSERT_EQ(::write(release[1], "g", 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(io::settleFolder(pair.dir.string()),
+              (std::vector<std::string>{"completed an interrupted save of robot.gpb, robot.material"}));
     EXPECT_EQ(slurp(pair.material), pair.newMaterial);
     EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}));
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+// A save killed between its renames, then files of the user's put in place of the pair (another
+// program's save, an edit in place, a removal): the stale journal never replaces them. What is the
+// user's stays as it is; the rest of the pair goes back to the old files; no temporary is left.
+TEST(FileSetSave, AStaleJournalKeepsWhatChangedSince) {
+    struct Case {
+        const char* what;
+        bool bundle, material; // which of the pair the user changed
+        std::function<void(const fs::path&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a new .material", false, true,
+         [](const fs::path& p) {
+             std::ofstream(p.string() + ".user", std::ios::binary) << "the user's";
+             fs::rename(p.string() + ".user", p);
+         }},
+        {"the old .material rewritten in place", false, true,
+         [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "the user's"; }},
+        {"a new bundle over the one the killed save put there", true, false,
+         [](const fs::path& p) {
+             fs::remove(p);
+             std::ofstream(p, std::ios::binary) << "the user's";
+         }},
+        {"a whole new pair", true, true,
+         [](const fs::path& p) {
+             fs::remove(p);
+             std::ofstream(p, std::ios::binary) << "the user's";
+         }},
+        {"the .material removed", false, true, [](const fs::path& p) { fs::remove(p); }},
+    };
+    for (const Case& c : cases) {
+        Pair pair("changed-since");
+        killAt(pair, false, io::SaveStep::renamed, 0);
+        if (c.bundle) c.change(pair.bundle);
+        if (c.material) c.change(pair.material);
+        const std::string userBundle = slurp(pair.bundle), userMaterial = slurp(pair.material);
+        std::set<std::string> targets;
+        for (const std::string& name : namesIn(pair.dir))
+            if (!name.starts_with(".varnholt-")) targets.insert(name);
+        // The next save into the folder settles it.
+        const fs::path other = pair.dir / "other.gpb";
+        io::SaveSetResult r = io::saveFileSet({{other.string(), "o", {}}, {other.string() + "2", "p", {}}});
+        ASSERT_TRUE(r.ok) << c.what << r.reason;
+        const std::string kept = c.bundle && c.material
+                                     ? "robot.gpb, robot.material changed since and are kept as they are"
+                                 : c.bundle ? "robot.gpb changed since and is kept as it is"
+                                            : "robot.material changed since and is kept as it is";
+        EXPECT_EQ(r.recovered, (std::vector<std::string>{
+                                   "dropped an interrupted save of robot.gpb, robot.material: " + kept}))
+            << c.what;
+        fs::remove(other);
+        fs::remove(other.string() + "2");
+        EXPECT_EQ(slurp(pair.bundle), c.bundle ? userBundle : "old bundle") << c.what;
+        EXPECT_EQ(slurp(pair.material), c.material ? userMaterial : "old material") << c.what;
+        EXPECT_EQ(namesIn(pair.dir), targets) << c.what;
+    }
+}
+
+// Processes saving the same pair at once, many times over: each time the pair is one process's
+// whole set, never the bundle of one and the .material of another.
+TEST(FileSetSave, RacingSaversLeaveOneWholeSet) {
+    Pair pair("race");
+    for (int round = 0; round < 30; ++round) {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> savers;
+        for (char tag : {'a', 'b', 'c'}) {
+            pid_t child = ::fork();
+            if (child == 0) {
+                ::close(go[1]);
+                char c = 0;
+                (void)!::read(go[0], &c, 1); // all start together when the pipe closes
+                io::SaveSetOptions options;
+                // A yield between the renames gives another saver every chance to come between them.
+                options.onStep = [](io::SaveStep step, size_t) {
+                    if (step == io::SaveStep::renamed) ::sched_yield();
+                };
+                const std::string bundle(64 << 10, tag), material(100, tag);
+                ::_exit(
+                    io::saveFileSet({{pair.bundle, bundle, {}}, {pair.material, material, {}}}, options).ok
+                        ? 0
+                        : 1);
+            }
+            savers.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t saver : savers) {
+            int status = 0;
+            ::waitpid(saver, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string bundle = slurp(pair.bundle), material = slurp(pair.material);
+        ASSERT_EQ(bundle, std::string(64 << 10, material.at(0))) << "round " << round;
+        ASSERT_EQ(material, std::string(100, material.at(0))) << "round " << round;
+    }
+    EXPECT_EQ(namesIn(pair.dir), (std::set<std::string>{"robot.gpb", "robot.material"}));
 }

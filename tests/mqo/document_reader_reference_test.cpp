@@ -37,6 +37,18 @@ bool starts(const Str& s, const char* p) {
 bool has(const Str& s, const char* p) {
     return s.find(p) != Str::npos;
 }
+// The brace c outside double quotes, the quotes followed one character at a time: a quoted name
+// or path may hold braces.
+bool hasBrace(const Str& s, char c) {
+    bool quoted = false;
+    for (char ch : s) {
+        if (ch == '"')
+            quoted = !quoted;
+        else if (ch == c && !quoted)
+            return true;
+    }
+    return false;
+}
 Str trim(const Str& s) {
     return Str(mqo::trimLine(s));
 }
@@ -57,9 +69,9 @@ bool skip(Lines& r) {
     Str l;
     for (int depth = 1;;) {
         if (!r.next(l)) return true;
-        if (has(l, "{"))
+        if (hasBrace(l, '{'))
             ++depth;
-        else if (has(l, "}") && --depth <= 0)
+        else if (hasBrace(l, '}') && --depth <= 0)
             return false;
     }
 }
@@ -67,18 +79,18 @@ bool skip(Lines& r) {
 bool scene(Lines& r, mqo::MqoScene& s) {
     for (Str l;;) {
         if (!r.next(l)) return true;
-        if (has(l = trim(l), "}")) return false;
+        if (hasBrace(l = trim(l), '}')) return false;
         auto t = split(l, ' ');
         if (t.size() < 2) continue;
         if (t[0] == "dirlights") {
             mqo::MqoLight light;
             for (;;) {
                 if (!r.next(l)) return true;
-                if (has(l = trim(l), "}")) break;
-                if (!has(l, "{")) continue;
+                if (hasBrace(l = trim(l), '}')) break;
+                if (!hasBrace(l, '{')) continue;
                 for (;;) {
                     if (!r.next(l)) return true;
-                    if (has(l = trim(l), "}")) break;
+                    if (hasBrace(l = trim(l), '}')) break;
                     auto u = split(l, ' ');
                     if (u.size() >= 4 && u[0] == "dir") light.dir = vec3(u);
                     if (u.size() >= 4 && u[0] == "color") light.color = rgb(u);
@@ -127,7 +139,7 @@ bool materialEx2(Lines& r, mqo::MqoDocument& d) {
 bool object(Lines& r, mqo::MqoObject& o) {
     for (Str l;;) {
         if (!r.next(l)) return true;
-        if (has(l = trim(l), "}")) return false;
+        if (hasBrace(l = trim(l), '}')) return false;
         if (has(l, "BVertex ")) return true;
         if (l.empty()) continue;
         auto t = split(l, ' ');
@@ -136,7 +148,7 @@ bool object(Lines& r, mqo::MqoObject& o) {
         if (k == "vertex" || k == "face") {
             for (;;) {
                 if (!r.next(l)) return true;
-                if (has(l = trim(l), "}")) break;
+                if (hasBrace(l = trim(l), '}')) break;
                 if (k == "face") {
                     o.faces.push_back(mqo::parseFaceLine(l));
                     continue;
@@ -163,7 +175,7 @@ bool object(Lines& r, mqo::MqoObject& o) {
             if (n >= 2) o.facet = parseFloat64(t[1]);
         } else if (k == "color") {
             if (n >= 4) o.color = rgb(t);
-        } else if (has(l, "{") && skip(r)) {
+        } else if (hasBrace(l, '{') && skip(r)) {
             return true;
         }
     }
@@ -183,7 +195,7 @@ mqo::MqoDocument referenceRead(const Str& text, bool& accepted) {
             mqo::MqoThumbnail th;
             Str x;
             for (stop = true; r.next(x);) {
-                if (has(x, "}")) {
+                if (hasBrace(x, '}')) {
                     d.thumbnail = th;
                     stop = false;
                     break;
@@ -197,7 +209,7 @@ mqo::MqoDocument referenceRead(const Str& text, bool& accepted) {
         } else if (starts(l, "Material ")) {
             Str x;
             for (stop = true; r.next(x);) {
-                if (has(x = trim(x), "}")) {
+                if (hasBrace(x = trim(x), '}')) {
                     stop = false;
                     break;
                 }
@@ -210,7 +222,7 @@ mqo::MqoDocument referenceRead(const Str& text, bool& accepted) {
             if (auto q = split(l, '"'); q.size() >= 3) o.name = q[1];
             stop = object(r, o);
             if (!stop) d.objects.push_back(o);
-        } else if (starts(l, "Blob") || has(l, "{")) {
+        } else if (starts(l, "Blob") || hasBrace(l, '{')) {
             stop = skip(r);
         }
     }
@@ -304,6 +316,8 @@ TEST(DocumentReader, AgreesWithALiteralReaderOnRandomDocuments) {
                                          "Edge bool 7",
                                          "shadermappingparam {",
                                          "\"red\" col(1 0 0 1) dif(0.5) tex(\"a}b\")",
+                                         "\"{\" col(1 1 1 1)",
+                                         "name \"x}\" {",
                                          "\"m\" vcol(1) col(1 1 1 1)",
                                          "uid 5",
                                          "depth 1",

@@ -2,10 +2,13 @@
 #include "mqo/line_grammar.h"
 #include "mqo/mqo_file.h"
 
+#include "../support/file_rewriter.h"
+
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -71,10 +74,33 @@ TEST(DocumentReader, ChunkEdgeCases) {
              EXPECT_EQ(d.materials[1].name, "mat");
              EXPECT_EQ(d.materials[2].dif, 0.5);
          }},
-        {"a } in a name ends the chunk", "Material 3 {\n\"a\"\n\"b}\" tex(\"t}\")\n\"c\"\n}\n",
+        // Braces inside quotes open and close nothing, wherever braces are counted.
+        {"a } in a quoted material name or texture is no brace",
+         "Material 4 {\n\"a\"\n\"b}\" tex(\"t}\")\n\"c\" tex(\"{x}.png\")\n\"d\"\n}\n",
          [](const auto& d) {
-             ASSERT_EQ(d.materials.size(), 1u);
-             EXPECT_EQ(d.materials[0].name, "a");
+             ASSERT_EQ(d.materials.size(), 4u);
+             EXPECT_EQ(d.materials[1].name, "b}");
+             EXPECT_EQ(d.materials[1].tex, "t}");
+             EXPECT_EQ(d.materials[2].tex, "{x}.png");
+             EXPECT_EQ(d.materials[3].name, "d");
+         }},
+        {"a quoted { in a skipped chunk opens nothing", "Blob {\n\tname \"a{b\"\n}\nMaterial 1 {\n\"m\"\n}\n",
+         [](const auto& d) { EXPECT_EQ(d.materials.size(), 1u); }},
+        {"a quoted } in a scene or light closes nothing",
+         "Scene {\n\tnote \"a}\"\n\tdirlights 1 {\n\t\tlight {\n\t\t\tnote \"}\"\n\t\t\tdir 0 0 1\n"
+         "\t\t}\n\t}\n\thead 2\n}\n",
+         [](const auto& d) {
+             ASSERT_EQ(d.scene.dirlights.size(), 1u);
+             EXPECT_EQ(d.scene.dirlights[0].dir.z, 1.0);
+             EXPECT_EQ(d.scene.head, 2.0);
+         }},
+        {"a quoted brace in an object closes nothing",
+         "Object \"o}\" {\n\tnote \"x}y\"\n\tlabel \"{\"\n\tvertex 1 {\n\t\t1 2 3\n\t}\n\tdepth 1\n}\n",
+         [](const auto& d) {
+             ASSERT_EQ(d.objects.size(), 1u);
+             EXPECT_EQ(d.objects[0].name, "o}");
+             EXPECT_EQ(d.objects[0].vertices.size(), 1u);
+             EXPECT_EQ(d.objects[0].depth, 1);
          }},
         {"MaterialEx2 attaches in range, last wins",
          "Material 2 {\n\"a\"\n\"b\"\n}\nMaterialEx2 {\n\tmaterial 1 {\n\t\tshadertype \"glsl\"\n"
@@ -346,6 +372,88 @@ TEST_F(LoadFile, ReportsWhyALoadFailed) {
     ASSERT_EQ(r.diagnostics.entries.size(), 1u);
     EXPECT_EQ(r.diagnostics.entries[0].kind, io::kind::kEndsInsideChunk);
     EXPECT_EQ(r.diagnostics.entries[0].line, 4);
+}
+
+// A document of objects with vertexCount vertices and faceCount faces each.
+std::string bigDocument(int objects, int vertexCount, int faceCount) {
+    std::string s = header + "Material 1 {\r\n\t\"m\" col(1 1 1 1)\r\n}\r\n";
+    for (int o = 0; o < objects; ++o) {
+        s += "Object \"o" + std::to_string(o) + "\" {\r\n\tvertex " + std::to_string(vertexCount) + " {\r\n";
+        for (int i = 0; i < vertexCount; ++i)
+            s += "\t\t" + std::to_string(i) + ".5 " + std::to_string(o) + " -" + std::to_string(i % 97) +
+                 "\r\n";
+        s += "\t}\r\n\tface " + std::to_string(faceCount) + " {\r\n";
+        for (int i = 0; i < faceCount; ++i)
+            s += "\t\t3 V(" + std::to_string(i % vertexCount) + " " + std::to_string((i + 1) % vertexCount) +
+                 " " + std::to_string((i + 2) % vertexCount) + ") M(0)\r\n";
+        s += "\t}\r\n}\r\n";
+    }
+    return s;
+}
+
+size_t lineCount(const std::string& s) {
+    return size_t(std::count(s.begin(), s.end(), '\n'));
+}
+
+// The file's pages behind the reading are given back as it passes each object; the lines of the
+// notes after them are still counted from the document's start.
+TEST_F(LoadFile, NotesAfterLargeObjectsNameTheirLines) {
+    std::string text = bigDocument(4, 40000, 20000);
+    const size_t materialLine = lineCount(text) + 2;
+    text += "Material 1 {\r\n\t\"fish\xE2\x80\x9D shader(3) col(1 1 1 1) "
+            "tex(\"b.bmp\xE2\x80\x9D)\r\n}\r\nScene {\r\n\thead 1\r\n";
+    ASSERT_GT(text.size(), size_t(4) << 20);
+    mqo::MqoDocument doc;
+    mqo::LoadResult r = mqo::loadMqoFile(write("big.mqo", text), doc);
+    ASSERT_EQ(r.status, mqo::LoadStatus::ok) << r.reason;
+    ASSERT_EQ(doc.objects.size(), 4u);
+    ASSERT_EQ(r.diagnostics.entries.size(), 2u);
+    EXPECT_EQ(r.diagnostics.entries[0].kind, io::kind::kMaterialNameRunsOn);
+    EXPECT_EQ(r.diagnostics.entries[0].line, int64_t(materialLine));
+    EXPECT_EQ(r.diagnostics.entries[1].kind, io::kind::kEndsInsideChunk);
+    EXPECT_EQ(r.diagnostics.entries[1].line, int64_t(lineCount(text)));
+}
+
+// Another program rewrites the document in place, cuts it and writes it anew at many moments of
+// the reads (lists that grow between the count of their lines and their parse among them). Every
+// read ends in a document, the error that says so, or the reason a cut file is no document; never
+// a crash or a write out of bounds (the sanitizer build runs this too). Archives as well.
+TEST_F(LoadFile, ADocumentRewrittenWhileItIsReadIsAnErrorNeverACrash) {
+    using testrewrite::Step;
+    using us = std::chrono::microseconds;
+    const std::string small = bigDocument(2, 3000, 2000), large = bigDocument(3, 60000, 30000);
+    const std::string archivePath = writeZip("a.mqoz", {{"a.mqo", small}});
+    const std::string smallArchive = [&] {
+        std::ifstream in(archivePath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    writeZip("a.mqoz", {{"a.mqo", large}});
+    const std::string largeArchive = [&] {
+        std::ifstream in(archivePath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const struct {
+        const char* name;
+        std::string a, b;
+    } files[] = {{"d.mqo", small, large}, {"e.mqo", large, small}, {"a.mqoz", smallArchive, largeArchive}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string path = write(f.name, f.a);
+        const std::vector<Step> steps = {
+            {Step::overwrite, f.b, 0, us(0)},        {Step::truncate, "", f.a.size() / 2, us(100)},
+            {Step::overwrite, f.a, 0, us(500)},      {Step::truncate, "", 30, us(0)},
+            {Step::writeAnew, f.b, 0, us(2000)},     {Step::overwrite, f.a, 0, us(50)},
+            {Step::truncate, "", f.a.size(), us(0)}, {Step::writeAnew, f.a, 0, us(3000)},
+        };
+        testrewrite::Rewriter rewriter(path, steps);
+        while (rewriter.rounds() < 10) {
+            mqo::MqoDocument doc;
+            mqo::LoadResult r = mqo::loadMqoFile(path, doc);
+            if (r.status == mqo::LoadStatus::cannotOpen) {
+                EXPECT_EQ(r.reason, "the file changed while it was read");
+            }
+        }
+    }
 }
 
 // A name closed by a typographic quote runs on to the next straight quote and takes the
