@@ -70,7 +70,7 @@ struct BundleOpenInput {
 };
 
 struct BundleOpenResult {
-    std::vector<std::string> lines;     // a settled save's lines, then the listing, in order
+    std::vector<std::string> lines;     // the listing, in order
     std::unique_ptr<BundleScene> scene; // null when the file could not be read (reason says why)
     std::string reason;
 };

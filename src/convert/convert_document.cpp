@@ -108,7 +108,7 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
         material.name = source.name;
         material.textureName = source.tex.value_or(std::string());
         material.shader = source.shader;
-        material.color = source.col;
+        material.color = source.colClause.value_or(source.col);
         material.dif = source.dif;
         material.amb = source.amb;
         material.emi = source.emi;

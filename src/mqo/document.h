@@ -75,6 +75,10 @@ struct MqoMaterial {
     ColorRgba spc_col{1.0, 1.0, 1.0, 1.0};
     ColorRgba amb_col{1.0, 1.0, 1.0, 1.0};
     std::optional<MqoMaterialEx2> ex2;
+    // The col clause itself, as the modeller reads it: `col` above is taken from the first "col("
+    // in the line, which may be inside an earlier vcol(1) or spc_col clause and then leaves it
+    // white; this one is the clause that starts the word. Absent when the line has none.
+    std::optional<ColorRgba> colClause;
 };
 
 // indices, uv and crs are compact vectors (size, empty, [], begin/end, data, push_back, clear,

@@ -144,6 +144,13 @@ MqoMaterial parseMaterialLine(std::string_view line) {
         m.amb_col.g = c[1];
         m.amb_col.b = c[2];
     }
+    // The col clause that begins a word (after a blank or the line's start), with four numbers.
+    for (size_t at = line.find("col("); at != std::string_view::npos; at = line.find("col(", at + 1)) {
+        if (at > 0 && line[at - 1] != ' ' && line[at - 1] != '\t') continue;
+        if (double c[4]; floatsOfClause(line.substr(at), "col(", c))
+            m.colClause = ColorRgba{c[0], c[1], c[2], c[3]};
+        break;
+    }
     floatClause(line, "dif(", m.dif);
     floatClause(line, "amb(", m.amb);
     floatClause(line, "emi(", m.emi);

@@ -3,8 +3,9 @@
 // these rows; tests check the manual page and README against them.
 //
 // Adding a conversion option: its field in conversion_settings.h, one row in option_table.cpp
-// (its word, help line, settings key, widget and caption), and what it does where the converter or
-// the bundle builder reads it.
+// (its word, help line, settings key, widget and caption), its place in app/panels.cpp when the
+// window shows it (one addChoice line), and what it does where the converter or the bundle builder
+// reads it (their options, set in convertOptionsOf / buildOptionsOf).
 #pragma once
 
 #include <string>

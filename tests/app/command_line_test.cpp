@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
+
+#include "pipeline/option_table.h"
 
 using app::CommandLine;
 
@@ -74,4 +78,25 @@ TEST(CommandLine, ADisplayOrAHeadlessDriverChosenOnPurposeIsNeeded) {
     EXPECT_FALSE(app::invisibleDriverReason("offscreen", none).empty());
     EXPECT_FALSE(app::invisibleDriverReason("dummy", asked).empty());
     EXPECT_TRUE(app::invisibleDriverReason("offscreen", asked).empty());
+}
+
+// The window program's options, as the option table declares them, are in its --help and its
+// manual page.
+TEST(CommandLine, EveryOptionIsInTheHelpAndTheManual) {
+    std::ifstream in(std::string(VARNHOLT_SOURCE_DIR) + "/assets/man/varnholt.1.in", std::ios::binary);
+    const std::string manual((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(manual.empty());
+    const std::string help = app::appUsage();
+    auto roff = [](std::string word) {
+        for (size_t at = 0; (at = word.find('-', at)) != std::string::npos; at += 2) word.insert(at, "\\");
+        return word;
+    };
+    for (const pipeline::OptionRow& row : pipeline::optionTable()) {
+        if (!row.word || !(row.commands & pipeline::kWindowCommandLine)) continue;
+        for (const char* word : {row.word, row.alias}) {
+            if (!word) continue;
+            EXPECT_NE(help.find(word), std::string::npos) << word << " is not in varnholt --help";
+            EXPECT_NE(manual.find(roff(word)), std::string::npos) << word << " is not in varnholt.1";
+        }
+    }
 }

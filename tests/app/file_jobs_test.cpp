@@ -3,6 +3,8 @@
 #include "app/file_jobs.h"
 
 #include "../support/run_program.h"
+#include "../support/scratch_folder.h"
+#include "io/file_set_save.h"
 #include "platform/image_loader.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,12 @@
 #include "gpb/material_file.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,3 +109,43 @@ TEST(FileJobs, TheWindowsJobsWriteWhatTheCliWritesForEveryCorpusModel) {
 }
 
 } // namespace
+
+// Opening a bundle reads; it settles nothing. A save killed between its renames beside the bundle
+// keeps its journal and files until a save into that folder settles them.
+TEST(FileJobs, OpeningABundleSettlesNothing) {
+    const fs::path dir = testscratch::freshFolderForThisTest("file-jobs");
+    const fs::path model = dir / "box.mqo";
+    std::ofstream(model, std::ios::binary)
+        << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nObject \"box\" {\r\n\tvertex 3 {\r\n"
+           "\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n\tface 1 {\r\n\t\t3 V(0 1 "
+           "2)\r\n\t}\r\n}\r\nEof\r\n";
+    testrun::Run convert;
+    convert.argv = {VARNHOLT_BINARY_DIR "/bin/varnholt-cli", "convert", model.string()};
+    ASSERT_EQ(testrun::run(convert, dir).status, 0);
+    fs::remove(dir / "stdout.txt");
+    fs::remove(dir / "stderr.txt");
+    pid_t saver = ::fork();
+    if (saver == 0) {
+        io::SaveSetOptions options;
+        options.onStep = [](io::SaveStep step, size_t i) {
+            if (step == io::SaveStep::renamed && i == 0) ::raise(SIGKILL);
+        };
+        io::saveFileSet(
+            {{(dir / "other.gpb").string(), "new", {}}, {(dir / "other.material").string(), "new", {}}},
+            options);
+        ::_exit(3);
+    }
+    ::waitpid(saver, nullptr, 0);
+    std::set<std::string> before;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        before.insert(e.path().filename().string());
+    app::JobProgress progress;
+    app::BundleOpenResult opened = app::runBundleOpenJob({(dir / "box.gpb").string(), {}}, progress);
+    EXPECT_TRUE(opened.scene) << opened.reason;
+    for (const std::string& line : opened.lines)
+        EXPECT_EQ(line.find("interrupted"), std::string::npos) << line;
+    std::set<std::string> after;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        after.insert(e.path().filename().string());
+    EXPECT_EQ(after, before);
+}

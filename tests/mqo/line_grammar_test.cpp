@@ -181,6 +181,29 @@ TEST(MaterialLine, GrammarEdgeCases) {
     ASSERT_TRUE(m.tex.has_value());
     EXPECT_EQ(*m.tex, "");
     EXPECT_EQ(mqo::parseMaterialLine("name col(1 1 1 1)").name, "mat");
+
+    // The col clause as the modeller reads it, whatever clause ending in "col" comes before it.
+    struct ColCase {
+        const char* line;
+        bool found;
+        double red, colRed; // colClause's red, and the first-match col's
+    };
+    const ColCase colCases[] = {
+        {"\"a\" vcol(1) col(1.000 0.282 0.298 0.762)", true, 1.0, 1.0},
+        {"\"b\" vcol(1) col(0.5 0.282 0.298 0.762)", true, 0.5, 1.0}, // col stays white
+        {"\"c\" spc_col(0.1 0.2 0.3) col(0.25 1 1 1)", true, 0.25, 1.0},
+        {"\"d\" col(0.75 0 0 1) spc_col(0.1 0.2 0.3)", true, 0.75, 0.75},
+        {"\"e\" col(0.75 0 0)", false, 0, 1.0}, // three numbers: no colour
+        {"\"f\" dif(0.5)", false, 0, 1.0},
+    };
+    for (const ColCase& c : colCases) {
+        const mqo::MqoMaterial parsed = mqo::parseMaterialLine(c.line);
+        ASSERT_EQ(parsed.colClause.has_value(), c.found) << c.line;
+        if (c.found) {
+            EXPECT_EQ(parsed.colClause->r, c.red) << c.line;
+        }
+        EXPECT_EQ(parsed.col.r, c.colRed) << c.line;
+    }
 }
 
 // Random short lines built from clause names, brackets, quotes, digits and signs.
