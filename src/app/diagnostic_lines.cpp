@@ -48,6 +48,8 @@ const Wording kWordings[] = {
     {io::kind::kAnimationKeyOrder, "アニメーションのキーの時刻が重複しているか、順番どおりではありません"},
     {io::kind::kIndices32, "頂点が65536を超えるメッシュは32ビットのインデックスを使います"},
     {io::kind::kDefaultMaterial, "材質が無いため、面に既定の白い材質を使います"},
+    {io::kind::kHiddenObjectsLeftOut,
+     "非表示のオブジェクトを除外しました(「非表示のオブジェクトも出力」で残せます)"},
     {io::kind::kSkinJointLimit, "ボーンがエンジンのシェーダーで扱える数を超えています"},
     {io::kind::kSkinUnweighted, "ウェイトの無い頂点は最初のボーンに従います"},
     {io::kind::kSkinWeightUnmatched, "無い頂点やオブジェクトへのウェイトを無視しました"},

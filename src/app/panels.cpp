@@ -62,6 +62,9 @@ void buildPanels(Platform& p, Data& data, const MessageCatalogue& texts,
     addChoice(*input, "mirror", texts);
     addChoice(*input, "skin", texts);
     addChoice(*input, "default-material", texts);
+    addChoice(*input, "keep-hidden", texts);
+    addChoice(*input, "smooth-by-facet", texts);
+    addChoice(*input, "split-around-holes", texts);
     addHorizontalLine(*input);
     addText(*input, "", t(kSplitCaption), true);
     addChoice(*input, "split", texts);

@@ -9,6 +9,8 @@
 #include "convert/converted_model.h"
 #include "convert/face_checks.h"
 #include "convert/face_split.h"
+#include "convert/facet_smoothing.h"
+#include "convert/hole_split.h"
 #include "convert/material_report.h"
 #include "convert/mirror.h"
 #include "convert/quaternion.h"
@@ -181,13 +183,16 @@ struct ObjectScratch {
     std::vector<int32_t> groupOf;       // per material: its group in the part being built, or -1
     size_t cornersWithUv = 0;
     SplitScratch split;
+    std::vector<mqo::Vec3d> touching;                // faces whose outline touches itself
+    std::vector<uint32_t> cornerStart, cornerVertex; // smoothing by the facet angle
+    FacetScratch facet;
 };
 
 // Splits every face; a face naming a vertex outside the object's list gets no triangles at all.
 // The same pass counts what the mesh will need (the faces are many and big, so each pass over
 // them costs): the indices of every material's group and the corners with texture coordinates.
-void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vector<bool>& doubleSided,
-                      ObjectScratch& scratch) {
+void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, bool holes,
+                      const std::vector<bool>& doubleSided, ObjectScratch& scratch) {
     const int64_t vertexCount = static_cast<int64_t>(object.vertices.size());
     const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     scratch.triangles.clear();
@@ -205,6 +210,14 @@ void splitObjectFaces(const mqo::MqoObject& object, int32_t mode, const std::vec
         for (int32_t k = 0; k < n && valid; ++k)
             valid = face.indices[k] >= 0 && face.indices[k] < vertexCount;
         if (!valid || n < 3) return;
+        if (holes && n >= 4) {
+            // A face whose outline touches itself keeps its hole open, in every mode.
+            scratch.corners.resize(n);
+            for (int32_t k = 0; k < n; ++k) scratch.corners[k] = object.vertices[face.indices[k]];
+            if (outlineTouchesItself(scratch.corners.data(), n, scratch.touching) &&
+                splitTouchingPolygon(scratch.corners.data(), n, scratch.triangles))
+                return;
+        }
         if (n == 3 || mode == 0) {
             // Fan from corner 0; needs no geometry.
             for (int32_t j = 0; j + 2 < n; ++j) scratch.triangles.push_back(Triangle{0, j + 1, j + 2});
@@ -259,8 +272,9 @@ void buildFlatMesh(const mqo::MqoObject& object, double scale, const std::vector
     }
 }
 
-void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vector<bool>& doubleSided,
-                     ObjectScratch& scratch, std::vector<MaterialGroup>& groups, PartMesh& mesh) {
+void buildSmoothMesh(const mqo::MqoObject& object, double scale, bool byFacet,
+                     const std::vector<bool>& doubleSided, ObjectScratch& scratch,
+                     std::vector<MaterialGroup>& groups, PartMesh& mesh) {
     const int32_t materialCount = static_cast<int32_t>(doubleSided.size());
     const size_t vertexCount = object.vertices.size();
     // Room for every corner's own copy as well: address space only, the pages never used are never
@@ -270,9 +284,13 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         mesh.vertices.push_back(
             PartVertex{meshPosition(object.vertices[i], scale), Vec3f{}, Vec2f{-0.5f, -0.5f}});
 
-    // Normals from every triangle, whatever its material: shared across all faces at a vertex.
-    scratch.normalSums.assign(vertexCount, Vec3f{});
-    for (size_t f = 0; f < object.faces.size(); ++f) {
+    // Normals from every triangle, whatever its material: shared across all faces at a vertex, or
+    // by the faces that meet under the object's facet angle.
+    if (byFacet)
+        smoothByFacet(object.faces, scratch.triangles, scratch.faceTriangleStart, object.facet, mesh.vertices,
+                      scratch.cornerStart, scratch.cornerVertex, scratch.facet);
+    scratch.normalSums.assign(byFacet ? 0 : vertexCount, Vec3f{});
+    for (size_t f = 0; f < object.faces.size() && !byFacet; ++f) {
         const mqo::MqoFace& face = object.faces[f];
         for (uint32_t t = scratch.faceTriangleStart[f]; t < scratch.faceTriangleStart[f + 1]; ++t) {
             const Triangle& tri = scratch.triangles[t];
@@ -282,7 +300,9 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
                                      scratch.normalSums[c]);
         }
     }
-    for (size_t i = 0; i < vertexCount; ++i) mesh.vertices[i].normal = normalizeOrZero(scratch.normalSums[i]);
+    if (!byFacet)
+        for (size_t i = 0; i < vertexCount; ++i)
+            mesh.vertices[i].normal = normalizeOrZero(scratch.normalSums[i]);
 
     // Texture coordinates: a corner whose coordinate differs from the first one its vertex got
     // gets a copy of the vertex of its own.
@@ -296,7 +316,8 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, const std::vect
         const int32_t uvCount = static_cast<int32_t>(face.uv.size());
         scratch.remap.resize(n);
         for (int32_t k = 0; k < n; ++k) {
-            uint32_t v = static_cast<uint32_t>(face.indices[k]);
+            uint32_t v = byFacet ? scratch.cornerVertex[scratch.cornerStart[f] + uint32_t(k)]
+                                 : static_cast<uint32_t>(face.indices[k]);
             if (k < uvCount) {
                 const Vec2f t{face.uv[k].x, face.uv[k].y};
                 Vec2f& current = mesh.vertices[v].texcoord;
@@ -332,7 +353,7 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Co
     const float yaw = static_cast<float>(-(object.rotation.x * kDegree));
     const float roll = static_cast<float>(object.rotation.z * kDegree);
     part.rotation = quatRollPitchYaw(pitch, yaw, roll);
-    splitObjectFaces(object, options.splitMode, doubleSided, scratch);
+    splitObjectFaces(object, options.splitMode, options.splitAroundHoles, doubleSided, scratch);
     // Groups only for the materials with triangles, in material order: a document of many materials
     // and many objects would otherwise hold millions of empty ones. Exact sizes up front: growing a
     // million-index array by doubling costs more than filling it.
@@ -347,7 +368,8 @@ ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const Co
     if (object.shading == 0)
         buildFlatMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
     else
-        buildSmoothMesh(object, scale, doubleSided, scratch, part.materialGroups, part.mesh);
+        buildSmoothMesh(object, scale, options.smoothByFacet, doubleSided, scratch, part.materialGroups,
+                        part.mesh);
     for (int32_t m : used) {
         scratch.groupSizes[m] = 0;
         scratch.groupOf[m] = -1;

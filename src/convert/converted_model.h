@@ -155,6 +155,9 @@ struct ConvertOptions {
     bool addFaceForDouble = false; // double-sided materials get reversed faces too
     bool mirror = true;            // objects with a mirror get their reflected halves (convert/mirror.h)
     bool skin = true;              // the document's rig becomes joints and skins (off: left out)
+    // Off here, on in the settings' defaults: the converter alone does what earlier releases did.
+    bool smoothByFacet = false;    // normals smoothed only under the object's facet angle (facet_smoothing.h)
+    bool splitAroundHoles = false; // faces whose outline touches itself keep their holes open (hole_split.h)
     bool operator==(const ConvertOptions&) const = default;
 };
 

@@ -40,10 +40,11 @@ inline constexpr const char* kAnimationKeyOrder = "animation-key-order"; // kept
 inline constexpr const char* kAnimationMissing = "animation-description-missing";
 inline constexpr const char* kAnimationUnreadable = "animation-description-unreadable";
 inline constexpr const char* kAnimationInvalid = "animation-description-invalid";
-inline constexpr const char* kIndices32 = "indices-32-bit";         // info
-inline constexpr const char* kDefaultMaterial = "default-material"; // info: the document had none
-inline constexpr const char* kRigUnreadable = "rig-unreadable";     // the bones file: converted without bones
-inline constexpr const char* kSkinInfluences = "skin-influences";   // more than four bones on a vertex
+inline constexpr const char* kIndices32 = "indices-32-bit";                     // info
+inline constexpr const char* kDefaultMaterial = "default-material";             // info: the document had none
+inline constexpr const char* kHiddenObjectsLeftOut = "hidden-objects-left-out"; // info: visible 0
+inline constexpr const char* kRigUnreadable = "rig-unreadable";   // the bones file: converted without bones
+inline constexpr const char* kSkinInfluences = "skin-influences"; // more than four bones on a vertex
 inline constexpr const char* kSkinWeightUnmatched = "skin-weight-unmatched"; // a weight for no vertex
 inline constexpr const char* kSkinUnweighted = "skin-unweighted";  // vertices of a skin without weights
 inline constexpr const char* kSkinJointLimit = "skin-joint-limit"; // more joints than the shaders hold
@@ -87,6 +88,7 @@ inline constexpr const char* kAll[] = {
     kAnimationInvalid,
     kIndices32,
     kDefaultMaterial,
+    kHiddenObjectsLeftOut,
     kRigUnreadable,
     kSkinInfluences,
     kSkinWeightUnmatched,

@@ -112,6 +112,7 @@ struct MqoObject {
     std::vector<Vec3d> vertices;
     std::vector<int32_t> vertexUids; // from "vertexattr { uid { ... } }", one per vertex; often absent
     std::vector<MqoFace> faces;
+    bool binaryVertices = false; // the vertices came from a BVertex chunk
 };
 
 struct MqoDocument {

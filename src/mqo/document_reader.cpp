@@ -2,10 +2,12 @@
 
 #include "io/huge_pages.h"
 #include "io/parallel_for.h"
+#include "mqo/binary_blocks.h"
 #include "mqo/line_grammar.h"
 #include "mqo/text_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +52,8 @@ struct Reader {
     unsigned maxThreads = 0;
     bool binaryVertices = false;
     size_t lastLineStart = 0;
+    const std::vector<std::string>* blocks = nullptr;
+    size_t nextBlock = 0;
     std::vector<std::pair<size_t, size_t>> runOnMaterialNames; // see ReadNotes
     // The text before countedTo may be given back (ReadOptions::readUpTo) and is not read again:
     // its line feeds were counted first, for the line numbers of notes.
@@ -339,6 +343,44 @@ void parseVertexLine(std::string_view line, Vec3d& v) {
     v = Vec3d{c[0], c[1], c[2]};
 }
 
+// A BVertex chunk: "Vector N [size]" and N x 3 little-endian float32 (x, y, z) in its block; other
+// lines with a block (vertex attributes) and sub-chunks are passed over. Stop when a block is
+// missing or its size differs from what its line announces: the data cannot be trusted then.
+bool readBinaryVertexChunk(Reader& r, MqoObject& obj) {
+    static_assert(std::endian::native == std::endian::little, "the blocks are read as they are");
+    const size_t chunkLine = r.lastLineStart;
+    // Stopped here, the note names the chunk's first line: the data it announces is not all there.
+    auto stop = [&r, chunkLine] {
+        r.binaryVertices = true;
+        r.lastLineStart = chunkLine;
+        return true;
+    };
+    std::string_view line;
+    for (;;) {
+        if (!r.next(line)) return stop();
+        line = trimLine(line);
+        if (!line.empty() && line.front() == '}') return false;
+        size_t size = 0;
+        if (announcedBinarySize(line, size)) {
+            if (r.nextBlock >= r.blocks->size() || (*r.blocks)[r.nextBlock].size() != size) return stop();
+            const std::string& bytes = (*r.blocks)[r.nextBlock++];
+            auto t = splitTokens(line, ' ');
+            if (t[0] != "Vector" || t.size() < 3) continue;
+            const int64_t announced = std::max<int64_t>(0, parseInt32(t[1]));
+            const size_t count = std::min<size_t>(size_t(announced), bytes.size() / 12);
+            io::reserveLarge(obj.vertices, obj.vertices.size() + count);
+            for (size_t i = 0; i < count; ++i) {
+                float c[3];
+                std::memcpy(c, bytes.data() + i * 12, 12);
+                obj.vertices.push_back(Vec3d{c[0], c[1], c[2]});
+            }
+            obj.binaryVertices = true;
+        } else if (hasBrace(line, '{')) {
+            if (skipChunk(r)) return true;
+        }
+    }
+}
+
 // vertexattr: skipped as skipChunk skips, keeping the numbers of its "uid" list (one a line, in
 // the vertices' order).
 bool readVertexAttrChunk(Reader& r, MqoObject& obj) {
@@ -367,8 +409,12 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
         line = trimLine(line);
         if (hasBrace(line, '}')) return false;
         if (contains(line, "BVertex ")) {
-            r.binaryVertices = true;
-            return true;
+            if (!r.blocks) {
+                r.binaryVertices = true;
+                return true;
+            }
+            if (readBinaryVertexChunk(r, obj)) return true;
+            continue;
         }
         if (line.empty()) continue;
         auto t = splitTokens(line, ' ');
@@ -427,7 +473,7 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
 } // namespace
 
 bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, const ReadOptions& options) {
-    Reader r{lines, options.maxThreads, false, 0, {}, 0, 0};
+    Reader r{lines, options.maxThreads, false, 0, options.binaryBlocks, 0, {}, 0, 0};
     std::string_view line;
     if (!r.next(line) || line != "Metasequoia Document") return false;
     r.next(line); // the format line is never tested

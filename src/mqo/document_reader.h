@@ -5,6 +5,7 @@
 #include "mqo/document.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,11 +30,15 @@ struct ReadOptions {
     // Told, after each object, the position in the text before which nothing is read again, so
     // that the text there can be given back while the rest is read.
     std::function<void(const char*)> readUpTo;
+    // The binary data of BVertex chunks, cut out of the text before it was decoded
+    // (cutBinaryBlocks), taken in order. Null: an object with BVertex data stops reading.
+    const std::vector<std::string>* binaryBlocks = nullptr;
 };
 
 // Fills doc (path set by the caller) from lines. False only when the first line is missing or is
 // not exactly "Metasequoia Document"; then doc is unchanged. Otherwise true, with everything read
-// before the text ended, an "Eof" line came, or an object with BVertex data stopped reading.
+// before the text ended, an "Eof" line came, or an object with BVertex data stopped reading (no
+// blocks given, or its block is missing or of another size than its line announces).
 bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes = nullptr,
                      const ReadOptions& options = {});
 

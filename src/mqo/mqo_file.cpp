@@ -3,6 +3,7 @@
 #include "io/file_read.h"
 #include "io/text_decode.h"
 #include "io/utf.h"
+#include "mqo/binary_blocks.h"
 #include "mqo/document_reader.h"
 #include "mqo/rig_file.h"
 
@@ -134,11 +135,13 @@ bool looksLikeZip(std::string_view bytes) {
 // Reads the decoded text into doc. released, when given, is told how far the text is read, so
 // that the bytes behind can be given back while a large document is still being read.
 LoadResult readDecoded(const io::DecodedText& text, MqoDocument& doc,
-                       const std::function<void(const char*)>& released) {
+                       const std::function<void(const char*)>& released,
+                       const std::vector<std::string>& binaryBlocks) {
     LoadResult result;
     ReadNotes notes;
     ReadOptions options;
     options.readUpTo = released;
+    options.binaryBlocks = &binaryBlocks;
     if (!readMqoDocument(doc, text.text(), &notes, options)) {
         result.status = LoadStatus::badHeader;
         result.reason = "not a Metasequoia document (first line: " + firstLineForMessage(text.text()) + ")";
@@ -159,8 +162,8 @@ LoadResult readDecoded(const io::DecodedText& text, MqoDocument& doc,
         entry.line = static_cast<int64_t>(notes.stopLine);
         if (notes.binaryVertices) {
             entry.kind = io::kind::kReadingStopped;
-            entry.text = "reading stopped at an object with binary vertex data (BVertex), which is not read; "
-                         "it and everything after it were left out";
+            entry.text = "reading stopped at an object whose binary vertex data (BVertex) is cut short or "
+                         "not of the size it announces; it and everything after it were left out";
         } else {
             entry.kind = io::kind::kEndsInsideChunk;
             entry.text = "the document ends inside a chunk; the unfinished part was left out";
@@ -170,14 +173,22 @@ LoadResult readDecoded(const io::DecodedText& text, MqoDocument& doc,
     return result;
 }
 
+// A document's text decoded, its binary blocks cut out first (decoding would change them).
+io::DecodedText decodeDocument(std::string bytes, std::vector<std::string>& blocks) {
+    std::string cut;
+    if (cutBinaryBlocks(bytes, cut, blocks)) return io::decodeText(std::move(cut));
+    return io::decodeText(std::move(bytes));
+}
+
 // The archive's first document, decoded; false with the reason in result when there is none.
-bool decodeArchive(std::string_view bytes, io::DecodedText& text, LoadResult& result) {
+bool decodeArchive(std::string_view bytes, io::DecodedText& text, std::vector<std::string>& blocks,
+                   LoadResult& result) {
     std::string member;
     if (!extractFirstMqo(bytes, member, result.reason)) {
         result.status = LoadStatus::badHeader;
         return false;
     }
-    text = io::decodeText(std::move(member));
+    text = decodeDocument(std::move(member), blocks);
     return true;
 }
 
@@ -186,15 +197,16 @@ bool decodeArchive(std::string_view bytes, io::DecodedText& text, LoadResult& re
 LoadResult loadMqoBytes(std::string bytes, const std::string& name, MqoDocument& doc) {
     LoadResult result;
     io::DecodedText text;
+    std::vector<std::string> blocks;
     std::vector<ArchiveMember> members;
     const bool archive = endsWith(lowerAscii(name), ".mqoz") || looksLikeZip(bytes);
     if (archive) {
-        if (!decodeArchive(bytes, text, result)) return result;
+        if (!decodeArchive(bytes, text, blocks, result)) return result;
         members = companionMembers(bytes);
     } else {
-        text = io::decodeText(std::move(bytes));
+        text = decodeDocument(std::move(bytes), blocks);
     }
-    result = readDecoded(text, doc, {});
+    result = readDecoded(text, doc, {}, blocks);
     // Bytes from memory have no folder: only an archive's own companion is read.
     if (result.status == LoadStatus::ok && archive) loadRig(doc, &members, result.diagnostics);
     return result;
@@ -214,11 +226,16 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     }
     LoadResult result;
     io::DecodedText text;
+    std::vector<std::string> blocks;
+    std::string cut;
     std::vector<ArchiveMember> members;
     const bool archive = endsWith(lowerAscii(path), ".mqoz") || looksLikeZip(file.bytes());
     if (archive) {
-        if (!decodeArchive(file.bytes(), text, result)) return result;
+        if (!decodeArchive(file.bytes(), text, blocks, result)) return result;
         members = companionMembers(file.bytes());
+        file = {};
+    } else if (cutBinaryBlocks(file.bytes(), cut, blocks)) {
+        text = io::decodeText(std::move(cut));
         file = {};
     } else {
         text = io::decodeTextView(file.bytes());
@@ -227,7 +244,8 @@ LoadResult loadMqoFile(const std::string& path, MqoDocument& doc) {
     }
     // The file's pages behind the reading go back as it moves on, so that reading a large
     // document holds little more than the document itself.
-    result = readDecoded(text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); });
+    result = readDecoded(
+        text, doc, [&file](const char* upTo) { file.releaseBefore(upTo); }, blocks);
     if (result.status == LoadStatus::ok) loadRig(doc, archive ? &members : nullptr, result.diagnostics);
     return result;
 }

@@ -10,6 +10,8 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
     options.splitMode = int32_t(model.split);
     options.mirror = model.mirror;
     options.skin = model.skin;
+    options.smoothByFacet = model.smoothByFacet;
+    options.splitAroundHoles = model.splitAroundHoles;
     return options;
 }
 
@@ -18,6 +20,19 @@ gpb::BuildOptions buildOptionsOf(const OutputSettings& output) {
     options.animations = output.animations;
     options.classicMaterials = output.classicMaterial;
     return options;
+}
+
+void setClassic(ModelSettings& model) {
+    model.smoothByFacet = false;
+    model.splitAroundHoles = false;
+    model.keepHidden = true;
+    model.binaryVertices = false;
+    model.skin = false; // earlier releases wrote no bones
+}
+
+void setClassic(ConversionSettings& settings) {
+    setClassic(settings.model);
+    settings.output.classicMaterial = true;
 }
 
 std::string templatePathOf(const OutputSettings& output) {

@@ -28,6 +28,11 @@ struct ModelSettings {
     bool mirror = true;                      // objects with a mirror get their reflected halves
     bool defaultMaterial = true;             // a document without materials gets a white one
     bool skin = true;                        // the bones of the document's .mqx move its objects
+    // Drawn as the modeller draws them; each off gives what earlier releases wrote (see setClassic).
+    bool smoothByFacet = true;    // normals smoothed only across edges under the object's facet angle
+    bool splitAroundHoles = true; // a face whose outline touches itself keeps its holes open
+    bool keepHidden = false;      // objects the modeller hides are converted too
+    bool binaryVertices = true;   // objects with BVertex data are read (off: reading stops at the first)
     bool operator==(const ModelSettings&) const = default;
 };
 
@@ -58,6 +63,12 @@ struct ConversionSettings {
 
 // The scales the panels and the CLI offer, in the panels' order.
 inline constexpr double kScales[] = {10.0, 1.0, 0.1};
+
+// The classic conversion of earlier releases: every default that changed what is written since
+// then turned off, so its files stay byte for byte what those releases wrote.
+// Later choices that change what is written add their own line to both.
+void setClassic(ModelSettings& model);
+void setClassic(ConversionSettings& settings);
 
 // What the converter and the bundle builder are told, from the settings: the one place the
 // settings become their options.

@@ -1,6 +1,7 @@
 #include "pipeline/model_open.h"
 
 #include "convert/default_material.h"
+#include "convert/hidden_objects.h"
 #include "gpb/bundle_save.h"
 #include "pipeline/model_formats.h"
 
@@ -12,6 +13,22 @@ bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
     for (const io::Diagnostic& entry : diagnostics.entries)
         if (entry.kind == kind) return true;
     return false;
+}
+
+// As earlier releases read: the first object with BVertex data and everything after it left out.
+void stopAtBinaryVertices(mqo::MqoDocument& document, io::Diagnostics& diagnostics) {
+    std::vector<mqo::MqoObject>& objects = document.objects;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (!objects[i].binaryVertices) continue;
+        io::Diagnostic entry;
+        entry.kind = io::kind::kReadingStopped;
+        entry.object = objects[i].name;
+        entry.text = "reading stopped at an object with binary vertex data (BVertex), as earlier releases "
+                     "read; it and everything after it were left out";
+        diagnostics.add(std::move(entry));
+        objects.erase(objects.begin() + static_cast<ptrdiff_t>(i), objects.end());
+        return;
+    }
 }
 
 } // namespace
@@ -40,6 +57,8 @@ OpenedModel openModel(const OpenRequest& request) {
         if (std::string problem = gpb::bundleSizeProblem(document); !problem.empty())
             return fail(OpenFailure::tooLarge, problem);
 
+    if (!request.settings.binaryVertices) stopAtBinaryVertices(document, opened.diagnostics);
+    if (!request.settings.keepHidden) convert::leaveOutHiddenObjects(document, &opened.diagnostics);
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
     // Without a material every face would be left out; the modeller draws them in its default.

@@ -228,7 +228,7 @@ const Digest kClassicDigests[] = {
     {"samples/robot.mqo", "robot.png", "f237cea2cf7fe841277096cc13989b511401e9bd49fa7a13374d8a9517e5609a"},
 };
 
-const std::vector<std::string> kClassicOptions = {"--classic-material"};
+const std::vector<std::string> kClassicOptions = {"--classic"};
 
 fs::path inputPath(const std::string& input) {
     if (input.rfind("samples/", 0) == 0) return fs::path(VARNHOLT_SOURCE_DIR) / input;

@@ -381,6 +381,30 @@ TEST(Cli, MirrorsUnlessToldNot) {
     EXPECT_EQ(check(dir / "mirrored-on.gpb", dir), "OK");
 }
 
+// A hidden object is left out of the bundle with one note on stderr; --keep-hidden keeps it.
+TEST(Cli, HiddenObjectsLeftOutUnlessKept) {
+    VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");
+    fs::path dir = freshDir("hidden");
+    std::string doc = kTriangleMqo;
+    const size_t object = doc.find("Object \"box\"");
+    std::string helper = doc.substr(object, doc.find("Eof") - object);
+    helper.replace(helper.find("box"), 3, "helper");
+    helper.insert(helper.find("\tvertex 3"), "\tvisible 0\r\n");
+    doc.insert(doc.find("Eof"), helper);
+    std::ofstream(dir / "hidden.mqo", std::ios::binary) << doc;
+    const std::string in = (dir / "hidden.mqo").string();
+    Outcome left = cli({"convert", in, "-o", (dir / "left.gpb").string()}, dir);
+    ASSERT_EQ(left.status, 0) << left.err;
+    EXPECT_EQ(left.err,
+              "varnholt-cli: " + in +
+                  ": note: hidden objects left out, as the modeller does not draw them (--keep-hidden "
+                  "keeps them) (object \"helper\")\n");
+    ASSERT_EQ(cli({"convert", in, "--keep-hidden", "-o", (dir / "kept.gpb").string()}, dir).status, 0);
+    EXPECT_EQ(cli({"list", (dir / "left.gpb").string()}, dir).out.find("helper"), std::string::npos);
+    EXPECT_NE(cli({"list", (dir / "kept.gpb").string()}, dir).out.find("helper"), std::string::npos);
+    EXPECT_EQ(check(dir / "left.gpb", dir), "OK");
+}
+
 // Corpus models with .bmp and .jpg textures: by default (and with --textures png) every sampler
 // names a PNG that exists beside the .material, and the checker has no texture warning; with
 // --textures keep the samplers name the textures as the document does.

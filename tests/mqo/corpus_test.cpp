@@ -17,9 +17,7 @@ struct CorpusFile {
 
 // Counts from the manifest (obj / mat / faces), except where a comment says why they differ.
 const CorpusFile corpusFiles[] = {
-    // The manifest counts 1 object with 6 faces; its vertices are in the BVertex form, so reading
-    // stops at it and the object is left out.
-    {"mqo/blender-mqo/mqo_files/single_object_with_bvertex.mqo", 0, 0, 0, "BVertex object dropped"},
+    {"mqo/blender-mqo/mqo_files/single_object_with_bvertex.mqo", 1, 0, 6},
     {"mqo/blender-mqo/mqo_files/single_material_with_materialex2.mqo", 1, 1, 6},
     {"mqo/blender-mqo/mqo_files/vertexattr.mqo", 1, 0, 6},
     {"mqo/blender-mqo/mqo_files/mirrored_multiple_axes.mqo", 1, 0, 1},
