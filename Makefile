@@ -7,8 +7,9 @@
 #                     of make test: the engine takes 15-25 minutes to build once)
 
 JOBS ?= $(shell nproc)
-# Six targets share the smoke run; 30 s each keeps it near three minutes.
-FUZZ_SECONDS ?= 30
+# Eight targets share the smoke run, four at a time: 80 s each keeps it near three minutes.
+FUZZ_SECONDS ?= 80
+FUZZ_PARALLEL ?= 4
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
@@ -56,9 +57,9 @@ fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_WERROR=ON
 	cmake --build build-fuzz -j$(JOBS)
 
-# Each fuzz target runs for a bounded time with the shared corpus as seeds.
+# Each fuzz target runs for a bounded time with the shared corpus as seeds, FUZZ_PARALLEL at once.
 fuzz-smoke: fuzz-build
-	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS)
+	./scripts/fuzz-smoke.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 # Every C++ file in the repository's clang-format style; names the files that are not.
 format-check: deps

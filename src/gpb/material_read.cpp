@@ -136,6 +136,8 @@ std::vector<ReadMaterial> readMaterials(std::string_view input) {
     std::map<std::string, size_t> byName;
     std::vector<ReadMaterial> out;
     for (size_t i = 0; i < blocks.size(); ++i) {
+        // "material {" or "material : parent {" names nothing a bundle can ask for.
+        if (blocks[i].name.empty()) continue;
         ReadMaterial m;
         m.name = blocks[i].name;
         m.diffuseColor = blocks[i].color;

@@ -27,9 +27,10 @@ struct ReadMaterial {
 // no list of numbers).
 std::vector<double> materialNumbers(std::string_view value);
 
-// Every top-level material block of text, parents resolved (a parent must come earlier in the
-// file, as the engine wants; chains are followed at most 32 deep). Comments (// and /* */) and
-// blank lines are skipped; the file is read leniently: an unbalanced brace ends the block.
+// Every top-level material block of text that has a name, parents resolved (a parent must come
+// earlier in the file, as the engine wants; chains are followed at most 32 deep). Comments (//
+// and /* */) and blank lines are skipped; the file is read leniently: an unbalanced brace ends the
+// block.
 std::vector<ReadMaterial> readMaterials(std::string_view text);
 
 // A .material file is text a person edits; nothing bigger is one (and /dev/zero or a huge file

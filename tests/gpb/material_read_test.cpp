@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +85,26 @@ TEST(MaterialRead, ParentsCommentsAndBraceStyles) {
     EXPECT_EQ(read[2].texturePath, "res/a.png");
     // Unbalanced and odd text reads without harm.
     EXPECT_TRUE(readMaterials("}}} material { = \n{{{").size() <= 1u);
+}
+
+// A block with no name ("material {", "material : base {") names nothing a bundle can ask for:
+// it is left out, also as a parent, and a named block after it is read as ever. The inputs are
+// the kinds the fuzz target found.
+TEST(MaterialRead, BlocksWithoutANameAreLeftOut) {
+    const struct {
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"}}} material { = \n{{{", {}},
+        {"material {\n u_diffuseColor = 1, 0, 0\n}\nmaterial a : \n{\n}\n", {"a"}},
+        {"material : a {\n}\nmaterial\n{\n}\nmaterial b { }\n", {"b"}},
+        {"material\t{ material c { } }\nmaterial d:{}", {"d"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const ReadMaterial& m : readMaterials(c.text)) names.push_back(m.name);
+        EXPECT_EQ(names, c.names) << c.text;
+    }
 }
 
 TEST(MaterialRead, TexturesAreFoundFromTheWorkingFolderThenBesideTheMaterial) {
