@@ -19,37 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testpixels::changedPixels;
+using testpixels::orangePixels;
+using testpixels::yellowPixels;
 const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
-
-int changedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
-        }
-    return n;
-}
-
-int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 120 && p.r > p.g + 50 && p.g > p.b + 20) ++n;
-        }
-    return n;
-}
-
-int yellowPixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 140 && p.g > 110 && p.b < 70 && p.r - p.b > 100 && std::abs(p.r - p.g) < 60) ++n;
-        }
-    return n;
-}
 
 // Pure bone colour (the bones are drawn unblended, on top of everything).
 bool isBone(platform::Pixel p) {
@@ -57,10 +30,7 @@ bool isBone(platform::Pixel p) {
 }
 
 int bonePixels(const platform::Image& img) {
-    int n = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) n += isBone(platform::pixelAt(img, x, y));
-    return n;
+    return testpixels::countPixels(img, 0, 0, img.width, img.height, isBone);
 }
 
 // Whether a bone pixel lies within two pixels of where the renderer's camera shows the point.
