@@ -36,8 +36,8 @@ int bonePixels(const platform::Image& img) {
 // Whether a bone pixel lies within two pixels of where the renderer's camera shows the point.
 bool boneNear(const platform::Image& img, const view::Renderer3D& renderer, view::Vec3 point) {
     const view::Vec3 ndc = view::transformPoint(point, renderer.view() * renderer.projection());
-    const int cx = int(std::lround((ndc.x + 1) / 2 * img.width));
-    const int cy = int(std::lround((1 - ndc.y) / 2 * img.height));
+    const int cx = int(std::lround((ndc.x + 1) / 2 * float(img.width)));
+    const int cy = int(std::lround((1 - ndc.y) / 2 * float(img.height)));
     for (int y = cy - 2; y <= cy + 2; ++y)
         for (int x = cx - 2; x <= cx + 2; ++x)
             if (x >= 0 && y >= 0 && x < img.width && y < img.height && isBone(platform::pixelAt(img, x, y)))
