@@ -2,6 +2,7 @@
 
 #include "convert/default_material.h"
 #include "convert/hidden_objects.h"
+#include "convert/lathe.h"
 #include "gpb/bundle_save.h"
 #include "pipeline/model_formats.h"
 
@@ -59,6 +60,7 @@ OpenedModel openModel(const OpenRequest& request) {
 
     if (!request.settings.binaryVertices) stopAtBinaryVertices(document, opened.diagnostics);
     if (!request.settings.keepHidden) convert::leaveOutHiddenObjects(document, &opened.diagnostics);
+    if (request.settings.lathe) convert::turnLatheObjects(document);
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
     // Without a material every face would be left out; the modeller draws them in its default.
