@@ -5,6 +5,7 @@
 # make package - build the Debian package build/varnholt_<version>_amd64.deb
 # make engine-check - load every corpus model's bundle with the gameplay3d engine itself (not part
 #                     of make test: the engine takes 15-25 minutes to build once)
+# make thumbnail-check - compare our pictures from each document's camera with the modeller's own
 
 JOBS ?= $(shell nproc)
 # Eight targets share the smoke run, four at a time: 80 s each keeps it near three minutes.
@@ -13,7 +14,7 @@ FUZZ_PARALLEL ?= 4
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test format-check unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check
+.PHONY: all deps build run test format-check unit-test asan-test tsan-test fuzz-build fuzz-smoke bench install package clean engine-check thumbnail-check
 
 all: build
 
@@ -79,6 +80,11 @@ bench: deps
 ENGINE_DIR ?= ../shared/engine
 engine-check: build
 	./scripts/engine_check.py build --engine $(ENGINE_DIR) -j 2
+
+# Renders every corpus document that holds the modeller's own picture from the document's camera
+# and prints how far the two agree; side-by-side pictures in build/thumbnail-check/.
+thumbnail-check: build
+	./scripts/thumbnail_check.py --cli build/bin/varnholt-cli --corpus ../shared/corpus --out build/thumbnail-check
 
 install: build
 	cmake --install build --prefix $(PREFIX)

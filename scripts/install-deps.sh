@@ -8,7 +8,7 @@ libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libsdl2-image-dev libimgui-dev libepoxy-dev libgtk-3-dev \
 nlohmann-json3-dev libstb-dev libpng-dev libjpeg-dev libzip-dev libpugixml-dev \
 gettext fonts-mplus xvfb xauth xdotool libgl1-mesa-dri libegl-mesa0 libgles2 \
-librsvg2-bin assimp-utils desktop-file-utils appstream libxml2-utils man-db shared-mime-info dpkg-dev fakeroot file"
+librsvg2-bin assimp-utils desktop-file-utils appstream libxml2-utils man-db shared-mime-info dpkg-dev fakeroot file ninja-build"
 
 missing=""
 for p in $PACKAGES; do

@@ -34,6 +34,8 @@ const Wording kWordings[] = {
      "材質名が属性(shader, col, tex...)まで続いています。名前を閉じる引用符が半角の\"ではありません"},
     {io::kind::kTextureCopyRenamed, "テクスチャを %s として出力しました(同じ名前の別のファイルは残します)"},
     {io::kind::kTextureOutsideFolder, "テクスチャ %s はモデルのフォルダの外のファイルへのリンクです"},
+    {io::kind::kTextureFoundInPack,
+     "テクスチャ %s は別のPCのパスのため、モデルの周りの同じフォルダ構成の場所から読みました"},
     {io::kind::kTextureNameUnusable, "テクスチャ名 %s に制御文字があり、エンジンは使えません"},
     {io::kind::kFaceCornerOutOfRange, "無い頂点を使う面を除外しました"},
     {io::kind::kFaceMaterialOutOfRange, "無い材質の面を除外しました"},

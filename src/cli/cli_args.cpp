@@ -34,6 +34,12 @@ const char* const kCommands =
     "         PNG (the engine loads only .png, .pvr and .dds), so the bundle loads wherever it\n"
     "         is saved. --textures keep writes the texture names as the document gives them,\n"
     "         for pipelines that place textures themselves (--textures png: the default).\n"
+    "         A texture named by another machine's path (C:\\...\\textures\\x.png) that is not\n"
+    "         there is looked for by its trailing folders under the model's folder and the four\n"
+    "         above it. Each input converted prints \"wrote OUT, MATERIAL, N textures\" on stdout,\n"
+    "         a batch a final count. --depfile writes a Make/Ninja rule per bundle naming every\n"
+    "         file its conversion read (model, .mqx, description, template, textures), when every\n"
+    "         input converted.\n"
     "         Problems are warnings on stderr, one line per kind (--quiet: none); --strict\n"
     "         fails an input with any warning and writes nothing for it. A document that ends\n"
     "         inside a chunk fails unless --keep-partial. --report writes the statistics and\n"
@@ -89,6 +95,11 @@ bool parseConvertArgs(const std::vector<std::string>& words, ConvertArgs& args, 
         if (name == "report") {
             args.reportPath = value;
             if (value.empty()) why = "option --report needs a file name";
+            return !value.empty();
+        }
+        if (name == "depfile") {
+            args.depfilePath = value;
+            if (value.empty()) why = "option --depfile needs a file name";
             return !value.empty();
         }
         if (name == "jobs") {

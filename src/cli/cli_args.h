@@ -13,8 +13,9 @@ struct ConvertArgs {
     std::string output;                    // only with one input; "" = each input with ".gpb"
     pipeline::ConversionSettings settings; // every conversion and output choice
     int jobs = 1;
-    bool quiet = false;     // no warning or note lines
-    std::string reportPath; // "" = no report; else statistics and diagnostics as JSON
+    bool quiet = false;      // no warning or note lines
+    std::string reportPath;  // "" = no report; else statistics and diagnostics as JSON
+    std::string depfilePath; // "" = none; else the Make/Ninja rules of what each bundle was made from
 };
 
 // Parses the words after "convert". False with error set to one line on a usage error.

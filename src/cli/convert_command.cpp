@@ -7,14 +7,17 @@
 #include <memory>
 #include <unistd.h>
 
+#include "cli/dependency_file.h"
 #include "cli/diagnostics_output.h"
 #include "cli/progress.h"
 #include "cli/stop_signals.h"
+#include "gpb/animation_description.h"
 #include "gpb/material_file.h"
 #include "io/display_text.h"
 #include "io/file_plan.h"
 #include "io/file_set_save.h"
 #include "io/parallel_for.h"
+#include "io/path_names.h"
 #include "pipeline/bundle_output.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
@@ -26,11 +29,25 @@ namespace {
 struct Job {
     std::string input;
     std::string output;
-    bool readsReport = false; // a texture it reads is the report's file
-    std::string messages;     // lines for stderr, printed when the job ends
+    bool readsReport = false;       // a texture it reads is the report's file
+    std::string messages;           // lines for stderr, printed when the job ends
+    std::string wrote;              // the line on stdout that says what was written
+    std::vector<std::string> reads; // every file the conversion read, for --depfile
     bool ok = false;
     ReportEntry report; // for --report
 };
+
+// "wrote out/robot.gpb, robot.material, 2 textures": the .material by its file name when it lies
+// beside the bundle, as the copies do beside it.
+std::string writtenLine(const std::string& bundle, const std::string& material, size_t textures) {
+    std::string line = "wrote " + bundle;
+    if (!material.empty()) {
+        const bool beside = io::folderOf(material) == io::folderOf(bundle);
+        line += ", " + (beside ? material.substr(io::folderOf(material).size()) : material);
+    }
+    if (textures > 0) line += ", " + std::to_string(textures) + (textures == 1 ? " texture" : " textures");
+    return line;
+}
 
 void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target, Progress& progress,
                 StopSignals& stop, io::FilePlan& plan, io::SettledFolders& settled) {
@@ -110,6 +127,16 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
         return;
     }
     pipeline::addTextureCopies(model, settings.output, target, &plan, built, diagnostics);
+    job.reads.push_back(job.input);
+    if (!opened.companion.empty()) job.reads.push_back(opened.companion);
+    if (settings.output.animations) {
+        const std::string description = gpb::animationPathFor(job.input);
+        if (::access(description.c_str(), F_OK) == 0) job.reads.push_back(description);
+    }
+    if (target.withMaterial) job.reads.push_back(target.templatePath);
+    for (const convert::TextureHandle& texture : model.textures)
+        if (texture && !texture->path.empty())
+            job.reads.push_back(std::filesystem::path(texture->path).lexically_normal().string());
     model.clear();
     tell();
     if (settings.checks.strict && diagnostics.hasWarnings()) {
@@ -118,6 +145,7 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
     }
     if (stopped()) return;
 
+    const size_t textureCopies = built.textures ? built.textures->files.size() : 0;
     io::SaveSetOptions options;
     options.stopRequested = [&stop] { return stop.requested(); };
     options.settled = &settled;
@@ -141,6 +169,11 @@ void convertOne(Job& job, const ConvertArgs& args, pipeline::OutputTarget target
         return;
     }
     job.ok = true;
+    if (!args.quiet)
+        job.wrote =
+            io::escapeControlCharacters(writtenLine(
+                job.output, target.withMaterial ? gpb::materialPathFor(job.output) : "", textureCopies)) +
+            "\n";
 }
 
 // No exception leaves a job: whatever one throws (memory exhausted, a library's error) becomes
@@ -196,6 +229,16 @@ int runConvert(const ConvertArgs& args) {
         }
     }
 
+    if (!args.depfilePath.empty()) {
+        if (std::string depfileRefused =
+                io::addToPlan(plan, {}, {{args.depfilePath, "the dependency file", {}}});
+            !depfileRefused.empty()) {
+            std::fprintf(
+                stderr, "%s\n",
+                io::escapeControlCharacters("varnholt-cli: " + depfileRefused + "; nothing written").c_str());
+            return 1;
+        }
+    }
     // The report is written whatever the jobs do: one that is any other file refuses the run.
     if (!args.reportPath.empty()) {
         if (std::string reportRefused = io::addToPlan(plan, {}, {{args.reportPath, "the report", {}}});
@@ -219,6 +262,7 @@ int runConvert(const ConvertArgs& args) {
             Job& job = jobs[i];
             if (!refused[i]) runJob(job, args, targets[i], *progress, stop, plan, settled);
             if (!job.messages.empty()) progress->print(job.messages);
+            if (!job.wrote.empty()) progress->printOut(job.wrote);
             progress->finished();
         },
         io::Parallelism{static_cast<unsigned>(std::max(1, args.jobs)), true});
@@ -226,7 +270,30 @@ int runConvert(const ConvertArgs& args) {
     stop.reraise();
 
     bool allOk = true;
-    for (const Job& job : jobs) allOk = allOk && job.ok;
+    size_t converted = 0;
+    for (const Job& job : jobs) {
+        allOk = allOk && job.ok;
+        converted += job.ok ? 1 : 0;
+    }
+    if (jobs.size() > 1 && !args.quiet) std::printf("converted %zu of %zu models\n", converted, jobs.size());
+    // The dependency file names what every bundle was made from: written only when all were made.
+    if (!args.depfilePath.empty() && allOk) {
+        std::vector<DependencyRule> rules;
+        for (const Job& job : jobs) rules.push_back({job.output, job.reads});
+        std::string text, why;
+        io::WriteResult written;
+        if (dependencyFileText(rules, text, why)) {
+            written = io::writeFileAtomic(args.depfilePath, text);
+            why = written.reason;
+        }
+        if (!why.empty() || !written.ok) {
+            std::fprintf(
+                stderr, "%s\n",
+                io::escapeControlCharacters("varnholt-cli: " + args.depfilePath + ": cannot write: " + why)
+                    .c_str());
+            allOk = false;
+        }
+    }
     if (!args.reportPath.empty()) {
         for (const Job& job : jobs)
             if (job.readsReport) {

@@ -58,4 +58,12 @@ void Progress::print(const std::string& lines) {
     redraw();
 }
 
+void Progress::printOut(const std::string& lines) {
+    std::lock_guard lock(mutex_);
+    clear();
+    std::fputs(lines.c_str(), stdout);
+    std::fflush(stdout);
+    redraw();
+}
+
 } // namespace cli

@@ -16,6 +16,8 @@ class Progress {
     void finished();                    // a job is done
     // Writes a block of lines to stderr without tearing the status line.
     void print(const std::string& lines);
+    // Lines of what was done, on stdout (the bar stays on stderr).
+    void printOut(const std::string& lines);
 
   private:
     void redraw();

@@ -21,6 +21,7 @@
 #include "pipeline/argument_walk.h"
 #include "pipeline/model_open.h"
 #include "pipeline/output_plan.h"
+#include "view/document_camera.h"
 #include "view/framing.h"
 #include "view/model_bounds.h"
 #include "view/orbit_camera.h"
@@ -68,6 +69,8 @@ bool parseRenderArgs(const std::vector<std::string>& words, RenderArgs& args, st
                 why = "--size takes a number of pixels from 8 to 4096, not " + v;
                 return false;
             }
+        } else if (name == "camera") {
+            args.documentCamera = v == "document";
         } else if (name == "engine-view") {
             args.engineView = true;
         } else if (name == "view") {
@@ -257,12 +260,17 @@ int runRender(const RenderArgs& args) {
         view::OrbitCamera camera = view::defaultOrbitCamera();
         const view::Bounds3 box = view::modelBounds(models);
         view::frameModel(camera, box, 1.0, view::FrameWhen::always);
+        const view::DocumentView documentView = args.documentCamera
+                                                    ? view::documentView(opened.scene, args.settings.scale)
+                                                    : view::DocumentView{};
         renderer.beginFrame(width, height);
         if (args.hasView) {
             // The bundle's z is the preview's -z.
             const float* c = args.view;
             renderer.setCamera({c[0], c[1], -c[2]}, {c[3], c[4], -c[5]}, {0.0f, 1.0f, 0.0f},
                                c[6] * 3.14159265f / 180.0f, 0.25f, 10000.0f);
+        } else if (documentView.usable) {
+            view::applyDocumentView(documentView, renderer, box.empty() ? nullptr : &box);
         } else {
             view::applyCamera(camera, renderer, box.empty() ? nullptr : &box);
         }

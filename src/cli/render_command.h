@@ -23,6 +23,9 @@ struct RenderArgs {
     // vertical field of view in degrees, near 0.25, far 10000), as engine-load's ENGINE_LOAD_CAMERA
     // sets it, and the picture's size (default size x size); to compare with the engine's frame.
     bool hasView = false;
+    // --camera document: drawn from the document's own camera (the modeller's view) where it has a
+    // usable one, else framed as without it.
+    bool documentCamera = false;
     float view[7] = {};
     int width = 0, height = 0; // 0 = size
 };

@@ -46,7 +46,7 @@ std::string tidyPath(std::string path) {
 }
 
 void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& source, const std::string& path,
-                          io::Diagnostics& diagnostics) {
+                          bool packTextures, io::Diagnostics& diagnostics) {
     io::Diagnostic entry;
     entry.material = source.name;
     entry.subject = *source.tex;
@@ -64,6 +64,9 @@ void reportMissingTexture(const std::string& folder, const mqo::MqoMaterial& sou
         entry.text = "texture " + *source.tex + " not found; tried";
         const std::vector<std::string> places = texturePlacesTried(folder, *source.tex);
         for (size_t i = 0; i < places.size(); ++i) entry.text += (i ? ", " : " ") + tidyPath(places[i]);
+        if (packTextures && source.tex->find(':') == 1)
+            entry.text += ", and the path's trailing folders under the model's folder and the " +
+                          std::to_string(kTrailingFolderLevels) + " folders above it";
         entry.text += "; the engine stops on it unless the game supplies it";
     }
     diagnostics.add(std::move(entry));
@@ -81,6 +84,18 @@ void reportTextureOverBudget(const mqo::MqoMaterial& source, const std::string& 
     diagnostics.add(std::move(entry));
 }
 
+// A name from another machine's disk found in the pack around the model: where it was taken from.
+void reportTextureFoundInPack(const mqo::MqoMaterial& source, const std::string& path,
+                              io::Diagnostics& diagnostics) {
+    io::Diagnostic entry;
+    entry.kind = io::kind::kTextureFoundInPack;
+    entry.severity = io::Severity::info;
+    entry.material = source.name;
+    entry.subject = *source.tex;
+    entry.text = "texture " + *source.tex + " found at " + tidyPath(path);
+    diagnostics.add(std::move(entry));
+}
+
 // A link that takes a texture out of the model's folder may be planted (a pack unpacked from an
 // archive keeps its links): the file it reaches is named, as it is read and may be copied.
 void reportTextureOutsideFolder(const mqo::MqoMaterial& source, const std::string& target,
@@ -93,11 +108,12 @@ void reportTextureOutsideFolder(const mqo::MqoMaterial& source, const std::strin
     diagnostics.add(std::move(entry));
 }
 
-void convertMaterials(const mqo::MqoDocument& document, const std::string& folder,
+void convertMaterials(const mqo::MqoDocument& document, const std::string& folder, bool packTextures,
                       const TextureLoader& loadTexture, ConvertedModel& model, io::Diagnostics* diagnostics) {
     TextureHandle white;
     std::unordered_map<std::string, TextureHandle> loaded; // materials sharing an image share one handle
     TextureSearchCache searched;
+    searched.trailingFolders = packTextures;
     uint64_t decodedBytes = 0; // of the textures kept
     model.materials.reserve(document.materials.size());
     model.textures.reserve(document.materials.size());
@@ -133,6 +149,8 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                 if (texture && decodedBytes + bytes > kTextureBudgetBytes) texture = nullptr;
                 if (texture) decodedBytes += bytes;
                 loaded.emplace(path, texture);
+                if (diagnostics && texture && foundByTrailingFolders(folder, *source.tex, path))
+                    reportTextureFoundInPack(source, path, *diagnostics);
                 if (diagnostics && !source.tex->empty())
                     if (const std::string target = linkedOutsideFolder(folder, path); !target.empty())
                         reportTextureOutsideFolder(source, target, *diagnostics);
@@ -145,7 +163,7 @@ void convertMaterials(const mqo::MqoDocument& document, const std::string& folde
                         }
                         reportTextureOverBudget(source, path, width, height, *diagnostics);
                     } else {
-                        reportMissingTexture(folder, source, path, *diagnostics);
+                        reportMissingTexture(folder, source, path, packTextures, *diagnostics);
                     }
                 }
             }
@@ -430,7 +448,7 @@ bool convertInto(ConvertedModel& model, double scale, const mqo::MqoDocument& do
     }
     const std::string folder = documentFolder(document.path);
 
-    convertMaterials(document, folder, loadTexture, model, diagnostics);
+    convertMaterials(document, folder, options.packTextures, loadTexture, model, diagnostics);
     if (diagnostics) reportUncarriedMaterials(document, *diagnostics);
     if (diagnostics)
         for (const mqo::MqoObject& object : document.objects)

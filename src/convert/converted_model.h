@@ -158,6 +158,7 @@ struct ConvertOptions {
     // Off here, on in the settings' defaults: the converter alone does what earlier releases did.
     bool smoothByFacet = false;    // normals smoothed only under the object's facet angle (facet_smoothing.h)
     bool splitAroundHoles = false; // faces whose outline touches itself keep their holes open (hole_split.h)
+    bool packTextures = false;     // a drive-letter texture name also looked for by its trailing folders
     bool operator==(const ConvertOptions&) const = default;
 };
 

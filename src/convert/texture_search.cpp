@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -104,6 +105,9 @@ std::string trimmedAsTheEngineDoes(const std::string& name) {
     return name.substr(begin, name.find_last_not_of(blanks) + 1 - begin);
 }
 
+std::string findByTrailingFolders(const std::string& folder, const std::string& name,
+                                  TextureSearchCache& known);
+
 // The search for a name as written: an existing candidate, or "" when none exists.
 std::string findAsWritten(const std::string& folder, const std::string& textureName,
                           TextureSearchCache& known) {
@@ -121,7 +125,7 @@ std::string findAsWritten(const std::string& folder, const std::string& textureN
         if (isRegularFile(inTextures)) return inTextures;
         if (auto found = findIgnoringCase(folder, fileName, known)) return *found;
         if (auto found = findIgnoringCase(folder, "Texture/" + fileName, known)) return *found;
-        return std::string();
+        return known.trailingFolders ? findByTrailingFolders(folder, name, known) : std::string();
     }
 
     std::string parent = folder;
@@ -134,6 +138,43 @@ std::string findAsWritten(const std::string& folder, const std::string& textureN
     if (auto found = findIgnoringCase(folder, name, known)) return *found;
     if (auto found = findIgnoringCase(folder, "Texture/" + name, known)) return *found;
     if (auto found = findIgnoringCase(parent, "Texture/" + name, known)) return *found;
+    return std::string();
+}
+
+// A name written on another machine ("C:\\Users\\a\\pack\\assets\\textures\\train\\x.png") whose pack lies
+// around the model here: its trailing folders and file name, looked for under the document folder
+// and a few of its ancestors, nearest folder first and the longest tail first in each. At least one
+// folder of the tail is kept, so a file that merely shares the name elsewhere is not taken.
+std::string findByTrailingFolders(const std::string& folder, const std::string& name,
+                                  TextureSearchCache& known) {
+    std::vector<std::string> parts;
+    for (size_t begin = 0; begin <= name.size();) {
+        size_t end = name.find('/', begin);
+        if (end == std::string::npos) end = name.size();
+        std::string part = name.substr(begin, end - begin);
+        if (!part.empty() && part != "." && part != "..") parts.push_back(std::move(part));
+        begin = end + 1;
+    }
+    if (parts.size() < 3) return std::string(); // a drive, a folder, the file
+    std::string base = folder;
+    for (int level = 0; level <= kTrailingFolderLevels && !base.empty(); ++level) {
+        // parts[0] is the drive; the tail starts after it and keeps at least one folder.
+        // The tail is bounded too, so a name of endless folders costs no more than a short one.
+        const size_t longest = std::min<size_t>(parts.size() - 1, kTrailingFoldersKept + 1);
+        for (size_t first = parts.size() - longest; first + 2 <= parts.size(); ++first) {
+            std::string tail;
+            for (size_t i = first; i < parts.size(); ++i) tail += (i > first ? "/" : "") + parts[i];
+            const std::string exact = joinPath(base, tail);
+            if (isRegularFile(exact)) return exact;
+            if (auto found = findIgnoringCase(base, tail, known)) return *found;
+        }
+        if (base == "/") break;
+        std::string up = base;
+        while (up.size() > 1 && up.back() == '/') up.pop_back();
+        up = io::folderOf(up);
+        if (up == base) break;
+        base = up;
+    }
     return std::string();
 }
 
@@ -171,6 +212,16 @@ std::vector<std::string> texturePlacesTried(const std::string& folder, const std
     if (!parent.empty()) parent.pop_back();
     parent = io::folderOf(parent);
     return {folder + "/" + name, folder + "/Texture/" + name, parent + "Texture/" + name};
+}
+
+bool foundByTrailingFolders(const std::string& folder, const std::string& textureName,
+                            const std::string& path) {
+    const std::string trimmed = trimmedAsTheEngineDoes(textureName);
+    if (trimmed.find(':') != 1 || !isRegularFile(path)) return false;
+    for (const std::string& name : {trimmed, textureName})
+        for (const std::string& place : texturePlacesTried(folder, name))
+            if (lowerAscii(place) == lowerAscii(path)) return false;
+    return true;
 }
 
 std::string linkedOutsideFolder(const std::string& folder, const std::string& path) {

@@ -14,7 +14,9 @@ std::string documentFolder(const std::string& documentPath);
 // is first looked for without the blanks around it (the engine trims the path it reads from the
 // .material), then as written, each as follows:
 //  - a name with a drive letter ("C:\..."): the name itself; if that does not exist, its file name
-//    in the document folder, then in folder + "Texture/";
+//    in the document folder, then in folder + "Texture/", then its trailing folders and file name
+//    ("textures\train\x.png") under the document folder and up to kTrailingFolderLevels of its
+//    ancestors (a pack made on another machine, unpacked here);
 //  - otherwise folder + "/" + name, then folder + "/Texture/" + name, then the parent folder +
 //    "Texture/" + name.
 // "\" in the name counts as a separator. When no candidate exists as a regular file, each is tried
@@ -22,9 +24,17 @@ std::string documentFolder(const std::string& documentPath);
 // When nothing exists the last candidate of the search order is returned (loading it then fails).
 // cache (when given) keeps what was learnt about folders for the next names of one conversion:
 // each folder is listed once, however many names are looked up in it.
+inline constexpr int kTrailingFolderLevels = 4;
+inline constexpr size_t kTrailingFoldersKept = 8; // folders of such a tail, at most
+
+// Whether path, found for a drive-letter name, was found by the name's trailing folders (above),
+// not as the name itself or by its file name beside the document.
+bool foundByTrailingFolders(const std::string& folder, const std::string& textureName,
+                            const std::string& path);
 struct TextureSearchCache {
     // folder -> (name with ASCII letters lowered -> the smallest entry name that matches it)
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings;
+    bool trailingFolders = true; // off: a drive-letter name is not looked for by its trailing folders
 };
 std::string resolveTexturePath(const std::string& folder, const std::string& textureName,
                                TextureSearchCache* cache = nullptr);

@@ -27,6 +27,7 @@ inline constexpr const char* kTextureNotBeside = "texture-not-beside";         /
 inline constexpr const char* kTextureCopyRenamed = "texture-copy-renamed";     // info: wood_2.png
 inline constexpr const char* kTextureOutsideFolder = "texture-outside-folder"; // reached through a link
 inline constexpr const char* kTextureNameUnusable = "texture-name-unusable";   // control characters
+inline constexpr const char* kTextureFoundInPack = "texture-found-in-pack";    // info: another machine's path
 inline constexpr const char* kFaceCornerOutOfRange = "face-corner-out-of-range";
 inline constexpr const char* kFaceMaterialOutOfRange = "face-material-out-of-range";
 inline constexpr const char* kFaceTooFewCorners = "face-too-few-corners";
@@ -73,6 +74,7 @@ inline constexpr const char* kAll[] = {
     kTextureCopyRenamed,
     kTextureOutsideFolder,
     kTextureNameUnusable,
+    kTextureFoundInPack,
     kFaceCornerOutOfRange,
     kFaceMaterialOutOfRange,
     kFaceTooFewCorners,

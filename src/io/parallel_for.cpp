@@ -1,5 +1,7 @@
 #include "io/parallel_for.h"
 
+#include "io/usable_cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -13,7 +15,7 @@ namespace io {
 namespace {
 
 unsigned cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return usableCores();
 }
 
 // Threads started by parallelFor and still running, across the whole process. This one counter is

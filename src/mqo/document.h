@@ -42,6 +42,13 @@ struct MqoLight {
 };
 
 struct MqoScene {
+    // The camera the modeller drew the document from (a Scene chunk's pos, lookat, head, pich,
+    // bank, ortho, zoom2); hasCamera when the document has a Scene chunk.
+    bool hasCamera = false;
+    Vec3d pos{0.0, 0.0, 1500.0};
+    Vec3d lookat{0.0, 0.0, 0.0};
+    double pich = 0.5236;
+    double bank = 0.0;
     double head = -0.5236;
     int32_t ortho = 0;
     double zoom2 = 5.0;

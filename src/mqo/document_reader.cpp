@@ -141,6 +141,13 @@ bool readSceneChunk(Reader& r, MqoScene& scene) {
             if (readLightList(r, scene)) return true;
         } else if (t[0] == "head") {
             scene.head = parseFloat64(t[1]);
+        } else if (t[0] == "pich") {
+            scene.pich = parseFloat64(t[1]);
+        } else if (t[0] == "bank") {
+            scene.bank = parseFloat64(t[1]);
+        } else if ((t[0] == "pos" || t[0] == "lookat") && t.size() >= 4) {
+            (t[0] == "pos" ? scene.pos : scene.lookat) =
+                Vec3d{parseFloat64(t[1]), parseFloat64(t[2]), parseFloat64(t[3])};
         } else if (t[0] == "ortho") {
             scene.ortho = parseInt32(t[1]);
         } else if (t[0] == "zoom2") {
@@ -485,6 +492,7 @@ bool readMqoDocument(MqoDocument& doc, io::LineSource& lines, ReadNotes* notes, 
         if (startsWith(line, "Thumbnail")) {
             stop = readThumbnailChunk(r, doc);
         } else if (startsWith(line, "Scene")) {
+            doc.scene.hasCamera = true;
             stop = readSceneChunk(r, doc.scene);
         } else if (startsWith(line, "BackImage")) {
             stop = skipChunk(r);

@@ -10,6 +10,7 @@ convert::ConvertOptions convertOptionsOf(const ModelSettings& model) {
     options.splitMode = int32_t(model.split);
     options.mirror = model.mirror;
     options.skin = model.skin;
+    options.packTextures = model.packTextures;
     options.smoothByFacet = model.smoothByFacet;
     options.splitAroundHoles = model.splitAroundHoles;
     return options;
@@ -28,6 +29,7 @@ void setClassic(ModelSettings& model) {
     model.keepHidden = true;
     model.binaryVertices = false;
     model.skin = false; // earlier releases wrote no bones
+    model.packTextures = false;
 }
 
 void setClassic(ConversionSettings& settings) {

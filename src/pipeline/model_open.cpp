@@ -3,7 +3,10 @@
 #include "convert/default_material.h"
 #include "convert/hidden_objects.h"
 #include "gpb/bundle_save.h"
+#include "io/path_names.h"
 #include "pipeline/model_formats.h"
+
+#include <sys/stat.h>
 
 namespace pipeline {
 
@@ -13,6 +16,17 @@ bool hasKind(const io::Diagnostics& diagnostics, const char* kind) {
     for (const io::Diagnostic& entry : diagnostics.entries)
         if (entry.kind == kind) return true;
     return false;
+}
+
+// The companion file a document beside its .mqx read (an archive's is one of its members): a plain
+// file name, as the rig reader follows no other.
+std::string companionBeside(const std::string& path, const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+        return "";
+    if (io::lowerExtension(path) == "mqoz") return "";
+    const std::string companion = io::folderOf(path) + name;
+    struct stat st {};
+    return ::stat(companion.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? companion : "";
 }
 
 // As earlier releases read: the first object with BVertex data and everything after it left out.
@@ -61,6 +75,7 @@ OpenedModel openModel(const OpenRequest& request) {
     if (!request.settings.keepHidden) convert::leaveOutHiddenObjects(document, &opened.diagnostics);
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
+    opened.companion = companionBeside(request.path, document.includeXml);
     // Without a material every face would be left out; the modeller draws them in its default.
     if (request.settings.defaultMaterial) convert::addDefaultMaterial(document, &opened.diagnostics);
     if (!convert::convertDocument(opened.model, request.settings.scale, std::move(document),

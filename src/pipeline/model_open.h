@@ -44,6 +44,7 @@ struct OpenedModel {
     convert::ConvertedModel model; // complete only when ok()
     mqo::MqoScene scene;           // the document's lights
     io::Diagnostics diagnostics;   // what reading and converting left out
+    std::string companion;         // the .mqx read from beside the model, "" when none
     bool ok() const { return failure == OpenFailure::none; }
 };
 

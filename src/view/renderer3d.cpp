@@ -86,6 +86,29 @@ Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up) {
     return v;
 }
 
+// Depth nearZ..farZ along +z to -1..1, as perspectiveLH does.
+Mat4 orthoLH(float width, float height, float nearZ, float farZ) {
+    const float depth = farZ > nearZ ? farZ - nearZ : 1.0f;
+    Mat4 p;
+    p.m = {2.0f / width,
+           0,
+           0,
+           0,
+           0,
+           2.0f / height,
+           0,
+           0,
+           0,
+           0,
+           2.0f / depth,
+           0,
+           0,
+           0,
+           -(farZ + nearZ) / depth,
+           1};
+    return p;
+}
+
 Mat4 perspectiveLH(float fovYRadians, float aspect, float nearZ, float farZ) {
     const float ys = 1.0f / std::tan(fovYRadians * 0.5f);
     const float xs = ys / (aspect > 0 ? aspect : 1.0f);
@@ -352,8 +375,7 @@ bool Renderer3D::init(std::string* error) {
 void Renderer3D::beginFrame(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
-    projection_ =
-        perspectiveLH(fovY_, static_cast<float>(width_) / static_cast<float>(height_), nearZ_, farZ_);
+    updateProjection();
     uploadedThisFrame_ = 0;
     deferredUploads_ = 0;
     uploadMicros_ = 0;
@@ -370,10 +392,25 @@ void Renderer3D::setCamera(const Vec3& eye, const Vec3& target, const Vec3& up, 
                            float nearZ, float farZ) {
     view_ = lookAtLH(eye, target, up);
     fovY_ = fovYRadians;
+    orthoHeight_ = 0.0f;
     nearZ_ = nearZ;
     farZ_ = farZ;
-    projection_ =
-        perspectiveLH(fovY_, static_cast<float>(width_) / static_cast<float>(height_), nearZ_, farZ_);
+    updateProjection();
+}
+
+void Renderer3D::setOrthoCamera(const Vec3& eye, const Vec3& target, const Vec3& up, float viewHeight,
+                                float nearZ, float farZ) {
+    view_ = lookAtLH(eye, target, up);
+    orthoHeight_ = viewHeight > 0.0f ? viewHeight : 1.0f;
+    nearZ_ = nearZ;
+    farZ_ = farZ;
+    updateProjection();
+}
+
+void Renderer3D::updateProjection() {
+    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    projection_ = orthoHeight_ > 0.0f ? orthoLH(orthoHeight_ * aspect, orthoHeight_, nearZ_, farZ_)
+                                      : perspectiveLH(fovY_, aspect, nearZ_, farZ_);
 }
 
 void Renderer3D::setLight0(const Vec3& direction, const ColorF& color) {

@@ -45,6 +45,7 @@ Vec3 transformPoint(const Vec3& v, const Mat4& m);
 Mat4 lookAtLH(const Vec3& eye, const Vec3& target, const Vec3& up);
 // Left-handed perspective projection to OpenGL clip space (depth -1 at nearZ, +1 at farZ).
 Mat4 perspectiveLH(float fovYRadians, float aspect, float nearZ, float farZ);
+Mat4 orthoLH(float width, float height, float nearZ, float farZ);
 
 enum class Shading { lit, flat };
 
@@ -142,6 +143,9 @@ class Renderer3D {
     // The projection follows the size given to the latest beginFrame.
     void setCamera(const Vec3& eye, const Vec3& target, const Vec3& up, float fovYRadians, float nearZ,
                    float farZ);
+    // The same with a parallel projection whose picture is viewHeight units high.
+    void setOrthoCamera(const Vec3& eye, const Vec3& target, const Vec3& up, float viewHeight, float nearZ,
+                        float farZ);
     const Mat4& view() const { return view_; }
     const Mat4& projection() const { return projection_; }
 
@@ -210,6 +214,7 @@ class Renderer3D {
     unsigned meshGpu(const convert::MeshData& mesh, uint32_t* indexCount);
     unsigned textureGpu(const convert::TextureImage& texture);
     void applyRasterizer(Rasterizer r);
+    void updateProjection();
     void drawLinesWith(std::span<const Line3D> lines, Rasterizer rasterizer, const Mat4& viewProjection);
     void drawRange(unsigned vao, unsigned texture, uint32_t start, uint32_t count, const PictureDraw& state);
 
@@ -220,6 +225,7 @@ class Renderer3D {
     Mat4 view_, projection_;
     int width_ = 800, height_ = 600;
     float fovY_ = 1.0471976f, nearZ_ = 0.1f, farZ_ = 100000.0f;
+    float orthoHeight_ = 0.0f; // > 0: a parallel projection this many units high
     ColorF ambient_{0.5f, 0.5f, 0.5f, 1.0f};
     Vec3 lightDirection_{0.408248f, 0.408248f, -0.816497f}; // a document's default light
     ColorF lightColor_{1, 1, 1, 1};

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../support/run_program.h"
 #include "gpb/bundle_reader.h"
 
@@ -229,8 +231,13 @@ TEST(Cli, UsageErrors) {
     for (const auto& args : cases) {
         Outcome r = cli(args, dir);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.back());
-        EXPECT_NE(r.err.find("usage: varnholt-cli"), std::string::npos);
+        // The one line that says what is wrong, then where the help is; not the help itself.
+        EXPECT_EQ(r.err.rfind("varnholt-cli: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        const std::string tail = "\nsee varnholt-cli --help\n";
+        EXPECT_TRUE(r.err.size() > tail.size() && r.err.substr(r.err.size() - tail.size()) == tail) << r.err;
     }
+    EXPECT_NE(cli({"convert", "a.mqo", "--frobnicate"}, dir).err.find("--frobnicate"), std::string::npos);
     EXPECT_EQ(cli({"--help"}, dir).status, 0);
     EXPECT_EQ(cli({"convert", "--help"}, dir).status, 0);
     Outcome version = cli({"--version"}, dir);

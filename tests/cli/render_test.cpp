@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +138,67 @@ TEST(Render, ADocumentWithNothingToDrawGivesThePlainBackground) {
             for (int x = 0; x < p.width; ++x) differing += std::memcmp(p.at(x, y), row.background, 4) != 0;
         EXPECT_EQ(differing, 0) << (row.options.empty() ? "transparent" : row.options[0]);
     }
+}
+
+// The columns and rows the model covers (alpha over half): {left, right, top, bottom}.
+std::array<int, 4> coveredBox(const Picture& p) {
+    std::array<int, 4> b{p.width, -1, p.height, -1};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.at(x, y)[3] >= 128)
+                b = {std::min(b[0], x), std::max(b[1], x), std::min(b[2], y), std::max(b[3], y)};
+    return b;
+}
+
+// --camera document: a 100-unit square at the origin, seen through the document's camera, covers
+// the part of the picture that camera gives it; a camera that shows nothing frames as without one.
+TEST(Render, TheDocumentsCameraPlacesTheModelAsTheModellerSawIt) {
+    const fs::path dir = freshDir("document-camera");
+    auto document = [&](const std::string& scene) {
+        std::ofstream(dir / "square.mqo")
+            << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nScene {\r\n"
+            << scene
+            << "}\r\nMaterial 1 {\r\n\t\"white\" col(1.000 1.000 1.000 1.000) dif(1.000)\r\n}\r\n"
+               "Object \"square\" {\r\n\tvertex 4 {\r\n\t\t-50 -50 0\r\n\t\t50 -50 0\r\n\t\t50 50 0\r\n"
+               "\t\t-50 50 0\r\n\t}\r\n\tface 2 {\r\n\t\t4 V(0 1 2 3) M(0)\r\n\t\t4 V(3 2 1 0) M(0)\r\n"
+               "\t}\r\n}\r\nEof\r\n";
+    };
+    auto picture = [&](std::vector<std::string> options) {
+        std::vector<std::string> args = {(dir / "square.mqo").string(), "-o", (dir / "square.png").string(),
+                                         "--size", "128"};
+        args.insert(args.end(), options.begin(), options.end());
+        Outcome o = render(args, dir);
+        EXPECT_EQ(o.status, 0) << o.err;
+        return readPng(dir / "square.png");
+    };
+    // zoom2 10: the picture is 200 units high at the target, so the square spans half of it.
+    struct Row {
+        const char* what;
+        std::string scene;
+        int centreX, width;
+    };
+    const Row rows[] = {
+        {"perspective", "\tpos 0 0 1500\r\n\tlookat 0 0 0\r\n\thead 0\r\n\tpich 0\r\n\tzoom2 10\r\n", 64, 64},
+        {"parallel", "\tpos 0 0 1500\r\n\thead 0\r\n\tpich 0\r\n\tortho 1\r\n\tzoom2 10\r\n", 64, 64},
+        {"looking-right-of-it", "\tpos 0 0 1500\r\n\tlookat 50 0 0\r\n\thead 0\r\n\tpich 0\r\n\tzoom2 10\r\n",
+         32, 64},
+        {"closer-in", "\tpos 0 0 1500\r\n\thead 0\r\n\tpich 0\r\n\tzoom2 20\r\n", 64, 128},
+    };
+    for (const Row& row : rows) {
+        document(row.scene);
+        const Picture p = picture({"--camera", "document"});
+        ASSERT_EQ(p.width, 128) << row.what;
+        keepAsScreenshot(dir / "square.png", std::string("render-document-camera-") + row.what + ".png");
+        const std::array<int, 4> b = coveredBox(p);
+        EXPECT_NEAR((b[0] + b[1] + 1) / 2.0, row.centreX, 1.5) << row.what;
+        EXPECT_NEAR(b[1] - b[0] + 1, row.width, 2) << row.what;
+        EXPECT_NEAR(b[3] - b[2] + 1, std::min(row.width, 128), 2) << row.what;
+    }
+    // zoom2 0 (a corpus document keeps one): framed, as the default camera frames it.
+    document("\tpos 0 0 1500\r\n\tzoom2 0\r\n");
+    const std::array<int, 4> framed = coveredBox(picture({}));
+    EXPECT_GE(framed[1], framed[0]);
+    EXPECT_EQ(coveredBox(picture({"--camera", "document"})), framed);
 }
 
 TEST(Render, BadInputAndUsageErrors) {

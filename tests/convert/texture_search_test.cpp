@@ -86,6 +86,38 @@ TEST_F(TextureSearch, DriveLetterFallsBackToTheFileName) {
     EXPECT_EQ(convert::resolveTexturePath(folder, name), folder + "Gate.png");
 }
 
+// A pack made on another machine: the name's trailing folders are looked for around the model,
+// nearest folder first, a few levels up at most, and never by the file name alone.
+TEST_F(TextureSearch, AnotherMachinesPathIsFoundByItsTrailingFolders) {
+    const fs::path pack = root / "pack" / "assets" / "minecraft";
+    fs::create_directories(pack / "models" / "train");
+    fs::create_directories(pack / "textures" / "train" / "322X00");
+    touch(pack / "textures" / "train" / "322X00" / "Body.png");
+    touch(root / "Lone.png"); // in an ancestor of the model folder
+    const std::string modelFolder = (pack / "models" / "train").string() + "/";
+    const std::string there = "C:\\Users\\A\\Desktop\\pack\\assets\\minecraft\\textures\\train\\322X00\\";
+    const struct {
+        std::string folder, name, found;
+    } cases[] = {
+        {modelFolder, there + "Body.png", (pack / "textures/train/322X00/Body.png").string()},
+        {modelFolder, there + "body.PNG", (pack / "textures/train/322X00/Body.png").string()},
+        // Too far up: the model's folder and four above it are searched, not the whole disk.
+        {modelFolder + "a/b/c/d/", there + "Body.png", ""},
+        // Only the file name in common: not this texture.
+        {folder, "C:\\elsewhere\\Lone.png", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.folder != modelFolder && c.folder != folder) fs::create_directories(c.folder);
+        const std::string path = convert::resolveTexturePath(c.folder, c.name);
+        EXPECT_EQ(path, c.found.empty() ? c.name : c.found) << c.folder << " " << c.name;
+        EXPECT_EQ(convert::foundByTrailingFolders(c.folder, c.name, path), !c.found.empty()) << c.name;
+    }
+    // The name itself or the file name beside the model is not a find by the trailing folders.
+    touch(pack / "models" / "train" / "Body.png");
+    EXPECT_EQ(convert::resolveTexturePath(modelFolder, there + "Body.png"), modelFolder + "Body.png");
+    EXPECT_FALSE(convert::foundByTrailingFolders(modelFolder, there + "Body.png", modelFolder + "Body.png"));
+}
+
 TEST_F(TextureSearch, OneTexturePerMaterialThroughTheLoader) {
     touch(root / "models" / "wood.png");
     mqo::MqoDocument doc;

@@ -1,6 +1,7 @@
 // The one parallel loop: every item once, failures passed on, and loops inside loops that start no
 // threads of their own once the cores are taken.
 #include "io/parallel_for.h"
+#include "io/usable_cores.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(ParallelFor, FirstFailureReachesTheCallerAfterEveryThreadStopped) {
 TEST(ParallelFor, NestedLoopsRunOnTheirOwnThreadWhenTheCoresAreTaken) {
     // An outer loop that asks for more threads than there are cores (as -j does) leaves no core
     // free, so every inner loop runs on the thread that called it.
-    const unsigned outerThreads = std::max(2u, std::thread::hardware_concurrency()) + 1;
+    const unsigned outerThreads = std::max(2u, io::usableCores()) + 1;
     std::mutex lock;
     std::set<unsigned> innerWorkers;
     std::atomic<int> innerItems{0};
@@ -80,7 +81,7 @@ TEST(ParallelFor, NestedLoopsRunOnTheirOwnThreadWhenTheCoresAreTaken) {
 
     // Once it is over, the cores are free again for a loop of its own: item 0 waits for another
     // thread to take an item.
-    if (std::thread::hardware_concurrency() < 2) return;
+    if (io::usableCores() < 2) return;
     std::atomic<bool> helped{false};
     io::parallelFor(2, [&](size_t i, unsigned worker) {
         if (worker != 0) helped = true;

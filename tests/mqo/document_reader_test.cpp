@@ -132,7 +132,8 @@ TEST(DocumentReader, ChunkEdgeCases) {
         {"dirlights: one light with the last values",
          "Scene {\n\thead 1.5\n\tortho 010\n\tamb 0.1 0.2 0.3\n\tdirlights 2 {\n\t\tlight {\n\t\t\tdir 1 0 "
          "0\n"
-         "\t\t\tcolor 0.5 0.5 0.5\n\t\t}\n\t\tlight {\n\t\t\tdir 0 1 0\n\t\t}\n\t}\n\tzoom2 2\n}\n",
+         "\t\t\tcolor 0.5 0.5 0.5\n\t\t}\n\t\tlight {\n\t\t\tdir 0 1 0\n\t\t}\n\t}\n\tzoom2 2\n"
+         "\tpos 1 2 3\n\tlookat 4 5 6\n\tpich 0.25\n\tbank -0.5\n}\n",
          [](const auto& d) {
              ASSERT_EQ(d.scene.dirlights.size(), 1u);
              EXPECT_EQ(d.scene.dirlights[0].dir.y, 1.0);
@@ -142,6 +143,11 @@ TEST(DocumentReader, ChunkEdgeCases) {
              EXPECT_EQ(d.scene.amb.g, 0.2);
              EXPECT_EQ(d.scene.amb.a, 1.0);
              EXPECT_EQ(d.scene.zoom2, 2.0);
+             EXPECT_TRUE(d.scene.hasCamera);
+             EXPECT_EQ(d.scene.pos.z, 3.0);
+             EXPECT_EQ(d.scene.lookat.x, 4.0);
+             EXPECT_EQ(d.scene.pich, 0.25);
+             EXPECT_EQ(d.scene.bank, -0.5);
          }},
         {"file ends inside dirlights", "Scene {\n\tdirlights 1 {\n\t\tlight {\n\t\t\tdir 1 0 0\n",
          [](const auto& d) { EXPECT_TRUE(d.scene.dirlights.empty()); }},

@@ -22,10 +22,20 @@
 
 namespace {
 
+// A usage error is the one line that says what is wrong and where the help is, not the help itself.
+void usageError(const std::string& what) {
+    std::fprintf(stderr, "varnholt-cli: %s\nsee varnholt-cli --help\n",
+                 io::escapeControlCharacters(what).c_str());
+}
+
 int runCommand(std::vector<std::string> words) {
-    if (words.empty() || words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
-        std::fputs(cli::usageText().c_str(), words.empty() ? stderr : stdout);
-        return words.empty() ? 2 : 0;
+    if (words.empty()) {
+        usageError("no command given (convert, list or render)");
+        return 2;
+    }
+    if (words[0] == "-h" || words[0] == "--help" || words[0] == "help") {
+        std::fputs(cli::usageText().c_str(), stdout);
+        return 0;
     }
     if (words[0] == "-V" || words[0] == "--version") {
         std::printf("varnholt-cli %s\n", kVarnholtVersion);
@@ -45,8 +55,7 @@ int runCommand(std::vector<std::string> words) {
         cli::ConvertArgs args;
         std::string error;
         if (!cli::parseConvertArgs(words, args, error)) {
-            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
-                         cli::usageText().c_str());
+            usageError(error);
             return 2;
         }
         return cli::runConvert(args);
@@ -54,7 +63,7 @@ int runCommand(std::vector<std::string> words) {
     if (command == "list") {
         if (!words.empty() && words[0] == "--") words.erase(words.begin());
         if (words.size() != 1) {
-            std::fprintf(stderr, "varnholt-cli: list takes one bundle file\n%s", cli::usageText().c_str());
+            usageError("list takes one bundle file");
             return 2;
         }
         return cli::runList(words[0]);
@@ -63,14 +72,12 @@ int runCommand(std::vector<std::string> words) {
         cli::RenderArgs args;
         std::string error;
         if (!cli::parseRenderArgs(words, args, error)) {
-            std::fprintf(stderr, "varnholt-cli: %s\n%s", io::escapeControlCharacters(error).c_str(),
-                         cli::usageText().c_str());
+            usageError(error);
             return 2;
         }
         return cli::runRender(args);
     }
-    std::fprintf(stderr, "varnholt-cli: unknown command %s\n%s", io::escapeControlCharacters(command).c_str(),
-                 cli::usageText().c_str());
+    usageError("unknown command " + command);
     return 2;
 }
 
