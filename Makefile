@@ -37,25 +37,25 @@ unit-test: build
 
 # Non-GUI tests again, built with AddressSanitizer and UBSan.
 asan-test: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_GUI=OFF -DVARNHOLT_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNHOLT_GUI=OFF -DVARNHOLT_SANITIZE=ON -DVARNHOLT_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
-# The tests whose work runs on other threads, built with ThreadSanitizer: the parallel loop, a
-# large file read in pieces, the reader's pieces, the window's jobs on the worker thread (and their
-# bundles against the command line's), the command line's -j and render's model thread (a corpus
-# model with textures). Only their programs are built, to keep make test short.
+# The tests whose work runs on other threads, built with ThreadSanitizer: those labelled `threads`
+# where their folder's tests are declared (tests/*/CMakeLists.txt, THREADS): the parallel loop, the
+# reader's pieces, a large file read in pieces, the window's jobs on the worker thread (and their
+# bundles against the command line's), the command line's -j and render's model thread. Only the
+# programs that hold them are built, to keep make test short.
 TSAN_TARGETS = varnholt-cli io_tests mqo_tests cli_tests app_tests e2e_tests
-TSAN_TESTS = ^(ParallelFor\.|FileRead\.ContentHolds|DocumentReader\.LargeLists|FileJobs\.|BackgroundWork\.|Cli\.EveryCorpusDocumentConverts|CliSaves\.EachJobFailsAlone|OutputCollisions\.PngCopies|Render\.ACorpusModelWithTexturesFillsThePicture)
 tsan-test: deps
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_TSAN=ON -DVARNHOLT_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build-tsan -j$(JOBS) --target $(TSAN_TARGETS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-		ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
+		ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L '^threads$$'
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNHOLT_FUZZ=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_WERROR=ON
 	cmake --build build-fuzz -j$(JOBS)
 
 # Each fuzz target runs for a bounded time with the shared corpus as seeds, FUZZ_PARALLEL at once.
@@ -69,7 +69,7 @@ format-check: deps
 test: format-check unit-test asan-test tsan-test fuzz-smoke
 
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVARNHOLT_BENCH=ON -DVARNHOLT_TESTS=OFF -DVARNHOLT_GUI=ON -DVARNHOLT_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j$(JOBS)
 	./scripts/run-benchmarks.sh build-bench
 

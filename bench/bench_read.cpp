@@ -185,7 +185,8 @@ mqo::MqoDocument literalRead(const std::string& bytes, const LiteralPatterns& p)
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Best wall-clock rate, and the rate per CPU-second of the same run (the machine is shared, so
@@ -201,9 +202,10 @@ struct Best {
     void stop(size_t bytes) {
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double cpu = cpuSeconds() - c0;
-        if (wall > 0 && bytes / wall / 1e6 > mbPerSecond) {
-            mbPerSecond = bytes / wall / 1e6;
-            mbPerCpuSecond = cpu > 0 ? bytes / cpu / 1e6 : 0.0;
+        const double mb = double(bytes) / 1e6;
+        if (wall > 0 && mb / wall > mbPerSecond) {
+            mbPerSecond = mb / wall;
+            mbPerCpuSecond = cpu > 0 ? mb / cpu : 0.0;
         }
     }
 };
@@ -296,8 +298,9 @@ void measurePeakMemory() {
     size_t docBytes = faces * sizeof(mqo::MqoFace) + vertices * sizeof(mqo::Vec3d);
     std::printf("peak memory: file %.1f MB; reading it whole +%.1f MB; decode + read +%.1f MB (%.2fx file); "
                 "whole load peak %.2fx file; document arrays %.1f MB (%zu faces x %zu B, %zu vertices)\n",
-                size / 1e6, (withBytes - before) * 1024.0 / 1e6, (after - withBytes) * 1024.0 / 1e6,
-                (after - withBytes) * 1024.0 / size, (after - before) * 1024.0 / size, docBytes / 1e6, faces,
+                double(size) / 1e6, double(withBytes - before) * 1024.0 / 1e6,
+                double(after - withBytes) * 1024.0 / 1e6, double(after - withBytes) * 1024.0 / double(size),
+                double(after - before) * 1024.0 / double(size), double(docBytes) / 1e6, faces,
                 sizeof(mqo::MqoFace), vertices);
     std::printf("cold read (fresh memory, all cores): %.0f MB/s wall, %.0f MB per CPU-second\n",
                 cold.mbPerSecond, cold.mbPerCpuSecond);

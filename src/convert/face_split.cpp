@@ -1,5 +1,7 @@
 #include "convert/face_split.h"
 
+#include "convert/vector_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,15 +22,6 @@ namespace {
 
 using mqo::Vec3d;
 
-inline Vec3d sub(const Vec3d& a, const Vec3d& b) {
-    return Vec3d{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline double dot(const Vec3d& a, const Vec3d& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3d cross(const Vec3d& u, const Vec3d& v) {
-    return Vec3d{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
 inline double length(const Vec3d& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }

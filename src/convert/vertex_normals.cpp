@@ -1,5 +1,7 @@
 #include "convert/vertex_normals.h"
 
+#include "convert/vector_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,15 +9,6 @@
 namespace convert {
 namespace {
 
-inline Vec3f sub(const Vec3f& a, const Vec3f& b) {
-    return Vec3f{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline float dot(const Vec3f& a, const Vec3f& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline Vec3f cross(const Vec3f& u, const Vec3f& v) {
-    return Vec3f{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
 inline float angleBetween(const Vec3f& a, const Vec3f& b) {
     return std::acos(std::clamp(dot(normalizeOrZero(a), normalizeOrZero(b)), -1.0f, 1.0f));
 }

@@ -141,49 +141,45 @@ GpbChannel readChannel(const json& element) {
     return channel;
 }
 
-// Deepest nesting of arrays and objects, counted without parsing (strings skipped).
+// Calls seen(c) for each character of a JSON text outside its strings (the quotes included), until
+// seen returns false; a pass over the text's structure without parsing it.
+template <class Seen> void forEachOutsideStrings(std::string_view text, Seen seen) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (!seen(c)) {
+            return;
+        }
+    }
+}
+
 // What parsing text would cost in memory, roughly: a parsed value takes 16 bytes and an array or
 // object around 64 more, so a small text of nested empty arrays can take twenty times its size.
 uint64_t parsedBytesEstimate(std::string_view text) {
     uint64_t containers = 0, separators = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            ++containers;
-        } else if (c == ',' || c == ':') {
-            ++separators;
-        }
-    }
+    forEachOutsideStrings(text, [&](char c) {
+        if (c == '[' || c == '{') ++containers;
+        if (c == ',' || c == ':') ++separators;
+        return true;
+    });
     return containers * 80 + separators * 16;
 }
 
+// Deepest nesting of arrays and objects, counted without parsing; stops once past limit.
 int nestingDepth(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
+    forEachOutsideStrings(text, [&](char c) {
+        if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+        if (c == ']' || c == '}') --depth;
+        return deepest <= limit;
+    });
     return deepest;
 }
 

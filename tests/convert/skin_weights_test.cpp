@@ -24,12 +24,12 @@ mqo::MqoDocument strip() {
     o.faces = {a, b};
     doc.objects.push_back(o);
     auto bone = [](int32_t id, int32_t parent, const char* name, double x) {
-        mqo::MqoBone b;
-        b.id = id;
-        b.parent = parent;
-        b.name = name;
-        b.position[0] = x;
-        return b;
+        mqo::MqoBone made;
+        made.id = id;
+        made.parent = parent;
+        made.name = name;
+        made.position[0] = x;
+        return made;
     };
     // A child listed before its parent: joints still come parents first.
     doc.rig.bones = {bone(3, 2, "tip", 3), bone(1, 0, "root", 0), bone(2, 1, "mid", 1.5)};

@@ -89,8 +89,7 @@ TEST_F(BackgroundWork, FramesGoOnWithProgressWhileALargeDocumentOpens) {
     ASSERT_TRUE(data().work.job);
     // Reading ends on its own while the frames go on (slower in a sanitizer build than ten
     // frames); the held texture loader keeps the job converting.
-    for (int i = 0; i < 1000 && data().work.job->progress.stage.load() == int(app::JobStage::reading); ++i)
-        frames(1);
+    runUntil([this] { return data().work.job->progress.stage.load() != int(app::JobStage::reading); });
     EXPECT_EQ(data().work.job->progress.stage.load(), int(app::JobStage::converting));
     EXPECT_FALSE(mainEnabled("bt_open"));
     EXPECT_FALSE(mainEnabled("bt_clear"));
@@ -129,7 +128,6 @@ TEST_F(BackgroundWork, EscLeavesThePreviousModelAndDroppedFilesWaitTheirTurn) {
     key(SDLK_ESCAPE);
     EXPECT_FALSE(app::workBusy(data()));
     hold = false;
-    frames(20); // the cancelled job ends and its result is dropped
     ASSERT_TRUE(data().model);
     EXPECT_EQ(data().model->sourcePath, kSample);
     EXPECT_TRUE(mainEnabled("bt_make"));

@@ -19,37 +19,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testpixels::changedPixels;
+using testpixels::orangePixels;
+using testpixels::yellowPixels;
 const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
-
-int changedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
-        }
-    return n;
-}
-
-int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 120 && p.r > p.g + 50 && p.g > p.b + 20) ++n;
-        }
-    return n;
-}
-
-int yellowPixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 140 && p.g > 110 && p.b < 70 && p.r - p.b > 100 && std::abs(p.r - p.g) < 60) ++n;
-        }
-    return n;
-}
 
 // The angle in degrees about x of a node's world matrix (file layout: column by column).
 double degreesAboutX(const gpb::Matrix16& m) {

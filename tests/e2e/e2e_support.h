@@ -2,6 +2,8 @@
 // would produce them, and takes screenshots of what the window shows.
 #pragma once
 
+#include "../support/picture_baseline.h"
+#include "../support/pixels.h"
 #include "../support/scratch_folder.h"
 #include "app/app.h"
 #include "app/background_work.h"
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace e2e {
@@ -92,13 +95,18 @@ class AppTest : public ::testing::Test {
         }
         return !p.frameWanted;
     }
-    // Runs frames until settled(); a failure after 60 s (far beyond any machine's need).
-    void settle() {
+    // Runs frames until done() holds after one; false when it did not within 60 s (far beyond
+    // any machine's need) or the window closed.
+    bool runUntil(const std::function<bool()>& done) {
         const uint64_t limit = platform::nowMillis() + 60000;
         do {
-            ASSERT_TRUE(frame());
-        } while (!settled() && platform::nowMillis() < limit);
-        EXPECT_TRUE(settled()) << "the window still had work after 60 s";
+            if (!frame()) return false;
+        } while (!done() && platform::nowMillis() < limit);
+        return done();
+    }
+    // Runs frames until settled().
+    void settle() {
+        EXPECT_TRUE(runUntil([this] { return settled(); })) << "the window still had work after 60 s";
     }
     // Settles, then saves the frame drawn last and returns it.
     platform::Image shot(const std::string& name) {
@@ -168,6 +176,21 @@ class AppTest : public ::testing::Test {
             push(ev);
         }
     }
+    // A named widget's rectangle on screen, from the panel's layout.
+    platform::Rect widgetRect(int panelIndex, const std::string& name) {
+        platform::Panel& p = panel(panelIndex);
+        platform::GuiMetrics m = platform::guiMetrics(app->platform);
+        platform::PanelLayout l = platform::layoutPanel(p, m);
+        for (size_t i = 0; i < p.widgets.size(); ++i) {
+            if (p.widgets[i].name != name) continue;
+            platform::Rect r = l.widgets[i];
+            r.x += p.x + m.windowPadX;
+            r.y += p.y + m.titleHeight + m.windowPadY;
+            return r;
+        }
+        ADD_FAILURE() << "no widget " << name;
+        return {};
+    }
     // Centre of a named widget (item 0) on screen, from the panel's layout.
     std::pair<int, int> widgetCentre(int panelIndex, const std::string& name, size_t item = 0) {
         platform::Panel& p = panel(panelIndex);
@@ -193,10 +216,9 @@ class AppTest : public ::testing::Test {
     std::string language = "ja";
 };
 
-// ImGui's title bar blue, the colour every panel title has.
-inline bool isTitleBlue(platform::Pixel p) {
-    return p.b > 100 && p.b > p.r + 50;
-}
+using testpixels::brightPixels;
+using testpixels::isTitleBlue;
+using testpixels::luminance;
 
 // Whether a panel is drawn at rect: its title bar blue at the left and right ends, and the
 // background (not title blue) just outside its right edge.
@@ -206,19 +228,6 @@ inline bool panelDrawnAt(const platform::Image& img, platform::Rect r) {
            isTitleBlue(platform::pixelAt(img, int(r.x + r.w) - 3, y)) &&
            !isTitleBlue(platform::pixelAt(img, int(r.x + r.w) + 2, y)) &&
            !isTitleBlue(platform::pixelAt(img, int(r.x) - 2, y));
-}
-
-inline int luminance(platform::Pixel p) {
-    return (p.r * 299 + p.g * 587 + p.b * 114) / 1000;
-}
-
-// Number of pixels in the rectangle whose luminance is at least minLum.
-inline int brightPixels(const platform::Image& img, int x0, int y0, int x1, int y1, int minLum) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (luminance(platform::pixelAt(img, x, y)) >= minLum) ++n;
-    return n;
 }
 
 } // namespace e2e

@@ -53,7 +53,8 @@ class Framing : public e2e::AppTest {
         platform::Pixel p = platform::pixelAt(img, x, y), q = platform::pixelAt(empty, x, y);
         return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
     }
-    bool underPanel(int x, int y) {
+    bool underPanel(int ix, int iy) {
+        const float x = float(ix), y = float(iy);
         for (int i = 0; i < 4; ++i) {
             if (!data().panelShown[size_t(i)]) continue;
             platform::Rect r = platform::panelRect(app->platform, *data().guis[size_t(i)]);
@@ -61,7 +62,7 @@ class Framing : public e2e::AppTest {
         }
         // The status strip along the bottom and the log window cover the view too.
         platform::Platform& p = app->platform;
-        if (y >= platform::clientHeight(p) - int(platform::statusStripHeight(p)) - 2) return true;
+        if (iy >= platform::clientHeight(p) - int(platform::statusStripHeight(p)) - 2) return true;
         const platform::LineWindow& log = data().outcomes.log;
         if (log.shown && x >= log.drawn.x - 2 && x < log.drawn.x + log.drawn.w + 2 && y >= log.drawn.y - 2 &&
             y < log.drawn.y + log.drawn.h + 2)

@@ -73,8 +73,8 @@ std::string firstLine(const std::string& s) {
 class GtkOpenDialog : public e2e::AppTest {
   protected:
     void SetUp() override {
-        const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (!std::getenv("DISPLAY") || !driver || std::string(driver) != "x11")
+        const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+        if (!std::getenv("DISPLAY") || !videoDriver || std::string(videoDriver) != "x11")
             GTEST_SKIP() << "needs an X display (run by e2e_gtk_open_dialog_under_xvfb)";
         if (!onPath("xdotool") || !onPath("timeout")) GTEST_SKIP() << "xdotool is not installed";
 

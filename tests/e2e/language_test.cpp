@@ -101,8 +101,8 @@ TEST_P(Language, EveryTextInTheChosenLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndJapanese, Language, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<LanguageCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LanguageCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 } // namespace

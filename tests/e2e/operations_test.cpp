@@ -18,6 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::panelDrawnAt;
 using platform::panelRect;
+using testpixels::changedPixels;
+using testpixels::orangePixels;
 
 const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.mqo";
 
@@ -67,27 +69,6 @@ class Operations : public e2e::AppTest {
     std::optional<std::string> openAnswer, saveAnswer;
     std::vector<std::vector<std::string>> spawned;
 };
-
-// Pixels that differ clearly between two pictures inside a rectangle.
-int changedPixels(const platform::Image& a, const platform::Image& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
-        }
-    return n;
-}
-
-int orangePixels(const platform::Image& img, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 120 && p.r > p.g + 50 && p.g > p.b + 20) ++n;
-        }
-    return n;
-}
 
 TEST_F(Operations, DropTheSampleShowsItAndSaveWritesBundleAndMaterial) {
     VARNHOLT_SKIP_WITHOUT_TOOL("gpbcheck.py");

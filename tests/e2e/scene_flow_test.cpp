@@ -38,6 +38,13 @@ TEST_F(SceneFlow, TheMainSceneShowsPanels0And3FromTheSecondFrame) {
     EXPECT_FALSE(panel(2).shown);
     // Captions are drawn (light glyphs inside panel 0) in the M+ font.
     EXPECT_GT(brightPixels(main, int(r0.x), int(r0.y), int(r0.x + r0.w), int(r0.y + r0.h), 180), 200);
+    // Panel 0 as reviewed, but for the rows of the frame rate and the counter, which change.
+    std::vector<platform::Rect> changing;
+    for (const char* row : {"tx_fps", "tx_counter"}) {
+        const platform::Rect w = widgetRect(0, row);
+        changing.push_back({0, w.y - r0.y - 2, r0.w, w.h + 4});
+    }
+    EXPECT_TRUE(testbaseline::matchesBaseline(testbaseline::crop(main, r0), "main_panel", changing));
     platform::FontAsset* gui = platform::findFont(app->platform.fonts, "gui");
     ASSERT_TRUE(gui && gui->font);
     EXPECT_NE(gui->file.find("/mplus/Mplus1-"), std::string::npos);
@@ -50,10 +57,7 @@ TEST_F(SceneFlow, TheMainSceneShowsPanels0And3FromTheSecondFrame) {
 
 // Pixels of the status strip at the bottom of the window whose colour passes the test.
 template <class Test> int stripPixels(const platform::Image& img, const platform::Rect& strip, Test test) {
-    int n = 0;
-    for (int y = int(strip.y) + 2; y < int(strip.y + strip.h) - 2; ++y)
-        for (int x = 0; x < int(strip.w); ++x) n += test(platform::pixelAt(img, x, y)) ? 1 : 0;
-    return n;
+    return testpixels::countPixels(img, 0, int(strip.y) + 2, int(strip.w), int(strip.y + strip.h) - 2, test);
 }
 
 TEST_F(SceneFlow, ASuccessFadesFromTheStripWhileAnErrorStaysUntilTheNextOutcome) {
@@ -72,7 +76,9 @@ TEST_F(SceneFlow, ASuccessFadesFromTheStripWhileAnErrorStaysUntilTheNextOutcome)
             EXPECT_LE(p->y + platform::panelRect(app->platform, *p).h, strip.y) << p->title;
         }
     }
-    EXPECT_GT(stripPixels(shot("strip_success"), strip, green), 500);
+    const platform::Image success = shot("strip_success");
+    EXPECT_GT(stripPixels(success, strip, green), 500);
+    EXPECT_TRUE(testbaseline::matchesBaseline(testbaseline::crop(success, strip), "strip_success"));
     EXPECT_NE(outcomes.strip.text.find(app::kMsgWritten), std::string::npos);
 
     // Some seconds later the success has faded; the log keeps it.

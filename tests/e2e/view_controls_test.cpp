@@ -9,23 +9,12 @@ const std::string kSample = std::string(VARNHOLT_SOURCE_DIR) + "/samples/robot.m
 
 // Pixels that differ clearly around the model (below the messages, left of the main panel).
 int changedPixels(const platform::Image& a, const platform::Image& b) {
-    int n = 0;
-    for (int y = 150; y < 450; ++y)
-        for (int x = 200; x < 600; ++x) {
-            platform::Pixel p = platform::pixelAt(a, x, y), q = platform::pixelAt(b, x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
-        }
-    return n;
+    return testpixels::changedPixels(a, b, 200, 150, 600, 450);
 }
 
 int redAxisPixels(const platform::Image& img) {
-    int n = 0;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < 600; ++x) { // left of the main panel
-            platform::Pixel p = platform::pixelAt(img, x, y);
-            if (p.r > 150 && p.g < 60 && p.b < 60) ++n;
-        }
-    return n;
+    return testpixels::countPixels(img, 0, 0, 600, img.height,
+                                   testpixels::isAxisRed); // left of the main panel
 }
 
 class ViewControls : public e2e::AppTest {};
@@ -68,8 +57,7 @@ TEST_F(ViewControls, TurntableGridAndWireframeChangeThePicture) {
     EXPECT_GT(redAxisPixels(still), 50);
 
     clickWidget(2, "cb_rot");
-    frames(20);
-    EXPECT_GT(data().turnAngle, 0.2);
+    EXPECT_TRUE(runUntil([this] { return data().turnAngle > 0.2; })) << "the turntable turns";
     platform::Image turned = shot("view_turntable_on");
     EXPECT_GT(changedPixels(still, turned), 1000);
     clickWidget(2, "cb_rot");

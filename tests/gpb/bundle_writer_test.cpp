@@ -113,7 +113,7 @@ TEST(BundleWriter, AnimationSetFollowsTheScene) {
     b.str("").f32(0).f32(0).f32(0);
     ASSERT_EQ(b.size(), 192u);
     b.u32(1).str("walk").u32(1).str("__MESH__").u32(16).u32(1).u32(uint32_t(-5)).u32(7);
-    for (float v : {1, 2, 3, 4, 5, 6, 7}) b.f32(v);
+    for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f}) b.f32(v);
     b.u32(0).u32(0).u32(2).u32(1).u32(2);
     EXPECT_EQ(bytes, b.data);
 }

@@ -1,6 +1,8 @@
 // Opening a file with the desktop's application: one argv entry per argument, never a shell.
 #include "platform/shell.h"
 
+#include "../support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,9 +40,7 @@ TEST(Shell, SpawnRunsTheProgramWithoutAShell) {
     // touch gets the name as one argument: the ";" and "$(...)" stay part of the file name.
     const std::string name = (dir / "a; touch injected $(echo x)").string();
     ASSERT_TRUE(platform::spawnProcess({"touch", name}));
-    for (int i = 0; i < 200 && !std::filesystem::exists(name); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_TRUE(testwait::waitUntil([&] { return std::filesystem::exists(name); }));
     EXPECT_FALSE(std::filesystem::exists("injected"));
     EXPECT_FALSE(platform::spawnProcess({"varnholt-no-such-program-here"}));
     EXPECT_FALSE(platform::spawnProcess({}));
@@ -51,9 +51,7 @@ TEST(Shell, SpawnReportsHowTheProgramEnded) {
     for (auto [program, status] : {std::pair{"true", 0}, {"false", 1}}) {
         auto exit = std::make_shared<platform::ChildExit>();
         ASSERT_TRUE(platform::spawnProcess({program}, exit));
-        for (int i = 0; i < 500 && !exit->ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(exit->ended) << program;
+        EXPECT_TRUE(testwait::waitUntil([&] { return bool(exit->ended); })) << program;
         EXPECT_EQ(exit->status, status) << program;
     }
 }

@@ -334,9 +334,9 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
         const float v1 = std::max({v[0]->texcoord.y, v[1]->texcoord.y, v[2]->texcoord.y});
         // Bilinear fetch with repeat, as the renderer samples a magnified texture.
         auto texel = [&](float u, float vv) {
-            const float fx = u * tex.width - 0.5f, fy = vv * tex.height - 0.5f;
+            const float fx = u * float(tex.width) - 0.5f, fy = vv * float(tex.height) - 0.5f;
             const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-            const float ax = fx - x0, ay = fy - y0;
+            const float ax = fx - float(x0), ay = fy - float(y0);
             float acc[3] = {0, 0, 0};
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
@@ -344,7 +344,7 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
                     const int y = ((y0 + dy) % tex.height + tex.height) % tex.height;
                     const float w = (dx ? ax : 1 - ax) * (dy ? ay : 1 - ay);
                     const uint8_t* p = tex.rgba.data() + (size_t(y) * tex.width + x) * 4;
-                    for (int k = 0; k < 3; ++k) acc[k] += w * p[k];
+                    for (int k = 0; k < 3; ++k) acc[k] += w * float(p[k]);
                 }
             return testgl::Rgba{int(acc[0] + 0.5f), int(acc[1] + 0.5f), int(acc[2] + 0.5f), 255};
         };
@@ -353,7 +353,7 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
         };
         for (int i = 1; i < 40; ++i)
             for (int j = 1; i + j < 40; ++j) {
-                const float w1 = i / 40.0f, w2 = j / 40.0f, w0 = 1 - w1 - w2;
+                const float w1 = float(i) / 40.0f, w2 = float(j) / 40.0f, w0 = 1 - w1 - w2;
                 const view::Vec3 p{w0 * a.x + w1 * b.x + w2 * c.x, w0 * a.y + w1 * b.y + w2 * c.y,
                                    w0 * a.z + w1 * b.z + w2 * c.z};
                 const float u = w0 * v[0]->texcoord.x + w1 * v[1]->texcoord.x + w2 * v[2]->texcoord.x;
@@ -362,8 +362,8 @@ TEST_F(PreviewRender, RealTexturesAreNotMirrored) {
                 const testgl::Rgba mirrored = texel(u0 + u1 - u, vv), flipped = texel(u, v0 + v1 - vv);
                 if (close(want, mirrored) || close(want, flipped)) continue; // this point cannot tell
                 const view::Vec3 ndc = view::transformPoint(p, vp);
-                const int px = int((ndc.x * 0.5f + 0.5f) * gl.width()),
-                          py = int((0.5f - ndc.y * 0.5f) * gl.height());
+                const int px = int((ndc.x * 0.5f + 0.5f) * float(gl.width())),
+                          py = int((0.5f - ndc.y * 0.5f) * float(gl.height()));
                 if (px < 0 || py < 0 || px >= gl.width() || py >= gl.height()) continue;
                 const testgl::Rgba got = gl.at(px, py);
                 ++samples;

@@ -235,8 +235,9 @@ TEST_F(Renderer3DTest, BigMeshGoesUpInSlicesAndDrawsOnlyWhenWhole) {
     const int n = 200; // 40,401 vertices and 240,000 indices: about 2.2 MB
     for (int y = 0; y <= n; ++y)
         for (int x = 0; x <= n; ++x)
-            mesh->vertices.push_back(
-                {{-2 + 4.0f * x / n, 2 - 4.0f * y / n, 0}, {0, 0, -1}, {float(x) / n, float(y) / n}});
+            mesh->vertices.push_back({{-2 + 4.0f * float(x) / float(n), 2 - 4.0f * float(y) / float(n), 0},
+                                      {0, 0, -1},
+                                      {float(x) / float(n), float(y) / float(n)}});
     for (uint32_t y = 0; y < n; ++y)
         for (uint32_t x = 0; x < n; ++x) {
             const uint32_t a = y * (n + 1) + x;
