@@ -70,10 +70,8 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
         for (int32_t v : faces[f].indices) ++aroundStart[static_cast<size_t>(v)];
     }
     std::partial_sum(aroundStart.begin(), aroundStart.end(), aroundStart.begin());
-    std::vector<uint32_t> around(aroundStart[vertexCount]), cornerFace(corners);
+    std::vector<uint32_t> around(aroundStart[vertexCount]);
     for (size_t f = faceCount; f-- > 0;) {
-        for (uint32_t c = cornerStart[f]; c < cornerStart[f + 1]; ++c)
-            cornerFace[c] = static_cast<uint32_t>(f);
         if (faceTriangleStart[f] == faceTriangleStart[f + 1]) continue;
         const auto& idx = faces[f].indices;
         for (size_t k = idx.size(); k-- > 0;)
@@ -85,8 +83,7 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
     const double cosLimit = std::cos(facetDegrees * 0.017453292519943295);
     const bool all = facetDegrees >= 180.0;
     cornerVertex.assign(corners, 0);
-    auto neighbours = [&](uint32_t c, int32_t& prev, int32_t& next) {
-        const uint32_t f = cornerFace[c];
+    auto neighbours = [&](uint32_t c, uint32_t f, int32_t& prev, int32_t& next) {
         const auto& idx = faces[f].indices;
         const size_t n = idx.size(), k = c - cornerStart[f];
         prev = idx[(k + n - 1) % n];
@@ -96,8 +93,8 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
     std::vector<std::pair<int32_t, uint32_t>>& edges = s.edges;
     const uint32_t* run = nullptr; // the current vertex's corners
     auto join = [&](uint32_t i, uint32_t j) {
-        const Vec3f& a = faceNormals[cornerFace[run[i]]];
-        const Vec3f& b = faceNormals[cornerFace[run[j]]];
+        const Vec3f& a = faceNormals[s.face[i]];
+        const Vec3f& b = faceNormals[s.face[j]];
         if (!all && !(double(dot(a, b)) > cosLimit)) return;
         const uint32_t ri = findRoot(s.group, i), rj = findRoot(s.group, j);
         if (ri != rj) s.group[std::max(ri, rj)] = std::min(ri, rj);
@@ -113,13 +110,17 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
             s.group.resize(count);
             s.target.resize(count);
             s.sums.resize(count);
+            s.face.resize(count);
         }
         std::iota(s.group.begin(), s.group.begin() + count, 0u);
         // Corners whose faces share an edge from v are found by sorting the edges' other ends.
         edges.clear();
         for (uint32_t i = 0; i < count; ++i) {
+            // A corner's face is looked up in the face starts rather than kept per corner.
+            s.face[i] = static_cast<uint32_t>(
+                std::upper_bound(cornerStart.begin(), cornerStart.end(), run[i]) - cornerStart.begin() - 1);
             int32_t prev, next;
-            neighbours(run[i], prev, next);
+            neighbours(run[i], s.face[i], prev, next);
             edges.emplace_back(prev, i);
             if (next != prev) edges.emplace_back(next, i);
         }

@@ -17,6 +17,7 @@ namespace convert {
 struct FacetScratch {
     // For the vertex being handled, per corner of its run:
     std::vector<uint32_t> group; // its group's first entry
+    std::vector<uint32_t> face;  // its face
     std::vector<std::pair<int32_t, uint32_t>> edges;
     std::vector<uint32_t> target; // per group's first entry: its mesh vertex
     std::vector<Vec3f> sums;      // per group's first entry: its normal's sum
