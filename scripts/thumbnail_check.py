@@ -230,6 +230,9 @@ def main():
                 continue
             ours = read_rgba(picture)
         overlap, difference, ours_over, mask = compare(theirs, ours)
+        if not any(m != (0, 0, 0) and m != (40, 80, 230) for m in mask):
+            rows.append((name, None, "the modeller's picture shows nothing (its camera neither)"))
+            continue
         side = []
         for y in range(SIZE):
             for picture_row in (theirs, ours_over, mask):

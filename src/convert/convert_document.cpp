@@ -358,6 +358,9 @@ void buildSmoothMesh(const mqo::MqoObject& object, double scale, bool byFacet,
             if (doubleSided[m]) indices.insert(indices.end(), {c, b, a});
         }
     }
+    // Per corner, so as big as the object: not held while the object's mesh is copied out.
+    std::vector<uint32_t>().swap(scratch.cornerStart);
+    std::vector<uint32_t>().swap(scratch.cornerVertex);
 }
 
 ConvertedPart convertObject(const mqo::MqoObject& object, double scale, const ConvertOptions& options,

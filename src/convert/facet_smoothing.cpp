@@ -39,12 +39,13 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
     }
     cornerStart[faceCount] = corners;
 
+    // The per-corner and per-face lists below are this call's own, freed when it returns: the
+    // conversion's peak is when every core holds one object, so they are not kept for the next.
     // Each corner's share of the angle-weighted normal, and each face's own direction.
-    s.cornerSums.assign(corners, Vec3f{});
-    s.faceNormals.assign(faceCount, Vec3f{});
+    std::vector<Vec3f> cornerSums(corners), faceNormals(faceCount);
     for (size_t f = 0; f < faceCount; ++f) {
         const mqo::MqoFace& face = faces[f];
-        Vec3f* sums = s.cornerSums.data() + cornerStart[f];
+        Vec3f* sums = cornerSums.data() + cornerStart[f];
         Vec3f direction{};
         for (uint32_t t = faceTriangleStart[f]; t < faceTriangleStart[f + 1]; ++t) {
             const Triangle& tri = triangles[t];
@@ -57,26 +58,24 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
             direction.y += u.z * v.x - u.x * v.z;
             direction.z += u.x * v.y - u.y * v.x;
         }
-        s.faceNormals[f] = normalizeOrZero(direction);
+        faceNormals[f] = normalizeOrZero(direction);
     }
 
-    // The corners at each vertex, of faces with triangles only.
-    s.aroundStart.assign(vertexCount + 1, 0);
+    // The corners at each vertex, of faces with triangles only, in corner order. Counted into each
+    // vertex's slot and summed, every slot holds its vertex's end; filling backwards from there
+    // leaves it at the vertex's start, so no second per-vertex array is needed.
+    std::vector<uint32_t> aroundStart(vertexCount + 1, 0);
     for (size_t f = 0; f < faceCount; ++f) {
         if (faceTriangleStart[f] == faceTriangleStart[f + 1]) continue;
-        for (int32_t v : faces[f].indices) ++s.aroundStart[static_cast<size_t>(v) + 1];
+        for (int32_t v : faces[f].indices) ++aroundStart[static_cast<size_t>(v)];
     }
-    std::partial_sum(s.aroundStart.begin(), s.aroundStart.end(), s.aroundStart.begin());
-    s.around.resize(s.aroundStart[vertexCount]);
-    std::vector<uint32_t> fill(s.aroundStart.begin(), s.aroundStart.end() - 1);
-    std::vector<uint32_t> cornerFace(corners);
-    for (size_t f = 0; f < faceCount; ++f) {
-        for (uint32_t c = cornerStart[f]; c < cornerStart[f + 1]; ++c)
-            cornerFace[c] = static_cast<uint32_t>(f);
+    std::partial_sum(aroundStart.begin(), aroundStart.end(), aroundStart.begin());
+    std::vector<uint32_t> around(aroundStart[vertexCount]);
+    for (size_t f = faceCount; f-- > 0;) {
         if (faceTriangleStart[f] == faceTriangleStart[f + 1]) continue;
         const auto& idx = faces[f].indices;
-        for (size_t k = 0; k < idx.size(); ++k)
-            s.around[fill[static_cast<size_t>(idx[k])]++] = cornerStart[f] + uint32_t(k);
+        for (size_t k = idx.size(); k-- > 0;)
+            around[--aroundStart[static_cast<size_t>(idx[k])]] = cornerStart[f] + uint32_t(k);
     }
 
     // Two corners at a vertex are joined when their faces share an edge from it and meet under the
@@ -84,33 +83,44 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
     const double cosLimit = std::cos(facetDegrees * 0.017453292519943295);
     const bool all = facetDegrees >= 180.0;
     cornerVertex.assign(corners, 0);
-    s.group.resize(s.around.size());
-    s.target.resize(s.around.size());
-    s.sums.resize(s.around.size());
-    std::iota(s.group.begin(), s.group.end(), 0u);
-    auto neighbours = [&](uint32_t c, int32_t& prev, int32_t& next) {
-        const uint32_t f = cornerFace[c];
+    auto neighbours = [&](uint32_t c, uint32_t f, int32_t& prev, int32_t& next) {
         const auto& idx = faces[f].indices;
         const size_t n = idx.size(), k = c - cornerStart[f];
         prev = idx[(k + n - 1) % n];
         next = idx[(k + 1) % n];
     };
-    std::vector<std::pair<int32_t, uint32_t>>& edges = s.edges; // (the edge's other end, entry in around)
+    // (the edge's other end, entry in the vertex's run of around)
+    std::vector<std::pair<int32_t, uint32_t>>& edges = s.edges;
+    const uint32_t* run = nullptr; // the current vertex's corners
     auto join = [&](uint32_t i, uint32_t j) {
-        const Vec3f& a = s.faceNormals[cornerFace[s.around[i]]];
-        const Vec3f& b = s.faceNormals[cornerFace[s.around[j]]];
+        const Vec3f& a = faceNormals[s.face[i]];
+        const Vec3f& b = faceNormals[s.face[j]];
         if (!all && !(double(dot(a, b)) > cosLimit)) return;
         const uint32_t ri = findRoot(s.group, i), rj = findRoot(s.group, j);
         if (ri != rj) s.group[std::max(ri, rj)] = std::min(ri, rj);
     };
     for (size_t v = 0; v < vertexCount; ++v) {
-        const uint32_t begin = s.aroundStart[v], end = s.aroundStart[v + 1];
+        const uint32_t begin = aroundStart[v], end = aroundStart[v + 1];
         if (begin == end) continue;
+        // Groups, targets and sums live only while their vertex is handled: sized to its corners,
+        // not to the object's.
+        const uint32_t count = end - begin;
+        run = around.data() + begin;
+        if (s.group.size() < count) {
+            s.group.resize(count);
+            s.target.resize(count);
+            s.sums.resize(count);
+            s.face.resize(count);
+        }
+        std::iota(s.group.begin(), s.group.begin() + count, 0u);
         // Corners whose faces share an edge from v are found by sorting the edges' other ends.
         edges.clear();
-        for (uint32_t i = begin; i < end; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
+            // A corner's face is looked up in the face starts rather than kept per corner.
+            s.face[i] = static_cast<uint32_t>(
+                std::upper_bound(cornerStart.begin(), cornerStart.end(), run[i]) - cornerStart.begin() - 1);
             int32_t prev, next;
-            neighbours(s.around[i], prev, next);
+            neighbours(run[i], s.face[i], prev, next);
             edges.emplace_back(prev, i);
             if (next != prev) edges.emplace_back(next, i);
         }
@@ -129,7 +139,7 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
         // One mesh vertex per group: the first keeps the document's vertex, the others are copies.
         // A group's normal is the sum of its corners' shares.
         bool firstTaken = false;
-        for (uint32_t i = begin; i < end; ++i) {
+        for (uint32_t i = 0; i < count; ++i) {
             const uint32_t root = findRoot(s.group, i);
             if (root == i) {
                 uint32_t target = static_cast<uint32_t>(v);
@@ -141,14 +151,14 @@ void smoothByFacet(const std::vector<mqo::MqoFace>& faces, const std::vector<Tri
                 s.target[i] = target;
                 s.sums[i] = Vec3f{};
             }
-            const Vec3f& share = s.cornerSums[s.around[i]];
+            const Vec3f& share = cornerSums[run[i]];
             Vec3f& sum = s.sums[root];
             sum.x += share.x;
             sum.y += share.y;
             sum.z += share.z;
-            cornerVertex[s.around[i]] = s.target[root];
+            cornerVertex[run[i]] = s.target[root];
         }
-        for (uint32_t i = begin; i < end; ++i)
+        for (uint32_t i = 0; i < count; ++i)
             if (s.group[i] == i) vertices[s.target[i]].normal = normalizeOrZero(s.sums[i]);
     }
 }

@@ -13,12 +13,11 @@
 
 namespace convert {
 
+// Kept between objects: sized to the corners at one vertex, never to an object's.
 struct FacetScratch {
-    std::vector<Vec3f> faceNormals;
-    std::vector<Vec3f> cornerSums;     // each corner's angle-weighted share of its face's normal
-    std::vector<uint32_t> aroundStart; // per vertex + 1: into around
-    std::vector<uint32_t> around;      // the corners at each vertex
-    std::vector<uint32_t> group;       // per corner in around order: its group's first entry
+    // For the vertex being handled, per corner of its run:
+    std::vector<uint32_t> group; // its group's first entry
+    std::vector<uint32_t> face;  // its face
     std::vector<std::pair<int32_t, uint32_t>> edges;
     std::vector<uint32_t> target; // per group's first entry: its mesh vertex
     std::vector<Vec3f> sums;      // per group's first entry: its normal's sum

@@ -116,6 +116,11 @@ struct MqoObject {
     int32_t mirror = 0;      // 0 none, 1 the reflected halves apart, 2 the halves joined at the planes
     int32_t mirror_axis = 1; // bits: 1 X, 2 Y, 4 Z (planes through the origin)
     double mirror_dis = 0.0; // with mirror 2: corners this close to a plane are shared by both halves
+    // A lathe (lathe non-zero): the two-corner faces are a profile turned about the axis through
+    // the origin (lathe_axis 0 X, 1 Y, 2 Z) in lathe_seg steps.
+    int32_t lathe = 0;
+    int32_t latheAxis = 1;
+    int32_t latheSeg = 0;
     std::vector<Vec3d> vertices;
     std::vector<int32_t> vertexUids; // from "vertexattr { uid { ... } }", one per vertex; often absent
     std::vector<MqoFace> faces;

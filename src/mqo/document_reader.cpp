@@ -457,6 +457,12 @@ bool readObjectChunk(Reader& r, MqoObject& obj) {
             if (n >= 2) obj.color_type = parseInt32(t[1]);
         } else if (key == "mirror") {
             if (n >= 2) obj.mirror = parseInt32(t[1]);
+        } else if (key == "lathe") {
+            if (n >= 2) obj.lathe = parseInt32(t[1]);
+        } else if (key == "lathe_axis") {
+            if (n >= 2) obj.latheAxis = parseInt32(t[1]);
+        } else if (key == "lathe_seg") {
+            if (n >= 2) obj.latheSeg = parseInt32(t[1]);
         } else if (key == "mirror_axis") {
             if (n >= 2) obj.mirror_axis = parseInt32(t[1]);
         } else if (key == "mirror_dis") {

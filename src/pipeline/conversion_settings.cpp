@@ -27,6 +27,7 @@ void setClassic(ModelSettings& model) {
     model.smoothByFacet = false;
     model.splitAroundHoles = false;
     model.keepHidden = true;
+    model.lathe = false;
     model.binaryVertices = false;
     model.skin = false; // earlier releases wrote no bones
     model.packTextures = false;

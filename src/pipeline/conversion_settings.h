@@ -32,6 +32,7 @@ struct ModelSettings {
     bool smoothByFacet = true;    // normals smoothed only across edges under the object's facet angle
     bool splitAroundHoles = true; // a face whose outline touches itself keeps its holes open
     bool keepHidden = false;      // objects the modeller hides are converted too
+    bool lathe = true;            // lathe objects become the surfaces they sweep (convert/lathe.h)
     bool binaryVertices = true;   // objects with BVertex data are read (off: reading stops at the first)
     bool packTextures = true;     // another machine's texture paths looked up by their tails around the model
     bool operator==(const ModelSettings&) const = default;

@@ -2,6 +2,7 @@
 
 #include "convert/default_material.h"
 #include "convert/hidden_objects.h"
+#include "convert/lathe.h"
 #include "gpb/bundle_save.h"
 #include "io/path_names.h"
 #include "pipeline/model_formats.h"
@@ -73,6 +74,7 @@ OpenedModel openModel(const OpenRequest& request) {
 
     if (!request.settings.binaryVertices) stopAtBinaryVertices(document, opened.diagnostics);
     if (!request.settings.keepHidden) convert::leaveOutHiddenObjects(document, &opened.diagnostics);
+    if (request.settings.lathe) convert::turnLatheObjects(document);
     if (request.onStage) request.onStage(OpenStage::converting, document.objects.size());
     opened.scene = document.scene;
     opened.companion = companionBeside(request.path, document.includeXml);

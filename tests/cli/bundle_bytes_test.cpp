@@ -101,7 +101,7 @@ TEST(BundleBytes, EveryCorpusModelAsRecorded) {
         {"mqo/secondfps/Data/obje/night.mqo", 0xbf23492b28839becull, 29394},
         {"mqo/secondfps/Data/object/hachi.mqo", 0xa60002f79374bbfbull, 33090},
         {"mqo/secondfps/Data/object/\xE3\x81\x9D\xE3\x81\xAE\xE4\xBB\x96/kaitentai0.mqo",
-         0x5c7c94988e4128a3ull, 1235},
+         0xddc375a06ddb6e5bull, 41347},
         {"mqo/shaders4metaseq/example1.mqo", 0x734984a92beaee57ull, 704},
         {"mqo/ur-fictional/assets/minecraft/models/ModelTrain_UR_322X00_M.mqo", 0x5634e4eed68bab6dull,
          2189078},
@@ -125,7 +125,7 @@ TEST(BundleBytes, DocumentsWithoutMaterialsWithoutTheDefaultMaterial) {
         {"mqo/blender-mqo/mqo_files/vertexattr.mqo", 0xc154ad5316958b59ull, 1152},
         {"mqo/mqoparser/sample/test/includexml.mqo", 0xc154ad5316958b59ull, 1152},
         {"mqo/secondfps/Data/object/\xE3\x81\x9D\xE3\x81\xAE\xE4\xBB\x96/kaitentai0.mqo",
-         0x19424d5c613fbce2ull, 1216},
+         0xaf4f0175314e6329ull, 34272},
         {"mqoz/blender-mqo/mqo_files/single_object.mqoz", 0xc154ad5316958b59ull, 1152},
     };
     expectCorpusBundles(corpus, table, "no-default-material", {"--no-default-material"});
