@@ -129,17 +129,6 @@ struct VerbatimCopy {
     io::ImageFormat format = io::ImageFormat::unknown;
 };
 
-size_t readAt(int fd, uint64_t offset, char* data, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, data + got, size - got, off_t(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    return got;
-}
-
 // Opens the file of a verbatim copy; -1 with reason when it is not (or no longer) the file that was
 // chosen: a regular file whose header is of the format its extension names, of the size seen.
 int openVerbatimCopy(VerbatimCopy& copy, bool chosen, std::string& reason) {
@@ -163,7 +152,8 @@ int openVerbatimCopy(VerbatimCopy& copy, bool chosen, std::string& reason) {
         return -1;
     }
     const io::ImageHeader header = io::readImageHeader(
-        [fd](uint64_t offset, char* data, size_t size) { return readAt(fd, offset, data, size); }, copy.path);
+        [fd](uint64_t offset, char* data, size_t size) { return io::readAt(fd, offset, data, size); },
+        copy.path);
     const char* expected = io::imageFormatName(copy.format);
     if (header.format != copy.format) {
         reason = header.format == io::ImageFormat::unknown

@@ -285,6 +285,17 @@ int readRange(int fd, char* out, size_t from, size_t bytes) {
 
 } // namespace
 
+size_t readAt(int fd, uint64_t offset, char* data, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
 FileContent readFileContent(const std::string& path, const ReadLimits& limits) {
     FileContent content;
     auto fail = [&](FileBytes problem) {

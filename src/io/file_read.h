@@ -83,6 +83,10 @@ inline constexpr const char* kChangedWhileReadText = "the file changed while it 
 // or -1 with the error in failure (errorNumber and error set as for readWholeFile).
 int openRegularFile(const std::string& path, FileBytes& failure);
 
+// Reads up to size bytes of fd at offset into data, going on after interrupted reads: the number
+// of bytes read, short when the file ends or a read fails.
+size_t readAt(int fd, uint64_t offset, char* data, size_t size);
+
 // "a named pipe", "a character device", ...: what a non-regular file is, for messages.
 std::string fileKindText(unsigned mode);
 

@@ -218,17 +218,7 @@ ImageFile openImageFile(const std::string& path) {
         return image;
     }
     image.header = readImageHeader(
-        [fd](uint64_t offset, char* data, size_t size) -> size_t {
-            size_t got = 0;
-            while (got < size) {
-                const ssize_t n = ::pread(fd, data + got, size - got, off_t(offset + got));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                got += size_t(n);
-            }
-            return got;
-        },
-        path);
+        [fd](uint64_t offset, char* data, size_t size) { return readAt(fd, offset, data, size); }, path);
     image.error = imageRefusal(image.header);
     if (!image.error.empty()) {
         ::close(fd);

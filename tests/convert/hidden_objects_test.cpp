@@ -8,15 +8,15 @@
 
 namespace {
 
-struct Spec {
+struct ObjectCase {
     const char* name;
     int32_t depth;
     int32_t visible;
 };
 
-mqo::MqoDocument documentOf(const std::vector<Spec>& specs) {
+mqo::MqoDocument documentOf(const std::vector<ObjectCase>& cases) {
     mqo::MqoDocument doc;
-    for (const Spec& s : specs) {
+    for (const ObjectCase& s : cases) {
         mqo::MqoObject o;
         o.name = s.name;
         o.depth = s.depth;
@@ -35,7 +35,7 @@ mqo::MqoDocument documentOf(const std::vector<Spec>& specs) {
 TEST(HiddenObjects, LeftOutUnlessTheyHoldAShownChild) {
     struct Case {
         const char* what;
-        std::vector<Spec> objects;
+        std::vector<ObjectCase> objects;
         std::vector<std::string> kept;  // in order
         std::vector<std::string> empty; // kept as nodes without geometry
         size_t leftOut;
