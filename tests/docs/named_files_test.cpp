@@ -44,8 +44,9 @@ Tree readTree() {
             if (entry.is_regular_file()) tree.fileNames.insert(entry.path().filename().string());
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "src"))
         if (entry.is_regular_file()) tree.sources += slurp(entry.path()) + "\n";
-    // Headers made at configure time.
-    for (const auto& entry : fs::recursive_directory_iterator(VARNHOLT_BINARY_DIR))
+    // Headers made at configure time. Only their folder is read: the rest of the build tree holds
+    // other tests' scratch folders, which come and go while this test runs.
+    for (const auto& entry : fs::directory_iterator(fs::path(VARNHOLT_BINARY_DIR) / "generated"))
         if (entry.is_regular_file() && entry.path().extension() == ".h")
             tree.fileNames.insert(entry.path().filename().string());
     return tree;
