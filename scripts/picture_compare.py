@@ -37,7 +37,8 @@ def read_ppm(path):
     return width, height, [tuple(pixels[i:i + 3]) for i in range(0, len(pixels), 3)]
 
 
-def read_png(path):
+def read_png(path, alpha=False):
+    """(width, height, pixels): RGB tuples, or RGBA with alpha (255 where the PNG has none)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -81,7 +82,10 @@ def read_png(path):
     for line in rows:
         for x in range(width):
             px = line[x * channels:(x + 1) * channels]
-            pixels.append(tuple(px[:3]) if channels >= 3 else (px[0], px[0], px[0]))
+            rgb = tuple(px[:3]) if channels >= 3 else (px[0], px[0], px[0])
+            if alpha:
+                rgb += (px[channels - 1] if channels in (2, 4) else 255,)
+            pixels.append(rgb)
     return width, height, pixels
 
 

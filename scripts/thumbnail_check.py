@@ -147,46 +147,6 @@ def compare(theirs, ours_rgba):
     return overlap, (difference / shared if shared else float("nan")), ours_over, mask
 
 
-def read_rgba(path):
-    """A PNG as RGBA tuples (picture_compare reads RGB only)."""
-    import struct
-    import zlib
-    data = path.read_bytes()
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + length])
-        elif kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    width, height, depth, colour = header[:4]
-    if colour != 6 or depth != 8:
-        rgb = read_png(str(path))[2]
-        return [p + (255,) for p in rgb]
-    raw, stride, out, prev = zlib.decompress(idat), width * 4, [], bytearray(width * 4)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out.extend(tuple(line[x * 4:x * 4 + 4]) for x in range(width))
-        prev = line
-    return out
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cli", default="build/bin/varnholt-cli")
@@ -228,7 +188,7 @@ def main():
                 rows.append((name, None, "render failed: " + run.stderr.strip().splitlines()[-1:][0]
                              if run.stderr.strip() else "render failed"))
                 continue
-            ours = read_rgba(picture)
+            ours = read_png(str(picture), alpha=True)[2]
         overlap, difference, ours_over, mask = compare(theirs, ours)
         if not any(m != (0, 0, 0) and m != (40, 80, 230) for m in mask):
             rows.append((name, None, "the modeller's picture shows nothing (its camera neither)"))
